@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <deque>
+
+class QTcpSocket;
+class AsyncSocket;
+
+// Why a socket is closing. A peer that closes cleanly gives code None.
+struct SocketError
+{
+    enum Code { None = 0, ConnectTimeout, ReadTimeout, WriteTimeout, ConnectionRefused, HostNotFound, Network };
+    Code code = None;
+    QString message;
+
+    bool isError() const { return code != None; }
+};
+
+// Reports of an AsyncSocket, always on the main thread. willDisconnect comes
+// before didDisconnect; didDisconnect comes at most once per connection.
+class AsyncSocketDelegate
+{
+public:
+    virtual ~AsyncSocketDelegate() = default;
+    virtual void onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &host, quint16 port) {}
+    virtual void onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long tag) {}
+    virtual void onSocketDidWriteDataWithTag(AsyncSocket *sock, long tag) {}
+    virtual void onSocketDidWritePartialDataOfLengthTag(AsyncSocket *sock, quint64 partialLength, long tag) {}
+    virtual void onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error) {}
+    virtual void onSocketDidDisconnect(AsyncSocket *sock) {}
+};
+
+// The run-loop TCP client the camera link is written against: queued reads and
+// writes with tags and time-outs over one QTcpSocket. It is the only class that
+// touches QTcpSocket; everything above speaks its reports.
+class AsyncSocket : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AsyncSocket(AsyncSocketDelegate *delegate = nullptr, QObject *parent = nullptr);
+    ~AsyncSocket() override;
+
+    AsyncSocketDelegate *delegate() const { return m_delegate; }
+    void setDelegate(AsyncSocketDelegate *delegate) { m_delegate = delegate; }
+
+    // Starts connecting; false (with a reason) when a connection is already open
+    // or being made. A negative time-out waits for ever.
+    bool connectToHostOnPortWithTimeout(const QString &host, quint16 port, double timeoutSeconds,
+                                        QString *errorText = nullptr);
+
+    // Reads whatever bytes are available (at least one).
+    void readDataWithTimeoutTag(double timeoutSeconds, long tag);
+    // Reads exactly length bytes.
+    void readDataToLengthWithTimeoutTag(quint64 length, double timeoutSeconds, long tag);
+    void writeDataWithTimeoutTag(const QByteArray &data, double timeoutSeconds, long tag);
+
+    // Closes at once, dropping pending reads and writes; reports didDisconnect
+    // before returning when a connection had been started.
+    void disconnect();
+    // Closes once every queued write has gone out.
+    void disconnectAfterWriting();
+
+    bool isConnected() const;
+    bool isDisconnected() const { return !m_started; }
+    QString connectedHost() const;
+    quint16 connectedPort() const;
+
+    // The bytes no read had taken when the socket closed with an error or the
+    // peer closed; valid inside onSocketWillDisconnectWithError and afterwards.
+    QByteArray unreadData();
+
+    long userData() const { return m_userData; }
+    void setUserData(long value) { m_userData = value; }
+
+private:
+    struct PendingRead
+    {
+        long tag;
+        quint64 length; // 0: whatever is available
+        double timeout;
+    };
+    struct PendingWrite
+    {
+        QByteArray data;
+        long tag;
+        double timeout;
+        qint64 written = 0;
+    };
+
+    void onConnected();
+    void onReadyRead();
+    void onBytesWritten(qint64 bytes);
+    void onSocketError();
+    void onPeerDisconnected();
+    void onConnectTimeout();
+    void onReadTimeout();
+    void onWriteTimeout();
+
+    void maybeDequeueRead();
+    void maybeDequeueWrite();
+    void closeWithError(const SocketError &error);
+    void close();
+    void pullSocketBytes();
+
+    AsyncSocketDelegate *m_delegate;
+    QTcpSocket *m_socket = nullptr;
+    QTimer m_connectTimer;
+    QTimer m_readTimer;
+    QTimer m_writeTimer;
+    std::deque<PendingRead> m_reads;
+    std::deque<PendingWrite> m_writes;
+    bool m_writeInFlight = false;
+    QByteArray m_buffer;
+    QByteArray m_unread;
+    QString m_host;
+    quint16 m_port = 0;
+    bool m_started = false;   // a connection was asked for and not yet reported closed
+    bool m_connected = false;
+    bool m_closing = false;
+    bool m_disconnectAfterWriting = false;
+    long m_userData = 0;
+};

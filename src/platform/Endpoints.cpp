@@ -1,0 +1,84 @@
+#include "Endpoints.h"
+
+#include "Paths.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace Endpoints {
+
+QString setting(const QString &key, const QString &fallback, const char *envName)
+{
+    if (envName) {
+        const QString env = qEnvironmentVariable(envName);
+        if (!env.isEmpty())
+            return env;
+    }
+    QSettings file(QDir(Paths::config()).filePath(QStringLiteral("zorvik.ini")), QSettings::IniFormat);
+    const QVariant value = file.value(QStringLiteral("endpoints/") + key);
+    if (value.isValid() && !value.toString().isEmpty())
+        return value.toString();
+    return fallback;
+}
+
+namespace {
+quint16 port(const QString &key, quint16 fallback, const char *envName)
+{
+    bool ok = false;
+    const uint value = setting(key, QString(), envName).toUInt(&ok);
+    return ok && value > 0 && value <= 65535 ? quint16(value) : fallback;
+}
+} // namespace
+
+QString cameraHost()
+{
+    return setting(QStringLiteral("camera_host"), QStringLiteral("192.168.42.1"), "ZORVIK_CAMERA_HOST");
+}
+
+quint16 commandPort()
+{
+    return port(QStringLiteral("command_port"), 7878, "ZORVIK_COMMAND_PORT");
+}
+
+quint16 dataPort()
+{
+    return port(QStringLiteral("data_port"), 8787, "ZORVIK_DATA_PORT");
+}
+
+QString cameraHttpBase()
+{
+    QString base = setting(QStringLiteral("camera_http"), QStringLiteral("http://192.168.42.1"), "ZORVIK_CAMERA_HTTP");
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QString liveUrl()
+{
+    return setting(QStringLiteral("live_url"), QStringLiteral("rtsp://192.168.42.1/live"), "ZORVIK_LIVE_URL");
+}
+
+QString serverUrl()
+{
+    QString base = setting(QStringLiteral("server_url"), QStringLiteral("http://api.zorvik.example"), "ZORVIK_SERVER_URL");
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+double connectTimeoutSeconds()
+{
+    return 20.0;
+}
+
+QString cameraFileUrl(const QString &cameraPath)
+{
+    QString path = cameraPath;
+    if (path.startsWith(cameraMediaRoot()))
+        path = path.mid(cameraMediaRoot().size());
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    return cameraHttpBase() + path;
+}
+
+} // namespace Endpoints

@@ -1,0 +1,90 @@
+#include "MainThread.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+void runOnMainThread(std::function<void()> fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void runOnMainThread(QObject *context, std::function<void()> fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !context)
+        return;
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        app,
+        [guard, fn = std::move(fn)] {
+            if (guard)
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+// The pending timers live as children of their target, so they die with it.
+QString timerName(const QString &key)
+{
+    return QStringLiteral("zorvik.delayed.") + key;
+}
+} // namespace
+
+namespace Delayed {
+
+void perform(QObject *target, const QString &key, int delayMs, std::function<void()> fn)
+{
+    if (!target)
+        return;
+    cancel(target, key);
+    auto *timer = new QTimer(target);
+    timer->setObjectName(timerName(key));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, target, [timer, fn = std::move(fn)] {
+        timer->setObjectName(QString());
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(delayMs);
+}
+
+void cancel(QObject *target, const QString &key)
+{
+    if (!target)
+        return;
+    const auto timers = target->findChildren<QTimer *>(timerName(key), Qt::FindDirectChildrenOnly);
+    for (QTimer *t : timers) {
+        t->stop();
+        t->setObjectName(QString());
+        t->deleteLater();
+    }
+}
+
+void cancelAll(QObject *target)
+{
+    if (!target)
+        return;
+    const auto timers = target->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+    for (QTimer *t : timers) {
+        if (t->objectName().startsWith(QStringLiteral("zorvik.delayed."))) {
+            t->stop();
+            t->setObjectName(QString());
+            t->deleteLater();
+        }
+    }
+}
+
+bool isPending(QObject *target, const QString &key)
+{
+    if (!target)
+        return false;
+    return !target->findChildren<QTimer *>(timerName(key), Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+} // namespace Delayed

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// Runs fn on the main thread, queued behind what is already waiting there.
+void runOnMainThread(std::function<void()> fn);
+
+// Runs fn on the main thread while context is alive (skipped once it is gone).
+void runOnMainThread(QObject *context, std::function<void()> fn);
+
+// Keyed delayed calls on the main thread: a new perform with the same target and
+// key cancels the pending one and arms it again, so a burst of reasons ends in
+// one call. A destroyed target's pending calls are dropped.
+namespace Delayed {
+void perform(QObject *target, const QString &key, int delayMs, std::function<void()> fn);
+void cancel(QObject *target, const QString &key);
+void cancelAll(QObject *target);
+bool isPending(QObject *target, const QString &key);
+} // namespace Delayed

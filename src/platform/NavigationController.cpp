@@ -1,0 +1,248 @@
+#include "NavigationController.h"
+
+#include "ViewController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("navigationBar"));
+    setFixedHeight(44);
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 0);
+    m_back = new QPushButton(QStringLiteral("‹"), this);
+    m_back->setObjectName(QStringLiteral("navigationBackButton"));
+    m_back->setFlat(true);
+    m_back->setFixedWidth(44);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("navigationTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_back);
+    layout->addWidget(m_title, 1);
+    layout->addSpacing(44);
+    connect(m_back, &QPushButton::clicked, this, &NavigationBar::backClicked);
+    setBarColor(QColor(206, 67, 49), Qt::white);
+}
+
+void NavigationBar::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString NavigationBar::title() const
+{
+    return m_title->text();
+}
+
+void NavigationBar::setBackVisible(bool visible)
+{
+    m_back->setVisible(visible);
+}
+
+void NavigationBar::setBarColor(const QColor &color, const QColor &tint)
+{
+    setStyleSheet(QStringLiteral("#navigationBar { background: %1; } QLabel, QPushButton { color: %2; font-size: 17px; "
+                                 "font-weight: bold; border: none; background: transparent; }")
+                      .arg(color.name(), tint.name()));
+}
+
+NavigationController::NavigationController(ViewController *root, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new NavigationBar(this);
+    m_stackWidget = new QStackedWidget(this);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_stackWidget, 1);
+    connect(m_bar, &NavigationBar::backClicked, this, [this] { popViewControllerAnimated(true); });
+    if (root)
+        pushViewController(root, false);
+}
+
+NavigationController::~NavigationController() = default;
+
+QList<ViewController *> NavigationController::viewControllers() const
+{
+    QList<ViewController *> out;
+    for (const auto &p : m_stack) {
+        if (p)
+            out.push_back(p.data());
+    }
+    return out;
+}
+
+ViewController *NavigationController::topViewController() const
+{
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if (*it)
+            return it->data();
+    }
+    return nullptr;
+}
+
+void NavigationController::adopt(ViewController *controller)
+{
+    if (controller->m_navigationController != this) {
+        connect(controller, &ViewController::titleChanged, m_bar, [this, controller](const QString &t) {
+            if (topViewController() == controller)
+                m_bar->setTitle(t);
+        });
+    }
+    controller->m_navigationController = this;
+    if (m_stackWidget->indexOf(controller) < 0)
+        m_stackWidget->addWidget(controller);
+    controller->loadViewIfNeeded();
+}
+
+void NavigationController::pushViewController(ViewController *controller, bool animated)
+{
+    if (!controller || viewControllers().contains(controller))
+        return;
+    ViewController *from = topViewController();
+    adopt(controller);
+    m_stack.push_back(controller);
+    transition(from, controller, {}, animated);
+}
+
+ViewController *NavigationController::popViewControllerAnimated(bool animated)
+{
+    const QList<ViewController *> stack = viewControllers();
+    if (stack.size() <= 1)
+        return nullptr;
+    const QList<ViewController *> removed = popToIndexAnimated(int(stack.size()) - 2, animated);
+    return removed.isEmpty() ? nullptr : removed.constLast();
+}
+
+QList<ViewController *> NavigationController::popToViewControllerAnimated(ViewController *controller, bool animated)
+{
+    const int index = int(viewControllers().indexOf(controller));
+    if (index < 0)
+        return {};
+    return popToIndexAnimated(index, animated);
+}
+
+QList<ViewController *> NavigationController::popToIndexAnimated(int index, bool animated)
+{
+    const QList<ViewController *> stack = viewControllers();
+    if (index < 0 || index >= stack.size() - 1)
+        return {};
+    ViewController *from = stack.constLast();
+    ViewController *to = stack.at(index);
+    const QList<ViewController *> removed = stack.mid(index + 1);
+    m_stack.clear();
+    for (ViewController *vc : stack.mid(0, index + 1))
+        m_stack.push_back(vc);
+    transition(from, to, removed, animated);
+    return removed;
+}
+
+QList<ViewController *> NavigationController::popToRootViewControllerAnimated(bool animated)
+{
+    return popToIndexAnimated(0, animated);
+}
+
+void NavigationController::setViewControllers(const QList<ViewController *> &controllers, bool animated)
+{
+    ViewController *from = topViewController();
+    QList<ViewController *> removed;
+    for (ViewController *vc : viewControllers()) {
+        if (!controllers.contains(vc))
+            removed.push_back(vc);
+    }
+    m_stack.clear();
+    for (ViewController *vc : controllers) {
+        adopt(vc);
+        m_stack.push_back(vc);
+    }
+    ViewController *to = topViewController();
+    if (from == to) {
+        for (ViewController *vc : removed) {
+            m_stackWidget->removeWidget(vc);
+            vc->m_navigationController = nullptr;
+            vc->deleteLater();
+        }
+        Q_EMIT stackChanged();
+        return;
+    }
+    transition(from, to, removed, animated);
+}
+
+void NavigationController::transition(ViewController *from, ViewController *to, const QList<ViewController *> &removed,
+                                      bool animated)
+{
+    QPointer<ViewController> fromGuard(from);
+    QPointer<ViewController> toGuard(to);
+    if (from && from->m_onScreen) {
+        from->m_onScreen = false;
+        from->viewWillDisappear(animated);
+    }
+    if (toGuard)
+        toGuard->viewWillAppear(animated);
+    if (toGuard) {
+        m_stackWidget->setCurrentWidget(toGuard);
+        m_bar->setTitle(toGuard->title());
+        m_bar->setBackVisible(viewControllers().size() > 1);
+        setNavigationBarHiddenAnimated(m_barHidden, false);
+    }
+    if (fromGuard)
+        fromGuard->viewDidDisappear(animated);
+    for (ViewController *vc : removed) {
+        if (!vc)
+            continue;
+        m_stackWidget->removeWidget(vc);
+        vc->m_navigationController = nullptr;
+        vc->hide();
+        vc->deleteLater();
+    }
+    if (toGuard) {
+        toGuard->m_onScreen = true;
+        toGuard->viewDidAppear(animated);
+    }
+    if (toGuard)
+        didShowViewController(toGuard);
+    Q_EMIT stackChanged();
+}
+
+void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool animated)
+{
+    m_barHidden = hidden;
+    m_bar->setVisible(!hidden);
+}
+
+namespace {
+struct StatusBarState
+{
+    bool hidden = false;
+    bool light = false;
+};
+StatusBarState &statusBar()
+{
+    static StatusBarState state;
+    return state;
+}
+} // namespace
+
+namespace StatusBar {
+bool isHidden()
+{
+    return statusBar().hidden;
+}
+void setHidden(bool hidden, bool)
+{
+    statusBar().hidden = hidden;
+}
+bool isLightContent()
+{
+    return statusBar().light;
+}
+void setLightContent(bool light)
+{
+    statusBar().light = light;
+}
+} // namespace StatusBar

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class ViewController;
+
+// The bar on top of the stack: title, back button, an optional right button.
+class NavigationBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NavigationBar(QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    QString title() const;
+    void setBackVisible(bool visible);
+    void setBarColor(const QColor &color, const QColor &tint);
+    QPushButton *backButton() const { return m_back; }
+
+Q_SIGNALS:
+    void backClicked();
+
+private:
+    QLabel *m_title;
+    QPushButton *m_back;
+};
+
+// A stack of screens over a QStackedWidget. The disappearing screen gets its
+// will/did-disappear hooks before the appearing one gets will/did-appear.
+// Popped screens are deleted later, never inside the caller's stack frame.
+class NavigationController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NavigationController(ViewController *root = nullptr, QWidget *parent = nullptr);
+    ~NavigationController() override;
+
+    void pushViewController(ViewController *controller, bool animated = true);
+    ViewController *popViewControllerAnimated(bool animated = true);
+    QList<ViewController *> popToViewControllerAnimated(ViewController *controller, bool animated = true);
+    QList<ViewController *> popToIndexAnimated(int index, bool animated = true);
+    QList<ViewController *> popToRootViewControllerAnimated(bool animated = true);
+    void setViewControllers(const QList<ViewController *> &controllers, bool animated = false);
+
+    QList<ViewController *> viewControllers() const;
+    ViewController *topViewController() const;
+    int count() const { return int(m_stack.size()); }
+
+    NavigationBar *navigationBar() const { return m_bar; }
+    bool isNavigationBarHidden() const { return m_barHidden; }
+    void setNavigationBarHiddenAnimated(bool hidden, bool animated = false);
+
+    // Hooks for subclasses (rotation rule, bar style).
+    virtual void didShowViewController(ViewController *controller) {}
+
+Q_SIGNALS:
+    void stackChanged();
+
+private:
+    void transition(ViewController *from, ViewController *to, const QList<ViewController *> &removed, bool animated);
+    void adopt(ViewController *controller);
+
+    NavigationBar *m_bar;
+    QStackedWidget *m_stackWidget;
+    QList<QPointer<ViewController>> m_stack;
+    bool m_barHidden = false;
+};
+
+// The status bar of the phone, as a flag the screens set and read.
+namespace StatusBar {
+bool isHidden();
+void setHidden(bool hidden, bool animated = false);
+bool isLightContent();
+void setLightContent(bool light);
+} // namespace StatusBar

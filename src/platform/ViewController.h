@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class NavigationController;
+
+// A screen. The navigation stack calls the life-cycle hooks in the phone
+// platform's order; viewDidLoad runs once, before the first viewWillAppear.
+class ViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ViewController(QWidget *parent = nullptr);
+    ~ViewController() override;
+
+    NavigationController *navigationController() const { return m_navigationController; }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+
+    bool isViewLoaded() const { return m_loaded; }
+    // Loads the view (calls viewDidLoad) when that has not happened yet.
+    void loadViewIfNeeded();
+    // True between viewDidAppear and viewWillDisappear.
+    bool isOnScreen() const { return m_onScreen; }
+
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) {}
+    virtual void viewDidAppear(bool animated) {}
+    virtual void viewWillDisappear(bool animated) {}
+    virtual void viewDidDisappear(bool animated) {}
+
+Q_SIGNALS:
+    void titleChanged(const QString &title);
+
+private:
+    friend class NavigationController;
+    NavigationController *m_navigationController = nullptr;
+    QString m_title;
+    bool m_loaded = false;
+    bool m_onScreen = false;
+};

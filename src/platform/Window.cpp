@@ -1,0 +1,50 @@
+#include "Window.h"
+
+#include "NavigationController.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<Window> &current()
+{
+    static QPointer<Window> window;
+    return window;
+}
+} // namespace
+
+Window::Window(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("window"));
+    setWindowTitle(QStringLiteral("Zorvik"));
+    resize(kWidth, kHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    current() = this;
+}
+
+Window *Window::keyWindow()
+{
+    return current().data();
+}
+
+void Window::setRootViewController(NavigationController *root)
+{
+    if (m_root == root)
+        return;
+    if (m_root)
+        m_root->deleteLater();
+    m_root = root;
+    if (root) {
+        root->setParent(this);
+        layout()->addWidget(root);
+        root->show();
+    }
+}
+
+void Window::setLandscape(bool landscape)
+{
+    const bool isLandscape = width() > height();
+    if (landscape != isLandscape)
+        resize(height(), width());
+}

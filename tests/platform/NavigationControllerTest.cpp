@@ -1,0 +1,114 @@
+#include "AlertView.h"
+#include "Localization.h"
+#include "NavigationController.h"
+#include "TestEnv.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList gLog;
+
+class LoggingController : public ViewController
+{
+public:
+    explicit LoggingController(const QString &name) : m_name(name) { setTitle(name); }
+    void viewDidLoad() override { gLog << m_name + ".load"; }
+    void viewWillAppear(bool) override { gLog << m_name + ".willAppear"; }
+    void viewDidAppear(bool) override { gLog << m_name + ".didAppear"; }
+    void viewWillDisappear(bool) override { gLog << m_name + ".willDisappear"; }
+    void viewDidDisappear(bool) override { gLog << m_name + ".didDisappear"; }
+
+private:
+    QString m_name;
+};
+} // namespace
+
+TEST(NavigationController, HookOrderOnPushPopAndPopTo)
+{
+    gLog.clear();
+    Window window;
+    auto *nav = new NavigationController(new LoggingController("root"));
+    window.setRootViewController(nav);
+    EXPECT_EQ(gLog, (QStringList{"root.load", "root.willAppear", "root.didAppear"}));
+
+    gLog.clear();
+    auto *a = new LoggingController("a");
+    nav->pushViewController(a);
+    EXPECT_EQ(gLog, (QStringList{"a.load", "root.willDisappear", "a.willAppear", "root.didDisappear", "a.didAppear"}));
+    EXPECT_EQ(nav->topViewController(), a);
+    EXPECT_TRUE(a->isOnScreen());
+
+    auto *b = new LoggingController("b");
+    auto *c = new LoggingController("c");
+    nav->pushViewController(b);
+    nav->pushViewController(c);
+    ASSERT_EQ(nav->count(), 4);
+
+    gLog.clear();
+    QPointer<ViewController> popped = nav->popViewControllerAnimated(true);
+    EXPECT_EQ(popped, c);
+    EXPECT_EQ(gLog, (QStringList{"c.willDisappear", "b.willAppear", "c.didDisappear", "b.didAppear"}));
+
+    // Popped screens are deleted later, not inside the call.
+    EXPECT_FALSE(popped.isNull());
+    ASSERT_TRUE(waitUntil([&] { return popped.isNull(); }));
+
+    gLog.clear();
+    nav->pushViewController(new LoggingController("d"));
+    gLog.clear();
+    const QList<ViewController *> removed = nav->popToIndexAnimated(1, true);
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_EQ(gLog, (QStringList{"d.willDisappear", "a.willAppear", "d.didDisappear", "a.didAppear"}));
+    EXPECT_EQ(nav->viewControllers().size(), 2);
+
+    gLog.clear();
+    nav->popToRootViewControllerAnimated(true);
+    EXPECT_EQ(gLog, (QStringList{"a.willDisappear", "root.willAppear", "a.didDisappear", "root.didAppear"}));
+    EXPECT_EQ(nav->count(), 1);
+    EXPECT_EQ(nav->navigationBar()->title(), "root");
+
+    // Nothing to pop at the root, and a bad index does nothing.
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);
+    EXPECT_TRUE(nav->popToIndexAnimated(5).isEmpty());
+    saveScreenshot(&window, "navigation-root");
+}
+
+TEST(NavigationController, BarHiddenFlagAndStatusBar)
+{
+    NavigationController nav(new ViewController);
+    nav.setNavigationBarHiddenAnimated(true);
+    EXPECT_TRUE(nav.isNavigationBarHidden());
+    StatusBar::setHidden(true);
+    EXPECT_TRUE(StatusBar::isHidden());
+    StatusBar::setHidden(false);
+    EXPECT_FALSE(StatusBar::isHidden());
+}
+
+TEST(AlertView, ButtonsByIndexAndTag)
+{
+    int pressed = -1;
+    auto *alert = new AlertView("title", "message", localized("sns_cancel"), {localized("sns_confirm")},
+                                [&](AlertView *a, int index) {
+                                    EXPECT_EQ(a->tag(), 42);
+                                    pressed = index;
+                                });
+    alert->setTag(42);
+    alert->show();
+    ASSERT_EQ(AlertView::visibleAlertWithTag(42), alert);
+    EXPECT_EQ(alert->buttonTitles(), (QStringList{"Cancel", "OK"}));
+    alert->clickButtonAtIndex(1);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(AlertView::visibleAlertWithTag(42), nullptr);
+}
+
+TEST(Localization, FallsBackToTheKey)
+{
+    EXPECT_EQ(localized("sns_confirm"), "OK");
+    EXPECT_EQ(localized("no_such_key_anywhere"), "no_such_key_anywhere");
+    setCurrentLanguage("zh-Hans");
+    EXPECT_EQ(localized("sns_confirm"), QString::fromUtf8("确定"));
+    setCurrentLanguage("en");
+}

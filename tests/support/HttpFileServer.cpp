@@ -1,0 +1,142 @@
+#include "HttpFileServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <httplib.h>
+
+#include <chrono>
+
+HttpFileServer::HttpFileServer(const QString &root) : m_root(QDir(root).absolutePath()) {}
+
+HttpFileServer::~HttpFileServer()
+{
+    stop();
+}
+
+QString HttpFileServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void HttpFileServer::setRoute(const QString &path, const QByteArray &body, const QString &contentType)
+{
+    QMutexLocker lock(&m_mutex);
+    m_routes[path.toStdString()] = {body.toStdString(), contentType.toStdString()};
+}
+
+QList<HttpFileServer::Request> HttpFileServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+int HttpFileServer::requestCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_requests.size());
+}
+
+bool HttpFileServer::start()
+{
+    m_server = std::make_unique<httplib::Server>();
+    m_server->Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
+        const QString path = QString::fromStdString(req.path);
+        const QString range = QString::fromStdString(req.get_header_value("Range"));
+        {
+            QMutexLocker lock(&m_mutex);
+            m_requests.push_back(Request{path, range});
+            const auto route = m_routes.find(req.path);
+            if (route != m_routes.end()) {
+                res.set_content(route->second.first, route->second.second.c_str());
+                return;
+            }
+        }
+        if (m_delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs.load()));
+        if (m_errorStatus > 0) {
+            res.status = m_errorStatus;
+            res.set_content("error", "text/plain");
+            return;
+        }
+        // Resolve inside the root only.
+        const QString local = QDir::cleanPath(m_root + QLatin1Char('/') + path);
+        if (!local.startsWith(m_root + QLatin1Char('/')) || !QFileInfo(local).isFile()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        const qint64 size = QFileInfo(local).size();
+        qint64 from = 0;
+        qint64 to = size - 1;
+        bool partial = false;
+        if (!m_ignoreRange && range.startsWith(QLatin1String("bytes="))) {
+            const QStringList parts = range.mid(6).split(QLatin1Char('-'));
+            bool ok = false;
+            const qint64 start = parts.value(0).toLongLong(&ok);
+            if (ok) {
+                if (start >= size) {
+                    res.status = 416;
+                    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+                    return;
+                }
+                from = start;
+                bool okEnd = false;
+                const qint64 end = parts.value(1).toLongLong(&okEnd);
+                if (okEnd && end >= from && end < size)
+                    to = end;
+                partial = true;
+            }
+        }
+        const qint64 length = to - from + 1;
+        res.status = partial ? 206 : 200;
+        if (partial)
+            res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" +
+                                                std::to_string(size));
+        res.set_header("Accept-Ranges", "bytes");
+        const std::string file = local.toStdString();
+        auto provider = [this, file, from, length](size_t offset, size_t, httplib::DataSink &sink) {
+            QFile f(QString::fromStdString(file));
+            if (!f.open(QIODevice::ReadOnly) || !f.seek(from + qint64(offset)))
+                return false;
+            const qint64 throttle = m_throttle.load();
+            const qint64 chunk = throttle > 0 ? qMax<qint64>(1, throttle / 20) : 64 * 1024;
+            const QByteArray bytes = f.read(qMin<qint64>(chunk, length - qint64(offset)));
+            if (bytes.isEmpty())
+                return false;
+            if (throttle > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return sink.write(bytes.constData(), size_t(bytes.size()));
+        };
+        if (m_omitLength) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [provider, length](size_t offset, httplib::DataSink &sink) {
+                                                 if (qint64(offset) >= length) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return provider(offset, 0, sink);
+                                             });
+        } else {
+            res.set_content_provider(size_t(length), "application/octet-stream", provider);
+        }
+    });
+    const int port = m_server->bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return false;
+    m_port = quint16(port);
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // Wait until the server accepts.
+    for (int i = 0; i < 200 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_server->is_running();
+}
+
+void HttpFileServer::stop()
+{
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}

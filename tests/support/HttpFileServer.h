@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+// An HTTP server on 127.0.0.1 serving a folder, the way the camera serves its
+// "/tmp/fuse_d" tree: "GET /DCIM/100MEDIA/A.MP4" reads root/DCIM/100MEDIA/A.MP4.
+// It honours "Range: bytes=N-" and "bytes=N-M" with 206 and Content-Range, and
+// can throttle, delay, answer an error status or ignore Range.
+class HttpFileServer
+{
+public:
+    explicit HttpFileServer(const QString &root);
+    ~HttpFileServer();
+
+    bool start();
+    void stop();
+    quint16 port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:PORT"
+
+    void setThrottle(qint64 bytesPerSecond) { m_throttle = bytesPerSecond; }
+    void setDelayMs(int ms) { m_delayMs = ms; }
+    void setErrorStatus(int status) { m_errorStatus = status; } // 0: none
+    void setIgnoreRange(bool ignore) { m_ignoreRange = ignore; }
+    void setOmitContentLength(bool omit) { m_omitLength = omit; }
+
+    // Extra routes answering fixed bodies (the maker's API in tests).
+    void setRoute(const QString &path, const QByteArray &body, const QString &contentType = QStringLiteral("application/json"));
+
+    struct Request
+    {
+        QString path;
+        QString range;
+    };
+    QList<Request> requests() const;
+    int requestCount() const;
+
+private:
+    QString m_root;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_throttle{0};
+    std::atomic<int> m_delayMs{0};
+    std::atomic<int> m_errorStatus{0};
+    std::atomic<bool> m_ignoreRange{false};
+    std::atomic<bool> m_omitLength{false};
+    mutable QMutex m_mutex;
+    QList<Request> m_requests;
+    std::map<std::string, std::pair<std::string, std::string>> m_routes;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+// Spins the event loop until pred() holds or timeoutMs passes; returns pred().
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+// Spins the event loop for ms milliseconds (for "nothing else happens" checks).
+void spinFor(int ms);
+
+// The folder where tests leave pictures of screens for people to look at.
+QString testOutputDir();
+// Saves a grab() of widget as <name>.png under testOutputDir(); returns the path.
+QString saveScreenshot(class QWidget *widget, const QString &name);
+
+// Each test runs with a fresh ZORVIK_HOME (set by the test main's listener);
+// this returns it.
+QString testHome();
+
+#include <QByteArray>
+#include <QStringList>
+#include <ostream>
+
+// Readable values in test failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray &b, std::ostream *os)
+{
+    *os << '"' << b.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}

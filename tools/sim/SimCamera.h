@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FakeCamera.h"
+#include "HttpFileServer.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <memory>
+
+// The simulated camera served to the running application: a memory card of
+// generated photos and short H.264 videos under <root>/DCIM/100MEDIA, the
+// command and data ports, and the card over HTTP.
+class SimCamera : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimCamera(const QString &root, QObject *parent = nullptr);
+    bool start();
+    FakeCamera &camera() { return m_camera; }
+    HttpFileServer &http() { return *m_http; }
+    QString cardRoot() const { return m_root; }
+
+    // Fills the card when it is empty (photos drawn with Qt, videos made with ffmpeg).
+    void makeCard();
+    // The camera's current settings, in the order the camera lists them.
+    QJsonArray settingsList() const;
+
+private:
+    void script();
+    QByteArray listing(const QString &cameraPath) const;
+
+    QString m_root;
+    FakeCamera m_camera;
+    std::unique_ptr<HttpFileServer> m_http;
+    QString m_cwd = QStringLiteral("/tmp/fuse_d");
+    QList<QPair<QString, QString>> m_settings;
+};
