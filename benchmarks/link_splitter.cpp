@@ -26,7 +26,8 @@ QByteArray makeStream(qsizetype bytes)
     for (int i = 0; out.size() < bytes; ++i) {
         switch (rng.bounded(3)) {
         case 0:
-            out += "{\"rval\":0,\"msg_id\":" + QByteArray::number(i) + ",\"param\":\"value {" + QByteArray::number(i) + "}\"}";
+            out += "{\"rval\":0,\"msg_id\":" + QByteArray::number(i) + ",\"param\":\"value {" + QByteArray::number(i) +
+                   "}\"}";
             break;
         case 1:
             out += "{\"msg_id\":7,\"type\":\"vf_start\",\"param\":\"\\\"x\\\"\"}";
@@ -152,7 +153,8 @@ void BM_ThumbnailTransferThroughLink(benchmark::State &state)
     NotificationCenter::defaultCenter().addObserver(&observer, LinkNotification::Loaded,
                                                     [&](const Notification &) { ++loaded; });
     HVSendCommandHandler::connectSocket();
-    if (!spinUntil([&] { return serve->socket()->isConnected() && serve->socketData()->isConnected() && camera.hasData(); })) {
+    if (!spinUntil(
+            [&] { return serve->socket()->isConnected() && serve->socketData()->isConnected() && camera.hasData(); })) {
         state.SkipWithError("no loopback connection");
         return;
     }
