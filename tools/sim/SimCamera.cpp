@@ -115,7 +115,8 @@ void SimCamera::script()
                 out += ',';
             out += compact(QJsonObject{{m_settings.at(i).first, m_settings.at(i).second}});
         }
-        return out + "]}";
+        out.append("]}");
+        return out;
     });
     m_camera.setResponder(1, [this](const QJsonObject &c) {
         const QString type = c.value(QStringLiteral("type")).toString();
