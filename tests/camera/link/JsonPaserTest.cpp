@@ -54,7 +54,7 @@ TEST(HVJsonPaser, SplitsStreamsIntoObjectsExactlyOnce)
         {"white space between objects", {" \r\n{\"msg_id\":1}\n\t {\"msg_id\":2} \n"}, {"1", "2"}, ""},
         {"inner object closes at the end of a read", {R"({"msg_id":3,"param":[{"a":"b"})", R"(]})"}, {"3"}, ""},
         {"stray bytes and a stray brace are skipped", {"garbage}}{\"msg_id\":5}"}, {"5"}, ""},
-        {"bad piece does not stop the next", {R"({"msg_id":1,,}{"msg_id":2})"}, {"2"}, ""},
+        {"bad object does not stop the next", {R"({"msg_id":1,,}{"msg_id":2})"}, {"2"}, ""},
         {"unfinished object stays", {R"({"msg_id":9}{"msg_id":)"}, {"9"}, R"({"msg_id":)"},
         {"one byte at a time", {"{", "\"", "m", "s", "g", "_", "i", "d", "\"", ":", "4", "}"}, {"4"}, ""},
         {"escaped backslash before the closing quote",

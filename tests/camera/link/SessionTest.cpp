@@ -157,7 +157,7 @@ TEST_F(Session, FramingOverTheWire)
          {" {\"msg_id\":7,\"type\":\"a\"}\r\n", " {\"rval\":0,\"msg_id\":3} \n"},
          1,
          {"a"}},
-        {"malformed piece then a reply", {R"({"msg_id":7,"type":}{"rval":0,"msg_id":3})"}, 1, {}},
+        {"malformed object then a reply", {R"({"msg_id":7,"type":}{"rval":0,"msg_id":3})"}, 1, {}},
     };
     connectAndStart();
     camera.setSilent(3);
