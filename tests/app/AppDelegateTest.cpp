@@ -28,6 +28,13 @@
 
 namespace {
 
+// Qt's list compare hands null to memcmp for empty lists of plain values,
+// which the sanitizer build rejects; compare as standard vectors.
+std::vector<bool> vec(const QList<bool> &list)
+{
+    return std::vector<bool>(list.begin(), list.end());
+}
+
 QString cachesChild(const QString &name)
 {
     return QDir(Paths::caches()).filePath(name);
@@ -172,7 +179,7 @@ TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
     for (const Step &step : steps) {
         check.clear();
         monitor.setFakeStatus(step.status);
-        EXPECT_EQ(check.requests(), step.expected) << step.status;
+        EXPECT_EQ(vec(check.requests()), vec(step.expected)) << step.status;
     }
 
     // Becoming active on Wi-Fi reports the status once.
@@ -181,7 +188,7 @@ TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
     app.applicationDidBecomeActive();
     waitUntil([&] { return !check.requests().isEmpty(); }, 1000);
     spinFor(50);
-    EXPECT_EQ(check.requests(), QList<bool>{true});
+    EXPECT_EQ(vec(check.requests()), std::vector<bool>{true});
 }
 
 TEST_F(AppDelegateTest, TerminationDeletesBothFoldersAfterPendingCleanUps)

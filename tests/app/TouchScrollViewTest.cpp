@@ -7,6 +7,13 @@
 
 namespace {
 
+// Qt's list compare hands null to memcmp for empty lists of plain values,
+// which the sanitizer build rejects; compare as standard vectors.
+std::vector<int> vec(const QList<int> &list)
+{
+    return std::vector<int>(list.begin(), list.end());
+}
+
 struct RecordingDelegate : HVTouchScrollViewDelegate
 {
     void touchScrollViewValue(HVTouchScrollView *view, int value) override
@@ -75,7 +82,7 @@ TEST_F(TouchScrollViewTest, ThresholdAndOncePerTouch)
         view->setValue(c.startValue);
         const int flashesBefore = view->flashCount();
         swipe(c.moves, c.end);
-        EXPECT_EQ(delegate.reports, c.reports) << c.end;
+        EXPECT_EQ(vec(delegate.reports), vec(c.reports)) << c.end;
         EXPECT_EQ(view->value(), c.valueAfter) << c.end;
         EXPECT_EQ(view->flashCount() - flashesBefore, c.flashes) << c.end;
     }
@@ -84,8 +91,8 @@ TEST_F(TouchScrollViewTest, ThresholdAndOncePerTouch)
 TEST_F(TouchScrollViewTest, DelegateSeesTheOldValueDuringItsCall)
 {
     swipe({-50}, -50);
-    ASSERT_EQ(delegate.reports, QList<int>{1});
-    EXPECT_EQ(delegate.valueDuringCall, QList<int>{0});
+    ASSERT_EQ(vec(delegate.reports), std::vector<int>{1});
+    EXPECT_EQ(vec(delegate.valueDuringCall), std::vector<int>{0});
     EXPECT_EQ(view->value(), 1);
 }
 
@@ -113,7 +120,7 @@ TEST_F(TouchScrollViewTest, OldSystemReportsWithoutTheFlash)
 {
     HVTouchScrollView::setSystemVersion(6.1);
     swipe({-50}, -50);
-    EXPECT_EQ(delegate.reports, QList<int>{1});
+    EXPECT_EQ(vec(delegate.reports), std::vector<int>{1});
     EXPECT_EQ(view->flashCount(), 0);
     view->beginFuzzy();
     EXPECT_EQ(view->flashCount(), 0);
@@ -130,7 +137,7 @@ TEST_F(TouchScrollViewTest, TwoTouchesTwoReportsTwoFlashesWithRealMouse)
     QTest::mousePress(target, Qt::LeftButton, {}, QPoint(100, 300));
     QTest::mouseMove(target, QPoint(160, 300));
     QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(160, 300));
-    EXPECT_EQ(delegate.reports, (QList<int>{1, 0}));
+    EXPECT_EQ(vec(delegate.reports), (std::vector<int>{1, 0}));
     EXPECT_EQ(view->flashCount(), 2);
 }
 
