@@ -1,5 +1,7 @@
 #include "HVFileManagerObject.h"
 
+#include "HVThumbImageView.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QLocale>
@@ -59,6 +61,16 @@ HVFileManagerObject::HVFileManagerObject(const QVariantMap &entry, const QString
         pathMain = path;
         sizeMain = size;
     }
+}
+
+HVThumbImageView *HVFileManagerObject::imgView() const
+{
+    return m_imgView.data();
+}
+
+void HVFileManagerObject::setImgView(HVThumbImageView *view)
+{
+    m_imgView = view;
 }
 
 QByteArray HVFileManagerObject::archivedData() const

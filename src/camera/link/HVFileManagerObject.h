@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -36,9 +37,9 @@ public:
     qint64 sizeMain = 0;
     QString duration;
     // The view that shows this file's thumbnail, so that a late thumbnail finds
-    // its view. Not owned: the view belongs to its cell, which clears this
-    // pointer when it is reused or destroyed.
-    HVThumbImageView *imgView = nullptr;
+    // its view. Held weakly: the view belongs to its cell and may go first.
+    HVThumbImageView *imgView() const;
+    void setImgView(HVThumbImageView *view);
     bool isLoaded = false;
     bool isSelect = false;
 
@@ -69,4 +70,7 @@ public:
 
     // Newest first: by time, then by name, both descending in text order.
     static void sortByTimeThenName(QList<Ptr> &records);
+
+private:
+    QPointer<HVThumbImageView> m_imgView;
 };

@@ -1,4 +1,5 @@
 #include "HVFileManagerObject.h"
+#include "HVThumbImageView.h"
 #include "TestEnv.h"
 
 #include <QJsonArray>
@@ -42,7 +43,7 @@ TEST(HVFileManagerObjectTest, PhotoAndPlainVideoFromAListingEntry)
     EXPECT_EQ(photo.sizeMain, 0);
     EXPECT_FALSE(photo.isLoaded);
     EXPECT_FALSE(photo.isSelect);
-    EXPECT_EQ(photo.imgView, nullptr);
+    EXPECT_EQ(photo.imgView(), nullptr);
 
     const HVFileManagerObject video(entry("V0002.mp4", "900 bytes|2016-01-02 03:04:05"), kFolderParam, 0, false, false);
     EXPECT_EQ(video.nameMain, video.name);
@@ -154,6 +155,16 @@ TEST(HVFileManagerObjectTest, SortByTimeThenNameDescending)
     }
     HVFileManagerObject::sortByTimeThenName(records);
     EXPECT_EQ(namesOf(records), QStringList({"B.jpg", "C.jpg", "A.jpg", "D.jpg"}));
+}
+
+TEST(HVFileManagerObjectTest, ThumbnailViewIsForgottenWhenItGoes)
+{
+    HVFileManagerObject record;
+    auto *view = new HVThumbImageView;
+    record.setImgView(view);
+    EXPECT_EQ(record.imgView(), view);
+    delete view;
+    EXPECT_EQ(record.imgView(), nullptr);
 }
 
 TEST(HVFileManagerObjectTest, ArchiveKeepsPathAndSelectionOnly)
