@@ -20,6 +20,11 @@ void HVManagerCenter::getMutDicALLSetting(const QByteArray &replyText)
 
 void HVManagerCenter::getMutDicALLSetting(const QVariantMap &reply)
 {
+    const QVariant text = reply.value(QLatin1String(kReplyTextKey));
+    if (text.typeId() == QMetaType::QByteArray || text.typeId() == QMetaType::QString) {
+        getMutDicALLSetting(text.typeId() == QMetaType::QByteArray ? text.toByteArray() : text.toString().toUtf8());
+        return;
+    }
     fillWithPairs(HVSettingPairList::fromVariantList(reply.value(QStringLiteral("param")).toList()));
 }
 

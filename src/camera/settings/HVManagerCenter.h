@@ -25,9 +25,11 @@ public:
 
     // Replaces the whole dictionary with the pairs of an all-settings reply.
     // Prefer the reply's text: only it keeps the order of the members, and an
-    // element's setting is the member the camera listed first.
+    // element's setting is the member the camera listed first. A parsed reply
+    // that carries its text under kReplyTextKey is read from that text.
     void getMutDicALLSetting(const QByteArray &replyText);
     void getMutDicALLSetting(const QVariantMap &reply);
+    static constexpr const char *kReplyTextKey = "reply_text";
     void fillWithPairs(const HVSettingPairs &pairs);
 
     // The stored value, or an invalid QVariant when the name (or the whole

@@ -4,6 +4,8 @@
 #include "HVSendCommandHandler.h"
 #include "NotificationCenter.h"
 
+#include <QCoreApplication>
+
 HVSettingClient *HVSettingClient::sharedSettingClient()
 {
     static HVSettingClient *instance = new HVSettingClient();
@@ -12,6 +14,9 @@ HVSettingClient *HVSettingClient::sharedSettingClient()
 
 HVSettingClient::HVSettingClient()
 {
+    // The change travels on the main thread, whoever asks for the client first.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        moveToThread(app->thread());
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("IDLE_NOTIFICATION"), [this](const Notification &) { idleNotification(); });
     center.addObserver(this, QStringLiteral("VF_NOTIFICATION"), [this](const Notification &) { vfNotification(); });

@@ -206,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"hwNoDigits", {{"hw_version", "none"}}, {}, 29, nullptr, {}},
         RowCase{"hw22fw100", {{"sw_version", "ZV_1.0.0_x"}}, {}, 29, nullptr, {}},
         RowCase{"hw22fw1010", {{"sw_version", "ZV_1.0.10_x"}}, {}, 30, "video_output_dev_type", "tv"},
+        // Digit runs compared as numbers, not the dotted-version compare:
+        // "1.0.0" counts as below "1.0.0-beta" and below "1.1".
+        RowCase{"hw22fwSuffix", {{"sw_version", "ZV_1.0.0-beta_x"}}, {}, 30, "sw_version", "1.0.0-beta"},
+        RowCase{"hw22fwTwoParts", {{"sw_version", "ZV_1.1_x"}}, {}, 30, "sw_version", "1.1"},
         RowCase{"hdmiShownOff", {{"video_output_dev_type", "hdmi"}}, {}, 30, "video_output_dev_type", "off"},
         RowCase{"noSwVersion", {}, {"sw_version"}, 29, "sw_version", QString()},
         RowCase{"swWithoutSeparator", {{"sw_version", "1.0.9"}}, {}, 30, "sw_version", "1.0.9"},

@@ -90,12 +90,17 @@ TEST_F(SettingsStoreTest, NullAndMixedElementsKeepTheUsableOnes)
     EXPECT_TRUE(settings->contains("nested"));
 }
 
-TEST_F(SettingsStoreTest, ParsedMapFillUsesTheParamList)
+TEST_F(SettingsStoreTest, ParsedMapFillUsesTheParamListOrItsText)
 {
     QVariantMap reply;
     reply.insert("param", QVariantList{QVariantMap{{"video_standard", "PAL"}}, QVariant(3)});
     store()->getMutDicALLSetting(reply);
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("video_standard").toString(), "PAL");
+
+    reply.insert(HVManagerCenter::kReplyTextKey, QByteArray(R"({"param":[{"zz":"1","aa":"2"}]})"));
+    store()->getMutDicALLSetting(reply);
+    EXPECT_EQ(HVManagerCenter::getValueWithPrama("zz").toString(), "1");
+    EXPECT_FALSE(HVManagerCenter::getValueWithPrama("video_standard").isValid());
 }
 
 TEST(OrderedJsonReaderTest, KeepsMemberOrderAndDecodesStrings)
