@@ -29,8 +29,8 @@ qint64 leadingSize(const QString &valueText)
 
 QString timeOf(const QString &valueText)
 {
-    const QStringList pieces = valueText.split(QLatin1Char('|'));
-    return pieces.size() > 1 ? pieces.at(1) : QString();
+    const QStringList fields = valueText.split(QLatin1Char('|'));
+    return fields.size() > 1 ? fields.at(1) : QString();
 }
 
 } // namespace
@@ -127,9 +127,9 @@ QString HVFileManagerObject::mainNameOfCopy(const QString &copyName)
 
 QString HVFileManagerObject::directoryOfListing(const QString &listingParam)
 {
-    // "/tmp/fuse_d/DCIM/100MEDIA/ -D -S" split at "/" has the folder as its fifth piece.
-    const QStringList pieces = listingParam.split(QLatin1Char('/'));
-    const QString folder = pieces.size() > 4 ? pieces.at(4) : QString();
+    // "/tmp/fuse_d/DCIM/100MEDIA/ -D -S" split at "/" has the folder as its fifth field.
+    const QStringList fields = listingParam.split(QLatin1Char('/'));
+    const QString folder = fields.size() > 4 ? fields.at(4) : QString();
     return QLatin1String(kCameraMediaRoot) + folder;
 }
 

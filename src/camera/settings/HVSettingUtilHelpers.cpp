@@ -164,8 +164,8 @@ QList<std::shared_ptr<HVFileManagerObject>> HVSettingUtil::filterMainStream(cons
     QList<std::shared_ptr<HVFileManagerObject>> records;
     for (qsizetype i = paths.size() - 1; i >= 0; --i) {
         const QString &path = paths.at(i);
-        const QStringList pieces = path.split(QLatin1Char('.'));
-        const bool mainStreamVideo = pieces.size() > 1 && pieces.at(1) == QLatin1String("mp4") && path.size() == 38;
+        const QStringList fields = path.split(QLatin1Char('.'));
+        const bool mainStreamVideo = fields.size() > 1 && fields.at(1) == QLatin1String("mp4") && path.size() == 38;
         if (mainStreamVideo)
             continue;
         auto record = std::make_shared<HVFileManagerObject>();

@@ -16,10 +16,10 @@ qint32 partValue(const QString &part)
 
 float lastPartValue(const QString &part)
 {
-    const QStringList pieces = part.split(QLatin1Char('-'));
+    const QStringList fields = part.split(QLatin1Char('-'));
     // The number itself may not carry a sign here: "-" only ever starts a suffix.
-    float value = float(HVSettingUtil::integerValue(pieces.constFirst()));
-    if (pieces.size() > 1)
+    float value = float(HVSettingUtil::integerValue(fields.constFirst()));
+    if (fields.size() > 1)
         value -= 0.5f;
     return value;
 }
