@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 QByteArray compact(const QJsonObject &o)
@@ -115,7 +116,8 @@ void SimCamera::script()
                 out += ',';
             out += compact(QJsonObject{{m_settings.at(i).first, m_settings.at(i).second}});
         }
-        return out + "]}";
+        out.append("]}");
+        return out;
     });
     m_camera.setResponder(1, [this](const QJsonObject &c) {
         const QString type = c.value(QStringLiteral("type")).toString();
@@ -140,6 +142,11 @@ void SimCamera::script()
     m_camera.setResponder(1282, [this](const QJsonObject &c) {
         const QString param = c.value(QStringLiteral("param")).toString();
         return listing(param.startsWith(QLatin1Char('/')) ? param : m_cwd);
+    });
+    m_camera.setResponder(259, [this](const QJsonObject &) {
+        // The viewfinder restarts: the camera says so with an event after its reply.
+        QTimer::singleShot(200, this, [this] { m_camera.sendEvent(QStringLiteral("vf_start")); });
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 259}});
     });
     m_camera.setResponder(5, [](const QJsonObject &) {
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 5}, {"type", "total"}, {"param", 31166976}});
