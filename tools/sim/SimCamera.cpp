@@ -1,6 +1,7 @@
 #include "SimCamera.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -155,13 +156,18 @@ void SimCamera::script()
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 13}, {"type", "battery"}, {"param", "85"}});
     });
     m_camera.setResponder(1025, [this](const QJsonObject &c) {
-        // A thumbnail: the photo itself, scaled down, sent on the data socket after the reply.
-        QString rel = c.value(QStringLiteral("param")).toString();
-        if (rel.startsWith(QLatin1String("/tmp/fuse_d")))
-            rel = rel.mid(11);
-        const QString local = QDir::cleanPath(m_root + QLatin1Char('/') + rel);
+        // A picture request: a scaled-down photo ("thumb") or the first key
+        // frame of a video as raw H.264 ("idr"), sent on the data socket
+        // after the reply. Paths outside the card, or missing files, are refused.
+        const QString local = localPath(c.value(QStringLiteral("param")).toString());
+        if (local.isEmpty())
+            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1025}});
+        const QString type = c.value(QStringLiteral("type")).toString();
         QByteArray bytes;
-        if (local.startsWith(m_root)) {
+        if (type == QLatin1String("idr") && local.contains(QLatin1String("mp4"), Qt::CaseInsensitive)) {
+            bytes = runTool(QStringLiteral("ffmpeg"), {"-v", "error", "-i", local, "-frames:v", "1", "-c:v", "copy",
+                                                       "-bsf:v", "h264_mp4toannexb", "-f", "h264", "-"});
+        } else {
             QImage image(local);
             if (image.isNull()) {
                 image = QImage(160, 90, QImage::Format_RGB32);
@@ -173,6 +179,42 @@ void SimCamera::script()
         }
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
         QMetaObject::invokeMethod(this, [this, bytes] { m_camera.sendDataBytes(bytes, 4096, 2); }, Qt::QueuedConnection);
-        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", bytes.size()}, {"type", "thumb"}, {"md5sum", md5}});
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", bytes.size()}, {"type", type}, {"md5sum", md5}});
     });
+    m_camera.setResponder(1026, [this](const QJsonObject &c) {
+        // Media information: the video's duration in whole seconds.
+        const QString local = localPath(c.value(QStringLiteral("param")).toString());
+        if (local.isEmpty())
+            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1026}});
+        const QByteArray out = runTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration",
+                                                                    "-of", "csv=p=0", local});
+        const int duration = int(std::ceil(out.trimmed().toDouble()));
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1026}, {"duration", duration}});
+    });
+}
+
+QString SimCamera::localPath(const QString &cameraPath) const
+{
+    QString rel = cameraPath;
+    if (rel.startsWith(QLatin1String("/tmp/fuse_d")))
+        rel = rel.mid(11);
+    const QString local = QDir::cleanPath(m_root + QLatin1Char('/') + rel);
+    if (!local.startsWith(QDir::cleanPath(m_root) + QLatin1Char('/')) || !QFileInfo(local).isFile())
+        return QString();
+    return local;
+}
+
+QByteArray SimCamera::runTool(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return QByteArray();
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return QByteArray();
+    }
+    return process.readAllStandardOutput();
 }

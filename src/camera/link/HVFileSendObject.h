@@ -13,11 +13,15 @@ class HVFileSendObject
 {
 public:
     HVFileSendObject() = default;
-    HVFileSendObject(const QString &path, const QString &pathMain, const QString &nameMain,
-                     HVThumbImageView *imgView, const QString &type);
+    HVFileSendObject(const QString &path, const QString &pathMain, const QString &nameMain, HVThumbImageView *imgView,
+                     const QString &type);
 
     QString path() const { return m_path; }
-    void setPath(const QString &v) { m_path = v; m_hasFile = true; }
+    void setPath(const QString &v)
+    {
+        m_path = v;
+        m_hasFile = true;
+    }
     QString pathMain() const { return m_pathMain; }
     void setPathMain(const QString &v) { m_pathMain = v; }
     QString nameMain() const { return m_nameMain; }

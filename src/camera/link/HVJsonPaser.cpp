@@ -74,8 +74,7 @@ bool integerOf(const QVariant &value, qint64 *out)
     case QMetaType::ULong:
     case QMetaType::UChar: {
         const qulonglong v = value.toULongLong();
-        *out = v > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                   : qint64(v);
+        *out = v > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(v);
         return true;
     }
     case QMetaType::Double:

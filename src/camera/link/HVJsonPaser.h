@@ -32,7 +32,7 @@ public:
     static constexpr qsizetype kMaxObjectSize = 8 * 1024 * 1024;
 
     // The objects found in data, in order. Braces inside strings do not count,
-    // stray bytes between objects are skipped and a piece that is not valid
+    // stray bytes between objects are skipped and an object that is not valid
     // JSON is dropped without stopping the objects after it.
     static QList<QVariantMap> paserData(const QByteArray &data);
 

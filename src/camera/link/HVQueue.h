@@ -4,8 +4,7 @@
 
 // A first-in first-out list: the send queue of KDSocketServe and the request
 // queue of HVThumbClient. Main-thread only, like its owners.
-template <typename T>
-class HVQueue
+template <typename T> class HVQueue
 {
 public:
     void enterQueue(const T &item)

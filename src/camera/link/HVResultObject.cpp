@@ -2,9 +2,7 @@
 
 HVResultObject::HVResultObject(const QByteArray &loadingData, const QByteArray &loadedData,
                                const HVSendObjectPtr &downObject)
-    : m_loadingData(loadingData),
-      m_loadingSize(loadingData.size()),
-      m_loadedData(loadedData),
+    : m_loadingData(loadingData), m_loadingSize(loadingData.size()), m_loadedData(loadedData),
       m_loadedSize(loadedData.size())
 {
     if (downObject) {

@@ -25,8 +25,16 @@ public:
     qint64 allSize() const { return m_allSize; }
     QString status() const { return m_status; }
 
-    void setLoadingData(const QByteArray &v) { m_loadingData = v; m_loadingSize = v.size(); }
-    void setLoadedData(const QByteArray &v) { m_loadedData = v; m_loadedSize = v.size(); }
+    void setLoadingData(const QByteArray &v)
+    {
+        m_loadingData = v;
+        m_loadingSize = v.size();
+    }
+    void setLoadedData(const QByteArray &v)
+    {
+        m_loadedData = v;
+        m_loadedSize = v.size();
+    }
     void setName(const QString &v) { m_name = v; }
     void setType(const QString &v) { m_type = v; }
     void setPath(const QString &v) { m_path = v; }

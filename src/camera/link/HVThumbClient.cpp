@@ -3,6 +3,7 @@
 #include "DiskCache.h"
 #include "HVSendCommandHandler.h"
 #include "KDSocketServe.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,10 @@ HVThumbClient::HVThumbClient()
 
 void HVThumbClient::enterFileManager()
 {
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { enterFileManager(); });
+        return;
+    }
     m_continuance = true;
     m_stop = false;
     m_pause = false;
@@ -40,6 +45,10 @@ void HVThumbClient::enterFileManager()
 
 void HVThumbClient::exitFileManager()
 {
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { exitFileManager(); });
+        return;
+    }
     m_queue.clear();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.removeObserver(this, LinkNotification::Loaded);
@@ -48,6 +57,10 @@ void HVThumbClient::exitFileManager()
 
 void HVThumbClient::clearQueue()
 {
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { clearQueue(); });
+        return;
+    }
     m_queue.clear();
     m_continuance = true;
     m_stop = false;
@@ -55,24 +68,40 @@ void HVThumbClient::clearQueue()
 
 void HVThumbClient::sendFileThumToFileQueue(const HVFileSendObjectPtr &request)
 {
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { sendFileThumToFileQueue(request); });
+        return;
+    }
     m_queue.enterQueue(request);
     schedule();
 }
 
 void HVThumbClient::setContinuance(bool value)
 {
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { setContinuance(value); });
+        return;
+    }
     m_continuance = value;
     schedule();
 }
 
 void HVThumbClient::setStop(bool value)
 {
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { setStop(value); });
+        return;
+    }
     m_stop = value;
     schedule();
 }
 
 void HVThumbClient::setPause(bool value)
 {
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { setPause(value); });
+        return;
+    }
     m_pause = value;
     schedule();
 }
@@ -105,7 +134,8 @@ void HVThumbClient::schedule()
     if (m_scheduled || m_stop || m_pause || !m_continuance || m_queue.isEmpty())
         return;
     m_scheduled = true;
-    QMetaObject::invokeMethod(this, [this] { queueRun(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { queueRun(); }, Qt::QueuedConnection);
 }
 
 void HVThumbClient::queueRun()
@@ -120,8 +150,8 @@ void HVThumbClient::queueRun()
             m_continuance = true;
             continue;
         }
-        if (request->type() == QLatin1String("idr")
-            && DiskCache::shared().stringForKey(durationCacheKey(request->pathMain())).isEmpty()) {
+        if (request->type() == QLatin1String("idr") &&
+            DiskCache::shared().stringForKey(durationCacheKey(request->pathMain())).isEmpty()) {
             QVariantMap dic;
             dic.insert(QStringLiteral("name"), request->nameMain());
             HVSendCommandHandler::getMediaInfoDic(request->pathMain(), dic);

@@ -2,8 +2,7 @@
 
 #include <QPixmap>
 
-HVThumbImageView::HVThumbImageView(QWidget *parent)
-    : QLabel(parent), m_path(QStringLiteral(""))
+HVThumbImageView::HVThumbImageView(QWidget *parent) : QLabel(parent), m_path(QStringLiteral(""))
 {
     setScaledContents(true);
 }

@@ -254,7 +254,8 @@ void KDSocketServe::scheduleSend()
     if (m_sendScheduled || m_queue.isEmpty() || !m_continuance)
         return;
     m_sendScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { sendStep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { sendStep(); }, Qt::QueuedConnection);
 }
 
 void KDSocketServe::sendStep()
@@ -394,8 +395,8 @@ void KDSocketServe::route(const QVariantMap &object)
     const int msgId = HVJsonPaser::intValue(msgIdValue);
     if (msgId == 1793) {
         // Keep-alive: answered at once, outside the queue.
-        writeOnCommandSocket(QByteArray("{\"rval\":0,\"msg_id\":1793,\"token\":")
-                             + QByteArray::number(tokenNumber()) + QByteArray("}"));
+        writeOnCommandSocket(QByteArray("{\"rval\":0,\"msg_id\":1793,\"token\":") + QByteArray::number(tokenNumber()) +
+                             QByteArray("}"));
         return;
     }
     if (msgId == 7) {

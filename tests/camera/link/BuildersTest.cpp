@@ -30,16 +30,19 @@ TEST_F(Builders, ExactTextsForAFixedToken)
     const QList<BuilderCase> cases = {
         {"startSession", [] { H::startSession(); }, R"({"token":0,"msg_id":257})", true},
         {"stopSession", [] { H::stopSession(); }, R"({"token":7,"msg_id":258})", false},
-        {"getSingleSetting", [] { H::getSingleSetting("app_status"); }, R"({"token":7,"msg_id":1,"type":"app_status"})", false},
+        {"getSingleSetting", [] { H::getSingleSetting("app_status"); }, R"({"token":7,"msg_id":1,"type":"app_status"})",
+         false},
         {"getSettingClock", [] { H::getSettingClock(); }, R"({"token":7,"msg_id":1,"type":"camera_clock"})", false},
-        {"getSettingStatusWithType", [] { H::getSettingStatusWithType(); }, R"({"token":7,"msg_id":1,"type":"app_status"})", false},
+        {"getSettingStatusWithType", [] { H::getSettingStatusWithType(); },
+         R"({"token":7,"msg_id":1,"type":"app_status"})", false},
         {"setSettingWithTypeParam", [] { H::setSettingWithTypeParam("video_resolution", "1080P30"); },
          R"({"token":7,"msg_id":2,"type":"video_resolution","param":"1080P30"})", false},
         {"setSettingClock", [] { H::setSettingClock("2024-01-02 03:04:05"); },
          R"({"token":7,"msg_id":2,"type":"camera_clock","param":"2024-01-02 03:04:05"})", false},
         {"getAllCurrentSettings", [] { H::getAllCurrentSettings(); }, R"({"token":7,"msg_id":3})", false},
         {"getOptions", [] { H::getOptions("photo_size"); }, R"({"token":7,"msg_id":3,"param":"photo_size"})", false},
-        {"getSingleSettingOptions", [] { H::getSingleSettingOptions("photo_size"); }, R"({"token":7,"msg_id":9,"param":"photo_size"})", false},
+        {"getSingleSettingOptions", [] { H::getSingleSettingOptions("photo_size"); },
+         R"({"token":7,"msg_id":9,"param":"photo_size"})", false},
         {"format", [] { H::format(); }, R"({"token":7,"msg_id":4,"param":"D:"})", false},
         {"getSapceType", [] { H::getSapceType("free"); }, R"({"token":7,"msg_id":5,"type":"free"})", false},
         {"getBatteryStatus", [] { H::getBatteryStatus(); }, R"({"token":7,"msg_id":13})", false},
@@ -75,13 +78,19 @@ TEST_F(Builders, ExactTextsForAFixedToken)
          R"({"token":7,"msg_id":1025,"param":"/tmp/fuse_d/DCIM/a.jpg","type":"thumb"})", false},
         {"getThumbFileParamWithType", [] { H::getThumbFileParamWithType("/tmp/fuse_d/DCIM/a.mp4", "idr"); },
          R"({"token":7,"msg_id":1025,"param":"/tmp/fuse_d/DCIM/a.mp4","type":"idr"})", false},
-        {"getMediaInfoDic", [] { H::getMediaInfoDic("/tmp/fuse_d/DCIM/a.mp4", {{"name", "a.mp4"}}); },
+        {"getMediaInfoDic",
+         [] {
+             H::getMediaInfoDic("/tmp/fuse_d/DCIM/a.mp4", {{"name", "a.mp4"}});
+         },
          R"({"token":7,"msg_id":1026,"param":"/tmp/fuse_d/DCIM/a.mp4"})", false},
         {"takeIdelSendMsg_Id", [] { H::takeIdelSendMsg_Id(); }, R"({"token":7,"msg_id":16777229})", false},
         {"quitIdelSendMsg_Id", [] { H::quitIdelSendMsg_Id(); }, R"({"token":7,"msg_id":16777230})", false},
-        {"putFirmPackageWithSizeMd5sum", [] { H::putFirmPackageWithSizeMd5sum(5000000000LL, "0123456789abcdef0123456789abcdef"); },
-         R"({"token":7,"msg_id":1286,"param":"firmware.upload","size":5000000000,"md5sum":"0123456789abcdef0123456789abcdef","offset":0})", false},
-        {"updateFirmware", [] { H::updateFirmware(); }, R"({"msg_id":16777219,"token":7,"param":"firmware.upload"})", false},
+        {"putFirmPackageWithSizeMd5sum",
+         [] { H::putFirmPackageWithSizeMd5sum(5000000000LL, "0123456789abcdef0123456789abcdef"); },
+         R"({"token":7,"msg_id":1286,"param":"firmware.upload","size":5000000000,"md5sum":"0123456789abcdef0123456789abcdef","offset":0})",
+         false},
+        {"updateFirmware", [] { H::updateFirmware(); }, R"({"msg_id":16777219,"token":7,"param":"firmware.upload"})",
+         false},
         {"stopUploadingFirmwareWithSent_size", [] { H::stopUploadingFirmwareWithSent_size(123456); },
          R"({"token":7,"msg_id":1287,"param":"/tmp/fuse_d/firmware.upload","sent_size":123456})", false},
         {"getSDCardType", [] { H::getSDCardType(); }, R"({"token":7,"msg_id":16777217})", false},
@@ -102,7 +111,8 @@ TEST_F(Builders, FileBuildersCarryTheirDictionaryBack)
 {
     serve->exitSocketServe();
     serve->setTokenNumber(7);
-    HVSendCommandHandler::getThumbFileParamTypeDic("/tmp/fuse_d/a.jpg", "thumb", {{"name", "a.jpg"}, {"path", "/p"}, {"type", "thumb"}});
+    HVSendCommandHandler::getThumbFileParamTypeDic("/tmp/fuse_d/a.jpg", "thumb",
+                                                   {{"name", "a.jpg"}, {"path", "/p"}, {"type", "thumb"}});
     HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/b.jpg", "thumb");
     const auto &items = serve->queue().queue();
     ASSERT_EQ(items.size(), 2);

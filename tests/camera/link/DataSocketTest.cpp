@@ -30,8 +30,8 @@ TEST_F(DataSocket, ThumbnailInManyChunksThenTheNextCommand)
         camera.sendDataBytes(picture, 7000, 2);
         return json(sizeReply(int(picture.size())));
     });
-    HVSendCommandHandler::getThumbFileParamTypeDic("/tmp/fuse_d/DCIM/a.jpg", "thumb",
-                                                   {{"name", "a.jpg"}, {"path", "/tmp/fuse_d/DCIM/a.jpg"}, {"type", "thumb"}});
+    HVSendCommandHandler::getThumbFileParamTypeDic(
+        "/tmp/fuse_d/DCIM/a.jpg", "thumb", {{"name", "a.jpg"}, {"path", "/tmp/fuse_d/DCIM/a.jpg"}, {"type", "thumb"}});
     HVSendCommandHandler::getBatteryStatus();
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 1; }));
     ASSERT_TRUE(camera.waitForCommand(13));

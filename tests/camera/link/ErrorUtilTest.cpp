@@ -26,15 +26,35 @@ TEST_F(ErrorUtil, ReplyCodes)
         {-1, localized("camera_error_unknow")},
         {-3, localized("camera_error_session")},
         {-4, localized("camera_error_token")},
-        {-5, error}, {-7, error}, {-8, error}, {-9, error}, {-13, error}, {-16, error}, {-18, error},
-        {-14, nothing}, {-20, nothing}, {-21, nothing}, {-22, nothing},
+        {-5, error},
+        {-7, error},
+        {-8, error},
+        {-9, error},
+        {-13, error},
+        {-16, error},
+        {-18, error},
+        {-14, nothing},
+        {-20, nothing},
+        {-21, nothing},
+        {-22, nothing},
         {-17, localized("camera_error_no_more_space")},
         {-19, localized("camera_error_no_more_save_space")},
         {-27, localized("camera_error_no_sd_card")},
         {-30, localized("firm_updateFirmwareFail")},
         {-31, localized("camera_error_sd_card_not_support")},
-        {0, nothing}, {5, nothing}, {-2, nothing}, {-6, nothing}, {-10, nothing}, {-12, nothing}, {-15, nothing},
-        {-23, nothing}, {-26, nothing}, {-28, nothing}, {-29, nothing}, {-32, nothing}, {INT_MIN, nothing},
+        {0, nothing},
+        {5, nothing},
+        {-2, nothing},
+        {-6, nothing},
+        {-10, nothing},
+        {-12, nothing},
+        {-15, nothing},
+        {-23, nothing},
+        {-26, nothing},
+        {-28, nothing},
+        {-29, nothing},
+        {-32, nothing},
+        {INT_MIN, nothing},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HVErrorUtil::showErrorWithCommend(c.rval), c.expected) << c.rval;
@@ -68,7 +88,8 @@ TEST_F(ErrorUtil, EventTypes)
         {{}, nothing},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HVErrorUtil::showErrorWithNotification(c.event), c.expected) << c.event.value("type").toString().toStdString();
+        EXPECT_EQ(HVErrorUtil::showErrorWithNotification(c.event), c.expected)
+            << c.event.value("type").toString().toStdString();
 }
 
 TEST_F(ErrorUtil, CardEventsRecordTheStatusAndRemovalCleansTheCache)
@@ -79,7 +100,10 @@ TEST_F(ErrorUtil, CardEventsRecordTheStatusAndRemovalCleansTheCache)
     EXPECT_EQ(DiskCache::shared().stringForKey("k"), QString("12"));
 
     int cleanUps = 0;
-    CameraLinkHooks::setCacheCleanUp([&] { ++cleanUps; DiskCache::shared().clear(); });
+    CameraLinkHooks::setCacheCleanUp([&] {
+        ++cleanUps;
+        DiskCache::shared().clear();
+    });
     HVErrorUtil::showErrorWithNotification({{"type", "sd_card_status"}, {"param", "remove"}});
     EXPECT_EQ(CameraLinkHooks::settingValue("sd_card_status"), QString("remove"));
     EXPECT_EQ(cleanUps, 1);

@@ -41,19 +41,26 @@ TEST(HVJsonPaser, SplitsStreamsIntoObjectsExactlyOnce)
 {
     const QByteArray euro = QByteArray("\xe2\x82\xac"); // three-byte UTF-8 character
     const QList<SplitCase> cases = {
-        {"reply and event in one read", {R"({"rval":0,"msg_id":3}{"msg_id":7,"type":"vf_start"})"}, {"3", "vf_start"}, ""},
+        {"reply and event in one read",
+         {R"({"rval":0,"msg_id":3}{"msg_id":7,"type":"vf_start"})"},
+         {"3", "vf_start"},
+         ""},
         {"reply split mid-string", {R"({"rval":0,"msg_id":1,"type":"cam)", R"(era_clock"})"}, {"camera_clock"}, ""},
         {"split inside a multi-byte character",
          {QByteArray(R"({"msg_id":7,"type":"a)") + euro.left(2), euro.mid(2) + QByteArray(R"("})")},
-         {QString::fromUtf8("a\xe2\x82\xac")}, ""},
+         {QString::fromUtf8("a\xe2\x82\xac")},
+         ""},
         {"braces inside strings", {R"({"msg_id":7,"type":"}{\"}"})", R"({"rval":0,"msg_id":2})"}, {"}{\"}", "2"}, ""},
         {"white space between objects", {" \r\n{\"msg_id\":1}\n\t {\"msg_id\":2} \n"}, {"1", "2"}, ""},
         {"inner object closes at the end of a read", {R"({"msg_id":3,"param":[{"a":"b"})", R"(]})"}, {"3"}, ""},
         {"stray bytes and a stray brace are skipped", {"garbage}}{\"msg_id\":5}"}, {"5"}, ""},
-        {"bad piece does not stop the next", {R"({"msg_id":1,,}{"msg_id":2})"}, {"2"}, ""},
+        {"bad object does not stop the next", {R"({"msg_id":1,,}{"msg_id":2})"}, {"2"}, ""},
         {"unfinished object stays", {R"({"msg_id":9}{"msg_id":)"}, {"9"}, R"({"msg_id":)"},
         {"one byte at a time", {"{", "\"", "m", "s", "g", "_", "i", "d", "\"", ":", "4", "}"}, {"4"}, ""},
-        {"escaped backslash before the closing quote", {R"({"msg_id":7,"type":"x\\"})", R"({"msg_id":8})"}, {"x\\", "8"}, ""},
+        {"escaped backslash before the closing quote",
+         {R"({"msg_id":7,"type":"x\\"})", R"({"msg_id":8})"},
+         {"x\\", "8"},
+         ""},
     };
     for (const SplitCase &c : cases) {
         QByteArray rest;

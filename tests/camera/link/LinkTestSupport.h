@@ -33,10 +33,10 @@ class NotificationLog : public QObject
 public:
     NotificationLog()
     {
-        for (const QString &name : {LinkNotification::Video, LinkNotification::ConnectSuccess,
-                                    LinkNotification::ConnectFail, LinkNotification::DownloadConnectSuccess,
-                                    LinkNotification::DownloadConnectFail, LinkNotification::Loading,
-                                    LinkNotification::Loaded, LinkNotification::LoadFailed}) {
+        for (const QString &name :
+             {LinkNotification::Video, LinkNotification::ConnectSuccess, LinkNotification::ConnectFail,
+              LinkNotification::DownloadConnectSuccess, LinkNotification::DownloadConnectFail,
+              LinkNotification::Loading, LinkNotification::Loaded, LinkNotification::LoadFailed}) {
             NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification &n) {
                 names.append(n.name);
                 if (n.name == LinkNotification::Video)

@@ -143,14 +143,21 @@ TEST_F(Session, FramingOverTheWire)
     };
     const QByteArray euro("\xe2\x82\xac");
     const QList<Case> cases = {
-        {"reply and event in one write", {R"({"rval":0,"msg_id":3,"param":[]}{"msg_id":7,"type":"vf_start"})"}, 1, {"vf_start"}},
+        {"reply and event in one write",
+         {R"({"rval":0,"msg_id":3,"param":[]}{"msg_id":7,"type":"vf_start"})"},
+         1,
+         {"vf_start"}},
         {"reply split mid-string", {R"({"rval":0,"msg_id":3,"param":"ab)", R"(cd"})"}, 1, {}},
         {"split inside a UTF-8 character",
          {QByteArray(R"({"msg_id":7,"type":"x)") + euro.left(1), euro.mid(1) + R"("}{"rval":0,"msg_id":3})"},
-         1, {QString::fromUtf8("x\xe2\x82\xac")}},
+         1,
+         {QString::fromUtf8("x\xe2\x82\xac")}},
         {"braces inside strings", {R"({"msg_id":7,"type":"{{"}{"rval":0,"msg_id":3,"param":"}"})"}, 1, {"{{"}},
-        {"white space between objects", {" {\"msg_id\":7,\"type\":\"a\"}\r\n", " {\"rval\":0,\"msg_id\":3} \n"}, 1, {"a"}},
-        {"malformed piece then a reply", {R"({"msg_id":7,"type":}{"rval":0,"msg_id":3})"}, 1, {}},
+        {"white space between objects",
+         {" {\"msg_id\":7,\"type\":\"a\"}\r\n", " {\"rval\":0,\"msg_id\":3} \n"},
+         1,
+         {"a"}},
+        {"malformed object then a reply", {R"({"msg_id":7,"type":}{"rval":0,"msg_id":3})"}, 1, {}},
     };
     connectAndStart();
     camera.setSilent(3);

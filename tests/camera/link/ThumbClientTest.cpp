@@ -24,8 +24,8 @@ protected:
                                 const QString &pathMain = QString())
     {
         view->setPath(path);
-        return std::make_shared<HVFileSendObject>(path, pathMain.isEmpty() ? path : pathMain,
-                                                  pathMain.section('/', -1), view, type);
+        return std::make_shared<HVFileSendObject>(path, pathMain.isEmpty() ? path : pathMain, pathMain.section('/', -1),
+                                                  view, type);
     }
 
     // The camera answers every picture request with size bytes, after delayMs.
@@ -61,7 +61,8 @@ TEST_F(ThumbClient, OneRequestAtATimeInOrder)
     spinFor(10);
     EXPECT_EQ(camera.countOf(1025), 1) << "the next waits for the picture";
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 3; }));
-    EXPECT_EQ(paramsOf(1025), (QStringList{"/tmp/fuse_d/DCIM/a.jpg", "/tmp/fuse_d/DCIM/b.jpg", "/tmp/fuse_d/DCIM/c.jpg"}));
+    EXPECT_EQ(paramsOf(1025),
+              (QStringList{"/tmp/fuse_d/DCIM/a.jpg", "/tmp/fuse_d/DCIM/b.jpg", "/tmp/fuse_d/DCIM/c.jpg"}));
     EXPECT_EQ(camera.countOf(1026), 0) << "photos never ask for media information";
 }
 
