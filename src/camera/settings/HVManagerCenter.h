@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HVJsonPaser.h"
 #include "HVOptions.h"
 #include "HVSettingPair.h"
 
@@ -29,7 +30,7 @@ public:
     // that carries its text under kReplyTextKey is read from that text.
     void getMutDicALLSetting(const QByteArray &replyText);
     void getMutDicALLSetting(const QVariantMap &reply);
-    static constexpr const char *kReplyTextKey = "reply_text";
+    static constexpr const char *kReplyTextKey = HVJsonPaser::kReplyTextKey;
     void fillWithPairs(const HVSettingPairs &pairs);
 
     // The stored value, or an invalid QVariant when the name (or the whole
