@@ -155,8 +155,13 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
         } else if (c == '}') {
             if (--s.depth == 0) {
                 QVariantMap object;
-                if (parseObject(p + s.start, i + 1 - s.start, &object))
+                if (parseObject(p + s.start, i + 1 - s.start, &object)) {
+                    // Lists of one-member objects (all settings, listings) carry
+                    // meaning in member order, which a map loses: keep the text.
+                    if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
+                        object.insert(QLatin1String(kReplyTextKey), QByteArray(p + s.start, i + 1 - s.start));
                     result.objects.append(object);
+                }
                 s.start = -1;
                 consumed = i + 1;
             }

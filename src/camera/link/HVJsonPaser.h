@@ -28,6 +28,10 @@ public:
         qsizetype consumed = 0;     // bytes at the front that the caller drops
     };
 
+    // An object whose "param" is a list also carries its own text under this
+    // key, so readers that need the camera's member order can have it.
+    static constexpr const char *kReplyTextKey = "reply_text";
+
     // An object that grows past this without closing is taken as garbage.
     static constexpr qsizetype kMaxObjectSize = 8 * 1024 * 1024;
 
