@@ -222,8 +222,8 @@ void HVAppDelegate::writeStopSessionNow()
     if (!socket || !socket->isConnected())
         return;
     // The stop-session command (message 258) as the command builders write it.
-    const QByteArray stop = QByteArray("{\"token\":") + QByteArray::number(serve->tokenNumber()) +
-                            QByteArray(",\"msg_id\":258}");
+    const QByteArray stop =
+        QByteArray("{\"token\":") + QByteArray::number(serve->tokenNumber()) + QByteArray(",\"msg_id\":258}");
     socket->writeDataWithTimeoutTag(stop, 1.0, 0);
     socket->flushWrites(1000);
 }
@@ -234,7 +234,7 @@ bool HVAppDelegate::applicationHandleOpenURL(const QUrl &url)
 }
 
 bool HVAppDelegate::applicationOpenURLSourceApplicationAnnotation(const QUrl &url, const QString &sourceApplication,
-                                                                 const QVariant &annotation)
+                                                                  const QVariant &annotation)
 {
     return ShareService::shared().handleOpenURLSourceApplicationAnnotation(url, sourceApplication, annotation, this);
 }
@@ -252,31 +252,33 @@ int HVAppDelegate::applicationMain(QApplication &app)
     quitOnSignals(app);
     HVAppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
-        switch (state) {
-        case Qt::ApplicationActive:
-            if (!delegate.m_active)
-                delegate.applicationDidBecomeActive();
-            break;
-        case Qt::ApplicationInactive:
-            delegate.applicationWillResignActive();
-            break;
-        case Qt::ApplicationHidden:
-        case Qt::ApplicationSuspended:
-            if (delegate.m_active) {
-                delegate.applicationWillResignActive();
-                delegate.applicationDidEnterBackground();
-            }
-            break;
-        }
-    });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         switch (state) {
+                         case Qt::ApplicationActive:
+                             if (!delegate.m_active)
+                                 delegate.applicationDidBecomeActive();
+                             break;
+                         case Qt::ApplicationInactive:
+                             delegate.applicationWillResignActive();
+                             break;
+                         case Qt::ApplicationHidden:
+                         case Qt::ApplicationSuspended:
+                             if (delegate.m_active) {
+                                 delegate.applicationWillResignActive();
+                                 delegate.applicationDidEnterBackground();
+                             }
+                             break;
+                         }
+                     });
     // Platforms without activation reports (offscreen, some window managers)
     // still start active once the loop runs.
     QTimer::singleShot(0, &delegate, [&delegate] {
         if (!delegate.m_active)
             delegate.applicationDidBecomeActive();
     });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
     const int rc = app.exec();
     delegate.applicationWillTerminate();
     return rc;

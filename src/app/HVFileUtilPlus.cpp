@@ -67,7 +67,8 @@ public:
             m_mainTasks.push_back(task);
             m_cv.notify_all(); // a main thread waiting in waitIdle runs it
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { drainMainTasks(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { drainMainTasks(); }, Qt::QueuedConnection);
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait(lock, [&] { return task->done; });
     }

@@ -2,15 +2,15 @@
 #include "CameraLinkHooks.h"
 #include "DiskCache.h"
 #include "FakeCamera.h"
-#include "HVSendCommandHandler.h"
-#include "KDSocketServe.h"
 #include "FirmwareCheck.h"
 #include "HVAppDelegate.h"
 #include "HVFileUtilPlus.h"
+#include "HVSendCommandHandler.h"
 #include "IdleTimer.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
+#include "KDSocketServe.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
@@ -82,7 +82,8 @@ TEST_F(AppDelegateTest, FreshProfileLaunch)
     EXPECT_TRUE(IdleTimer::isDisabled());
     EXPECT_EQ(Analytics::shared().channel(), QStringLiteral("AppStore"));
     EXPECT_TRUE(Analytics::shared().crashReportEnabled());
-    EXPECT_EQ(Analytics::shared().reportRequest(QStringLiteral("http://127.0.0.1/a")), QStringLiteral("http://127.0.0.1/a"));
+    EXPECT_EQ(Analytics::shared().reportRequest(QStringLiteral("http://127.0.0.1/a")),
+              QStringLiteral("http://127.0.0.1/a"));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("userLanguage")), QStringLiteral("zh-Hans"));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
               QStringLiteral("1.0.0"));
@@ -118,7 +119,8 @@ TEST_F(AppDelegateTest, RelaunchKeepsOrForgetsFirmwareByVersion)
         UserDefaults::standard().setObjectForKey(QString::fromLatin1(c.storedVersion),
                                                  QStringLiteral("last_run_version_of_application"));
         UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
-        const QString firmwareFile = QDir(cachesChild(QStringLiteral("FireWareFile"))).filePath(QStringLiteral("fw.bin"));
+        const QString firmwareFile =
+            QDir(cachesChild(QStringLiteral("FireWareFile"))).filePath(QStringLiteral("fw.bin"));
         touch(firmwareFile);
 
         HVAppDelegate app;
@@ -170,10 +172,8 @@ TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
         QList<bool> expected; // requests this change adds
     };
     const Step steps[] = {
-        {ReachabilityMonitor::ReachableViaWiFi, {true}},
-        {ReachabilityMonitor::ReachableViaWWAN, {false}},
-        {ReachabilityMonitor::NotReachable, {}},
-        {ReachabilityMonitor::Unknown, {}},
+        {ReachabilityMonitor::ReachableViaWiFi, {true}}, {ReachabilityMonitor::ReachableViaWWAN, {false}},
+        {ReachabilityMonitor::NotReachable, {}},         {ReachabilityMonitor::Unknown, {}},
         {ReachabilityMonitor::ReachableViaWiFi, {true}},
     };
     for (const Step &step : steps) {

@@ -7,10 +7,10 @@
 #include "PhotoLibrary.h"
 #include "TestEnv.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QBuffer>
 #include <QImage>
 #include <QThread>
 #include <atomic>
@@ -48,10 +48,9 @@ struct LoadedSpy
 {
     LoadedSpy()
     {
-        NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
-                                                        [this](const Notification &n) {
-                                                            objects.push_back(n.object.value<QObject *>());
-                                                        });
+        NotificationCenter::defaultCenter().addObserver(
+            &owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
+            [this](const Notification &n) { objects.push_back(n.object.value<QObject *>()); });
     }
     int countFor(QObject *task) const { return int(objects.count(task)); }
     QObject owner;
@@ -76,14 +75,17 @@ protected:
 TEST(SizeTexts, Tables)
 {
     const std::pair<qint64, const char *> speed[] = {
-        {0, "0.0K/S"},          {1023, "1.0K/S"},         {1048575, "1024.0K/S"},
-        {1048576, "1.0M/S"},    {1073741824, "1024.0M/S"}, {1073741825, "1.0G/S"},
+        {0, "0.0K/S"},       {1023, "1.0K/S"},          {1048575, "1024.0K/S"},
+        {1048576, "1.0M/S"}, {1073741824, "1024.0M/S"}, {1073741825, "1.0G/S"},
     };
     for (const auto &[n, text] : speed)
         EXPECT_EQ(HVFileUtilPlus::turnToSpeed(n), QString::fromLatin1(text)) << n;
 
     const std::pair<qint64, const char *> gmk[] = {
-        {1023, "1023.0K"}, {1024, "1.0M"}, {1048576, "1024.0M"}, {1048577, "1.0G"},
+        {1023, "1023.0K"},
+        {1024, "1.0M"},
+        {1048576, "1024.0M"},
+        {1048577, "1.0G"},
     };
     for (const auto &[n, text] : gmk)
         EXPECT_EQ(HVFileUtilPlus::turnToGMK(n), QString::fromLatin1(text)) << n;
@@ -92,8 +94,8 @@ TEST(SizeTexts, Tables)
     EXPECT_EQ(HVFileUtilPlus::turnToMBAllSize(1048576, 3221225472LL), QStringLiteral("1.0M/3.0G"));
 
     const std::pair<const char *, qint64> longs[] = {
-        {"500 MB", 524288000},     {"1 KB", 1024},     {"2 GB", 2147483648LL}, {"500 mb", 0},
-        {"500MB", 0},              {"abc MB", 0},      {"", 0},                {"9223372036854775807 GB", 0},
+        {"500 MB", 524288000}, {"1 KB", 1024}, {"2 GB", 2147483648LL},        {"500 mb", 0}, {"500MB", 0},
+        {"abc MB", 0},         {"", 0},        {"9223372036854775807 GB", 0},
     };
     for (const auto &[text, n] : longs)
         EXPECT_EQ(HVFileUtilPlus::stringToLong(QString::fromLatin1(text)), n) << text;
@@ -128,7 +130,8 @@ TEST_F(FileUtilPlusTest, FoldersAndFilesStayInside)
 
     // A plain file where the folder should be: the path is still answered.
     writeFile(QDir(Paths::caches()).filePath(QStringLiteral("Blocked")), "x");
-    EXPECT_EQ(HVFileUtilPlus::getFilePath(QStringLiteral("Blocked")), QDir(Paths::caches()).filePath(QStringLiteral("Blocked")));
+    EXPECT_EQ(HVFileUtilPlus::getFilePath(QStringLiteral("Blocked")),
+              QDir(Paths::caches()).filePath(QStringLiteral("Blocked")));
     EXPECT_TRUE(QFileInfo(QDir(Paths::caches()).filePath(QStringLiteral("Blocked"))).isFile());
 
     EXPECT_TRUE(HVFileUtilPlus::saveFileDataFilePath("abc", QStringLiteral("a.bin")));
@@ -149,9 +152,16 @@ TEST_F(FileUtilPlusTest, FoldersAndFilesStayInside)
     const QString outside = QDir(testHome()).filePath(QStringLiteral("outside.txt"));
     writeFile(outside, "keep");
     writeFile(QDir(Paths::caches()).filePath(QStringLiteral("victim.txt")), "keep");
-    const QStringList unsafe = {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../victim.txt"),
-                                QStringLiteral("../../outside.txt"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
-                                QStringLiteral("bad\nname"), QStringLiteral("tab\tname"), outside};
+    const QStringList unsafe = {QString(),
+                                QStringLiteral("."),
+                                QStringLiteral(".."),
+                                QStringLiteral("../victim.txt"),
+                                QStringLiteral("../../outside.txt"),
+                                QStringLiteral("a/b"),
+                                QStringLiteral("a\\b"),
+                                QStringLiteral("bad\nname"),
+                                QStringLiteral("tab\tname"),
+                                outside};
     for (const QString &name : unsafe) {
         EXPECT_FALSE(HVFileUtilPlus::saveFileDataFilePath("evil", name)) << name.toStdString();
         EXPECT_TRUE(HVFileUtilPlus::getDataName(name).isEmpty());
@@ -181,7 +191,9 @@ TEST_F(FileUtilPlusTest, AlbumMoveTable)
         bool inAlbum;
         bool localCopyLeft;
     };
-    const QByteArray video("\x00\x00\x00\x18" "ftypmp42 fake video", 23);
+    const QByteArray video("\x00\x00\x00\x18"
+                           "ftypmp42 fake video",
+                           23);
     const Case cases[] = {
         {"IMG_0001.JPG", jpegBytes(), HVDownTask::InAlbum, true, false},
         {"VID_0002.mp4", video, HVDownTask::InAlbum, true, false},
@@ -235,7 +247,8 @@ TEST_F(FileUtilPlusTest, BareNameMoveReportsNothing)
     writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG")), jpegBytes());
     LoadedSpy spy;
     HVFileUtilPlus::removeFileToAublm(QStringLiteral("IMG_7.JPG"));
-    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG"))); }, 3000));
+    ASSERT_TRUE(
+        waitUntil([&] { return !QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG"))); }, 3000));
     spinFor(20);
     EXPECT_TRUE(spy.objects.isEmpty());
     EXPECT_EQ(PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size(), 1);

@@ -69,13 +69,13 @@ TEST_F(TouchScrollViewTest, ThresholdAndOncePerTouch)
         int flashes;
     };
     const Case cases[] = {
-        {0, {30}, 30, {}, 0, 0},               // exactly 30: nothing
+        {0, {30}, 30, {}, 0, 0}, // exactly 30: nothing
         {0, {-30}, -30, {}, 0, 0},
-        {0, {-30.5}, -30.5, {1}, 1, 1},        // left: photo side
-        {1, {30.5}, 30.5, {0}, 0, 1},          // right: record side
-        {1, {-40, 80}, 80, {}, 1, 0},          // already on that side: nothing, and no other report in this touch
-        {0, {-10, -20, -29}, -31, {1}, 1, 1},  // slow swipe, reported when the finger lifts
-        {0, {-40, -60, -90}, -90, {1}, 1, 1},  // several far moves: one report
+        {0, {-30.5}, -30.5, {1}, 1, 1},       // left: photo side
+        {1, {30.5}, 30.5, {0}, 0, 1},         // right: record side
+        {1, {-40, 80}, 80, {}, 1, 0},         // already on that side: nothing, and no other report in this touch
+        {0, {-10, -20, -29}, -31, {1}, 1, 1}, // slow swipe, reported when the finger lifts
+        {0, {-40, -60, -90}, -90, {1}, 1, 1}, // several far moves: one report
     };
     for (const Case &c : cases) {
         delegate.reports.clear();

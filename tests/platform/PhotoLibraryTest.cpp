@@ -1,5 +1,5 @@
-#include "AlbumHelper.h"
 #include "PhotoLibrary.h"
+#include "AlbumHelper.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -86,7 +86,8 @@ TEST(PhotoLibraryTest, RefusesWhatIsNotItsOwn)
 TEST(PhotoLibraryTest, AlbumStepCreatesTheAlbumWhenMissing)
 {
     QString url;
-    ASSERT_EQ(PhotoLibrary::shared().saveImageFile(writeImageFile(QStringLiteral("b.png"), Qt::yellow), &url), QString());
+    ASSERT_EQ(PhotoLibrary::shared().saveImageFile(writeImageFile(QStringLiteral("b.png"), Qt::yellow), &url),
+              QString());
     QString result = QStringLiteral("pending");
     QObject context;
     AlbumHelper::addAssetToAlbum(url, QStringLiteral("trip"), &context, [&](const QString &error) { result = error; });

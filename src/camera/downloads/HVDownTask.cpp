@@ -1,5 +1,3 @@
 #include "HVDownTask.h"
 
-HVDownTask::HVDownTask(const QString &name, QObject *parent) : QObject(parent), m_name(name)
-{
-}
+HVDownTask::HVDownTask(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
