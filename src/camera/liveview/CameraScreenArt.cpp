@@ -1,6 +1,6 @@
 #include "CameraScreenArt.h"
 
-#include "Window.h"
+#include "MainScreen.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,12 +11,12 @@ namespace CameraScreenArt {
 
 int screenWidth()
 {
-    return Window::kWidth;
+    return MainScreen::width();
 }
 
 int screenHeight()
 {
-    return Window::kHeight;
+    return MainScreen::height();
 }
 
 namespace {
