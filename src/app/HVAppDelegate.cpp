@@ -1,6 +1,8 @@
 #include "HVAppDelegate.h"
 
 #include "Analytics.h"
+#include "AsyncSocket.h"
+#include "CameraLinkHooks.h"
 #include "FirmwareCheck.h"
 #include "HVFileUtilPlus.h"
 #include "HVUserDefaultsUtils.h"
@@ -8,6 +10,7 @@
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
+#include "KDSocketServe.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -70,6 +73,9 @@ JNFatherNavigationController *HVAppDelegate::navigationController() const
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
+    // Session start and stop empty the caches through the folder helper.
+    CameraLinkHooks::setCacheCleanUp([] { HVFileUtilPlus::cleanCachesDirIfNeed(); });
+
     // 1. The screen stays awake (the firmware upload screen changes this).
     IdleTimer::setDisabled(true);
 
@@ -167,12 +173,27 @@ void HVAppDelegate::applicationWillTerminate()
     // instead of into the send queue, which would never run.
     if (m_stopWriter)
         m_stopWriter();
+    else
+        writeStopSessionNow();
     HVFileUtilPlus::clearKeyedCache();
     // A clean-up started by the session stop would re-create the download
     // folder after the delete below; let every pending one finish first.
     HVFileUtilPlus::waitForCleanUps();
     HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
     HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kFinishedFolder);
+}
+
+void HVAppDelegate::writeStopSessionNow()
+{
+    KDSocketServe *serve = KDSocketServe::sharedSocketServe();
+    AsyncSocket *socket = serve->socket();
+    if (!socket || !socket->isConnected())
+        return;
+    // The stop-session command (message 258) as the command builders write it.
+    const QByteArray stop = QByteArray("{\"token\":") + QByteArray::number(serve->tokenNumber()) +
+                            QByteArray(",\"msg_id\":258}");
+    socket->writeDataWithTimeoutTag(stop, 1.0, 0);
+    socket->flushWrites(1000);
 }
 
 bool HVAppDelegate::applicationHandleOpenURL(const QUrl &url)

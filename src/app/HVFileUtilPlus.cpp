@@ -1,6 +1,7 @@
 #include "HVFileUtilPlus.h"
 
 #include "AlbumHelper.h"
+#include "DiskCache.h"
 #include "HVDownServe.h"
 #include "HVDownTask.h"
 #include "HVFileDownManager.h"
@@ -173,6 +174,8 @@ void callHook(std::function<void()> Hooks::*member)
     }
     if (fn)
         fn();
+    else if (member == &Hooks::keyedCacheClear)
+        DiskCache::shared().clear(); // thumbnails and video durations
 }
 
 void markSaving(const QString &name, bool saving)

@@ -1,4 +1,9 @@
 #include "Analytics.h"
+#include "CameraLinkHooks.h"
+#include "DiskCache.h"
+#include "FakeCamera.h"
+#include "HVSendCommandHandler.h"
+#include "KDSocketServe.h"
 #include "FirmwareCheck.h"
 #include "HVAppDelegate.h"
 #include "HVFileUtilPlus.h"
@@ -52,6 +57,8 @@ protected:
         ReachabilityMonitor::sharedManager().setReachabilityStatusChangeBlock(nullptr);
         HVAppDelegate::setShortVersionForTesting(QString());
         HVFileUtilPlus::setKeyedCacheClear(nullptr);
+        CameraLinkHooks::resetToDefaults();
+        KDSocketServe::sharedSocketServe()->reset();
     }
 };
 
@@ -232,4 +239,46 @@ TEST_F(AppDelegateTest, OrientationFollowsTheTopScreen)
 {
     HVAppDelegate none;
     EXPECT_EQ(none.applicationSupportedInterfaceOrientationsForWindow(), 26);
+}
+
+TEST_F(AppDelegateTest, TerminationWritesTheStopCommandPastABlockedQueue)
+{
+    FakeCamera camera;
+    ASSERT_TRUE(camera.start());
+    camera.exportEndpoints();
+    KDSocketServe *serve = KDSocketServe::sharedSocketServe();
+    serve->reset();
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+
+    HVSendCommandHandler::connectSocket();
+    ASSERT_TRUE(camera.waitForCommandConnection());
+    ASSERT_TRUE(waitUntil([&] { return serve->socket() && serve->socket()->isConnected(); }));
+    HVSendCommandHandler::startSession();
+    ASSERT_TRUE(camera.waitForCommand(257));
+    ASSERT_TRUE(waitUntil([&] { return serve->tokenNumber() == camera.token(); }));
+    // A command the camera never answers holds the send queue.
+    camera.setSilent(3);
+    HVSendCommandHandler::getAllCurrentSettings();
+    ASSERT_TRUE(camera.waitForCommand(3));
+
+    app.applicationWillTerminate();
+    ASSERT_TRUE(camera.waitForCommand(258, 2000));
+    const QJsonObject stop = camera.commands().constLast();
+    EXPECT_EQ(stop.value(QStringLiteral("msg_id")).toInt(), 258);
+    EXPECT_EQ(stop.value(QStringLiteral("token")).toInt(), camera.token());
+    EXPECT_EQ(HVFileUtilPlus::pendingCleanUps(), 0);
+    EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileDown"))));
+}
+
+TEST_F(AppDelegateTest, SessionStartAndStopRunTheCleanUp)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    touch(QDir(cachesChild(QStringLiteral("QuonFileDown"))).filePath(QStringLiteral("left.jpg")));
+    DiskCache::shared().setStringForKey(QStringLiteral("12"), QStringLiteral("duration-key"), 86400);
+    CameraLinkHooks::cleanCachesDirIfNeed();
+    HVFileUtilPlus::waitForCleanUps();
+    EXPECT_TRUE(QDir(cachesChild(QStringLiteral("QuonFileDown"))).isEmpty());
+    EXPECT_FALSE(DiskCache::shared().hasEntryForKey(QStringLiteral("duration-key")));
 }
