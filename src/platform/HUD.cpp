@@ -55,6 +55,18 @@ bool HUD::hideHUDForView(QWidget *view)
     return true;
 }
 
+HUD *HUD::addHUDTo(QWidget *view, const QString &text, Mode mode)
+{
+    if (!view)
+        return nullptr;
+    auto *hud = new HUD(view);
+    hud->setMode(mode);
+    hud->setText(text);
+    hud->raise();
+    hud->show();
+    return hud;
+}
+
 HUD *HUD::showMessage(QWidget *view, const QString &text, int delayMs)
 {
     HUD *hud = showHUDAddedTo(view, text, Text);
@@ -77,16 +89,67 @@ QString HUD::text() const
 void HUD::setMode(Mode mode)
 {
     m_mode = mode;
+    relayout();
     update();
 }
 
 void HUD::hideAfterDelay(int delayMs)
 {
-    QTimer::singleShot(delayMs, this, [this] {
-        setProperty("hiding", true);
-        hide();
-        deleteLater();
-    });
+    QTimer::singleShot(delayMs, this, [this] { hideNow(); });
+}
+
+void HUD::hideNow()
+{
+    setProperty("hiding", true);
+    hide();
+    deleteLater();
+}
+
+void HUD::setMargin(int margin)
+{
+    m_margin = margin;
+    relayout();
+}
+
+void HUD::setYOffset(int offset)
+{
+    m_yOffset = offset;
+    relayout();
+}
+
+void HUD::setCustomView(QWidget *view)
+{
+    if (m_customView)
+        m_customView->deleteLater();
+    m_customView = view;
+    if (view) {
+        view->setParent(this);
+        view->show();
+    }
+    relayout();
+}
+
+void HUD::setDimBackground(bool dim)
+{
+    m_dim = dim;
+    update();
+}
+
+void HUD::setUserInteractionEnabled(bool enabled)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
+QRect HUD::boxRect() const
+{
+    const int w = qMin(220, qMax(120, width() - 40));
+    int extra = 2 * m_margin;
+    if (m_mode == Indeterminate)
+        extra += 36;
+    else if (m_mode == CustomView && m_customView)
+        extra += m_customView->height() + 8;
+    const int h = m_label->height() + extra;
+    return QRect((width() - w) / 2, (height() - h) / 2 + m_yOffset, w, h);
 }
 
 bool HUD::eventFilter(QObject *watched, QEvent *event)
@@ -103,19 +166,21 @@ void HUD::relayout()
         return;
     setGeometry(view->rect());
     const int w = qMin(220, qMax(120, view->width() - 40));
-    m_label->setFixedWidth(w - 24);
+    m_label->setFixedWidth(w - 2 * m_margin);
     m_label->adjustSize();
-    const int h = m_label->height() + (m_mode == Indeterminate ? 60 : 24);
-    m_label->move((width() - m_label->width()) / 2, (height() - h) / 2 + h - m_label->height() - 12);
+    const QRect box = boxRect();
+    if (m_customView && m_mode == CustomView)
+        m_customView->move(box.center().x() - m_customView->width() / 2, box.top() + m_margin);
+    m_label->move((width() - m_label->width()) / 2, box.bottom() + 1 - m_margin - m_label->height());
 }
 
 void HUD::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int w = qMin(220, qMax(120, width() - 40));
-    const int h = m_label->height() + (m_mode == Indeterminate ? 60 : 24);
-    const QRect box((width() - w) / 2, (height() - h) / 2, w, h);
+    if (m_dim)
+        p.fillRect(rect(), QColor(0, 0, 0, 80));
+    const QRect box = boxRect();
     p.setBrush(QColor(0, 0, 0, 200));
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(box, 10, 10);

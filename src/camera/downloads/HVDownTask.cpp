@@ -1,8 +1,8 @@
 #include "HVDownTask.h"
 
 #include "Endpoints.h"
-#include "HVDownloadSupport.h"
 #include "HVFileDownManager.h"
+#include "HVFileUtilPlus.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,7 +23,7 @@ HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, cons
     task->m_speed = QStringLiteral("0KB");
     task->m_status = status;
     task->m_url = Endpoints::cameraFileUrl(path);
-    task->m_savePath = QDir(DownloadSupport::downloadFolder()).filePath(localFileNameFor(name, path));
+    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
     manager->addDownTaskToQueue(task);
     return task;
 }
@@ -37,7 +37,7 @@ HVDownTask *HVDownTask::initWithSquareNamePathStatusImgUrl(const QString &name, 
     task->m_path = path;
     task->m_url = path;
     task->m_status = status;
-    task->m_savePath = QDir(DownloadSupport::downloadFolder()).filePath(localFileNameFor(name, path));
+    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
     task->m_imgUrl = imgUrl;
     manager->addDownTaskToQueue(task);
     return task;
@@ -50,7 +50,7 @@ HVDownTask *HVDownTask::initWithLoadingFireWareNamePath(const QString &name, con
     task->m_path = path;
     task->m_url = path;
     task->m_speed = QStringLiteral("0KB");
-    task->m_savePath = QDir(DownloadSupport::firmwareFolder()).filePath(localFileNameFor(name, path));
+    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder)).filePath(localFileNameFor(name, path));
     task->m_status = 0;
     return task;
 }
@@ -67,7 +67,7 @@ void HVDownTask::cancel()
 
 QString HVDownTask::formatByteCount(qint64 bytes)
 {
-    return DownloadSupport::formatByteCount(bytes);
+    return HVFileUtilPlus::formatByteCount(bytes);
 }
 
 QString HVDownTask::localFileNameFor(const QString &name, const QString &path)

@@ -1,6 +1,6 @@
 #include "HVFileDownManager.h"
 
-#include "HVDownloadSupport.h"
+#include "HVFileUtilPlus.h"
 #include "HVHttpTransfer.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
@@ -22,6 +22,11 @@ const QString kLoaded = QStringLiteral("kHTTP_LOADED_NOTIFICATION");
 void post(const QString &name, HVDownTask *task)
 {
     NotificationCenter::defaultCenter().postNotificationName(name, notificationObject(task));
+}
+
+QString downloadFolder()
+{
+    return HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
 }
 
 bool onThreadOf(const QObject *object)
@@ -53,8 +58,8 @@ HVFileDownManager *HVFileDownManager::sharedFileDownManager()
 
 HVFileDownManager::HVFileDownManager(QObject *parent) : QObject(parent), m_poll(this)
 {
-    m_freeSpace = [] { return DownloadSupport::freeDiskSpace(); };
-    m_albumMove = &DownloadSupport::moveTaskToAlbum;
+    m_freeSpace = [] { return HVFileUtilPlus::freeDiskSpaceNotString(); };
+    m_albumMove = &HVFileUtilPlus::removeTaskToAublm;
     m_bytesTotalFree = baseBudget();
     // Retries the start while the first waiting tasks cannot start yet (their file
     // is still being saved to the album).
@@ -64,12 +69,12 @@ HVFileDownManager::HVFileDownManager(QObject *parent) : QObject(parent), m_poll(
 
 void HVFileDownManager::setFreeSpaceProvider(std::function<qint64()> provider)
 {
-    m_freeSpace = provider ? std::move(provider) : [] { return DownloadSupport::freeDiskSpace(); };
+    m_freeSpace = provider ? std::move(provider) : [] { return HVFileUtilPlus::freeDiskSpaceNotString(); };
 }
 
 void HVFileDownManager::setAlbumMove(std::function<void(HVDownTask *)> move)
 {
-    m_albumMove = move ? std::move(move) : &DownloadSupport::moveTaskToAlbum;
+    m_albumMove = move ? std::move(move) : &HVFileUtilPlus::removeTaskToAublm;
 }
 
 qint64 HVFileDownManager::baseBudget() const
@@ -243,6 +248,8 @@ void HVFileDownManager::scheduleStart()
 
 bool HVFileDownManager::isBeingSaved(const HVDownTask *task) const
 {
+    if (HVFileUtilPlus::namesBeingSaved().contains(QFileInfo(task->savePath()).fileName()))
+        return true;
     const auto tasks = findChildren<HVDownTask *>(QString(), Qt::FindDirectChildrenOnly);
     for (const HVDownTask *other : tasks) {
         if (other->status() == HVDownTask::Downloaded && other->savePath() == task->savePath())
@@ -290,7 +297,7 @@ void HVFileDownManager::startDownload(HVDownTask *task)
 {
     task->setDate(QDateTime::currentDateTime());
     task->setTotal(0);
-    const QString folder = DownloadSupport::downloadFolder();
+    const QString folder = downloadFolder();
     const QUrl url(task->url(), QUrl::TolerantMode);
     m_runningTask = task;
     if (!isInside(task->savePath(), folder)) {
@@ -392,7 +399,7 @@ void HVFileDownManager::failedTheTaskWithError(HVDownTask *task, const QString &
 void HVFileDownManager::removeDownTaskFromQueue(HVDownTask *task)
 {
     // A failed task starts again from byte 0; only our own folder is touched.
-    if (isInside(task->savePath(), DownloadSupport::downloadFolder()) && !isBeingSaved(task))
+    if (isInside(task->savePath(), downloadFolder()) && !isBeingSaved(task))
         QFile::remove(task->savePath());
     m_downingList.removeAll(task);
     removalStep(task);
@@ -406,7 +413,7 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
     const QUrl url(task->url(), QUrl::TolerantMode);
     if (m_requestOperation && m_requestOperation->url() == url)
         return;
-    if (!isInside(task->savePath(), DownloadSupport::firmwareFolder()) || !url.isValid())
+    if (!isInside(task->savePath(), HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder)) || !url.isValid())
         return;
     qint64 n = qint64(fileSizeForPath(task->savePath()));
     const qint64 expected = UserDefaults::standard().integerForKey(QStringLiteral("totalBytesExpectedToRead"));

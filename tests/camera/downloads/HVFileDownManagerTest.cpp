@@ -1,7 +1,6 @@
-#include "ALAssetsLibraryAddCustomAlbum.h"
 #include "HVDownTask.h"
-#include "HVDownloadSupport.h"
 #include "HVFileDownManager.h"
+#include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
@@ -9,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -50,7 +51,6 @@ protected:
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
         m->setTransferTimeoutMs(30000);
-        ALAssetsLibraryAddCustomAlbum::setLibrary(nullptr);
         m_clock.start();
         for (const char *name : {"kHTTP_LOADING_NOTIFICATION", "kHTTP_LOADED_NOTIFICATION"}) {
             NotificationCenter::defaultCenter().addObserver(&m_owner, QString::fromLatin1(name),
@@ -71,9 +71,18 @@ protected:
     }
 
     QString cameraPath(const QString &rel) const { return QStringLiteral("/tmp/fuse_d/") + rel; }
+    // Photos must hold a real picture for the library; videos are any bytes.
     QByteArray putFile(const QString &rel, int size, quint32 seed = 1)
     {
-        const QByteArray data = randomBytes(size, seed);
+        QByteArray data = randomBytes(size, seed);
+        if (rel.endsWith(QLatin1String(".JPG"))) {
+            QImage image(160, 120, QImage::Format_RGB32);
+            image.fill(QColor::fromRgb(QRgb(seed * 2654435761u)));
+            data.clear();
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPG");
+        }
         const QString file = QDir(m_card.path()).filePath(rel);
         QDir().mkpath(QFileInfo(file).path());
         QFile f(file);
@@ -94,6 +103,14 @@ protected:
     {
         return readFile(QDir(QDir(Paths::pictures()).filePath(QStringLiteral("zorvik"))).filePath(name));
     }
+    QList<QByteArray> albumContents() const
+    {
+        QList<QByteArray> out;
+        for (const QString &f : albumFiles())
+            out << albumFile(f);
+        return out;
+    }
+    bool albumHolds(const QByteArray &data) const { return albumContents().contains(data); }
     QList<qint64> loadedStatuses(HVDownTask *task) const
     {
         QList<qint64> out;
@@ -136,7 +153,7 @@ TEST_F(DownloadTest, FreshDownloadLandsInAlbumAndLocalCopyGoes)
     const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/A.JPG"), 300000);
     HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/A.JPG"), data.size());
     EXPECT_EQ(task->url(), m_server->baseUrl() + QStringLiteral("/DCIM/100MEDIA/A.JPG"));
-    EXPECT_TRUE(task->savePath().startsWith(DownloadSupport::downloadFolder() + QLatin1Char('/')));
+    EXPECT_TRUE(task->savePath().startsWith(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder) + QLatin1Char('/')));
 
     ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }))
         << task->status() << " " << m_server->requestCount() << " " << task->error().toStdString() << " "
@@ -147,8 +164,7 @@ TEST_F(DownloadTest, FreshDownloadLandsInAlbumAndLocalCopyGoes)
     EXPECT_EQ(loadedStatuses(task), (QList<qint64>{6, 1}));
     // Ended within its first second: no progress notification.
     EXPECT_EQ(loadingCount(task), 0);
-    EXPECT_EQ(albumFiles(), QStringList{QStringLiteral("A.JPG")});
-    EXPECT_EQ(albumFile(QStringLiteral("A.JPG")), data);
+    EXPECT_EQ(albumContents(), QList<QByteArray>{data});
     EXPECT_FALSE(QFile::exists(task->savePath()));
     EXPECT_EQ(m->downingCount(), 0);
 }
@@ -171,7 +187,7 @@ TEST_F(DownloadTest, ResumeFromPartialFile)
         ASSERT_EQ(m_server->requestCount(), before + 1);
         EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=50000-"));
         EXPECT_EQ(task->loadedBytes(), ignoreRange ? 0 : 50000);
-        EXPECT_EQ(albumFile(QFileInfo(rel).fileName()), data);
+        EXPECT_TRUE(albumHolds(data));
         EXPECT_FALSE(QFile::exists(task->savePath()));
     }
 }
@@ -187,9 +203,9 @@ TEST_F(DownloadTest, ErrorsFailTheTaskAndLetTheNextStart)
     const Case cases[] = {{"missing file", 0, -1}, {"server error", 500, -1}, {"range past the end", 0, 10}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/OK.JPG"), 1000);
+        const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/OK.MP4"), 1000);
         m->setContinuance(0);
-        HVDownTask *bad = c.partialExtra >= 0 ? queue(QStringLiteral("DCIM/100MEDIA/OK.JPG"), 1000)
+        HVDownTask *bad = c.partialExtra >= 0 ? queue(QStringLiteral("DCIM/100MEDIA/OK.MP4"), 1000)
                                               : queue(QStringLiteral("DCIM/100MEDIA/GONE.JPG"), 1000);
         if (c.partialExtra >= 0)
             writePartial(bad->savePath(), QByteArray(1000 + c.partialExtra, 'x'));
@@ -229,7 +245,7 @@ TEST_F(DownloadTest, StopAndResumeKeepsThePartialFile)
     task->setStatus(HVDownTask::Waiting);
     ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }));
     EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=%1-").arg(kept));
-    EXPECT_EQ(albumFile(QStringLiteral("S.MP4")), data);
+    EXPECT_TRUE(albumHolds(data));
 }
 
 // A task that has started but not reported progress yet (still status 2) is
@@ -250,7 +266,7 @@ TEST_F(DownloadTest, StopActsOnTheRunningTaskBeforeItsFirstProgress)
     ASSERT_TRUE(waitUntil([&] { return next->status() == HVDownTask::InAlbum; }));
     EXPECT_EQ(first->status(), HVDownTask::Stopped);
     EXPECT_TRUE(loadedStatuses(first).isEmpty());
-    EXPECT_EQ(albumFile(QStringLiteral("D2.JPG")), second);
+    EXPECT_TRUE(albumHolds(second));
 }
 
 // The cache clean-up calls it from a background thread and deletes the folder
@@ -310,7 +326,7 @@ TEST_F(DownloadTest, FifoOneTransferAtATime)
     EXPECT_EQ(order, (QStringList{"/DCIM/100MEDIA/F0.JPG", "/DCIM/100MEDIA/F1.JPG", "/DCIM/100MEDIA/F2.JPG",
                                   "/DCIM/100MEDIA/F3.JPG"}));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(albumFile(QStringLiteral("F%1.JPG").arg(i)), data[i]);
+        EXPECT_TRUE(albumHolds(data[i]));
 }
 
 // Progress at most once a second, none in the first; a reply without a length
@@ -349,7 +365,7 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
             EXPECT_GE(f, 0.0);
             EXPECT_LE(f, 1.0);
         }
-        EXPECT_EQ(albumFile(QFileInfo(rel).fileName()), data);
+        EXPECT_TRUE(albumHolds(data));
         // Re-register the recorder for the next round.
         NotificationCenter::defaultCenter().addObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
                                                         [this](const Notification &n) {
@@ -379,7 +395,7 @@ TEST_F(DownloadTest, BudgetTable)
     EXPECT_EQ(other->status(), HVDownTask::Failed);
     EXPECT_EQ(other->error(), QStringLiteral("The file was deleted on the camera"));
     EXPECT_FALSE(m->downingList().contains(other));
-    EXPECT_EQ(DownloadSupport::stringToLong(QStringLiteral("500 MB")), HVFileDownManager::kReserveBytes);
+    EXPECT_EQ(HVFileUtilPlus::stringToLong(QStringLiteral("500 MB")), HVFileDownManager::kReserveBytes);
 }
 
 TEST_F(DownloadTest, UnfinishedCountTable)
@@ -404,21 +420,20 @@ TEST_F(DownloadTest, UnfinishedCountTable)
 // Same-named files of two camera folders, and names that try to leave the folder.
 TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
 {
-    const QByteArray a = putFile(QStringLiteral("DCIM/100MEDIA/SAME.JPG"), 5000, 50);
-    const QByteArray b = putFile(QStringLiteral("DCIM/101MEDIA/SAME.JPG"), 7000, 51);
+    const QByteArray a = putFile(QStringLiteral("DCIM/100MEDIA/SAME.MP4"), 5000, 50);
+    const QByteArray b = putFile(QStringLiteral("DCIM/101MEDIA/SAME.MP4"), 7000, 51);
     m->setContinuance(0);
-    HVDownTask *ta = queue(QStringLiteral("DCIM/100MEDIA/SAME.JPG"), a.size());
-    HVDownTask *tb = queue(QStringLiteral("DCIM/101MEDIA/SAME.JPG"), b.size());
+    HVDownTask *ta = queue(QStringLiteral("DCIM/100MEDIA/SAME.MP4"), a.size());
+    HVDownTask *tb = queue(QStringLiteral("DCIM/101MEDIA/SAME.MP4"), b.size());
     EXPECT_NE(ta->savePath(), tb->savePath());
     m->setContinuance(1);
     ASSERT_TRUE(waitUntil([&] { return ta->status() == 1 && tb->status() == 1; }));
-    const QStringList items = albumFiles();
-    ASSERT_EQ(items.size(), 2);
-    QList<QByteArray> contents{albumFile(items[0]), albumFile(items[1])};
+    const QList<QByteArray> contents = albumContents();
+    ASSERT_EQ(contents.size(), 2);
     EXPECT_TRUE(contents.contains(a));
     EXPECT_TRUE(contents.contains(b));
 
-    const QString folder = DownloadSupport::downloadFolder();
+    const QString folder = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
     const QStringList names = {"../../evil.jpg", "..", ".hidden", "a/b\\c.jpg", "", "/etc/passwd", "x\ny.mp4"};
     for (const QString &name : names) {
         const QString local = HVDownTask::localFileNameFor(name, QStringLiteral("/tmp/fuse_d/DCIM/") + name);
@@ -453,7 +468,7 @@ TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
     EXPECT_EQ(again->status(), HVDownTask::Waiting);
     EXPECT_EQ(readFile(first->savePath()), data);
     ASSERT_EQ(pending.size(), 1);
-    DownloadSupport::moveTaskToAlbum(pending.takeFirst());
+    HVFileUtilPlus::removeTaskToAublm(pending.takeFirst());
     ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::InAlbum; }));
     ASSERT_TRUE(waitUntil([&] { return again->status() == HVDownTask::Downloaded; }));
     EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));

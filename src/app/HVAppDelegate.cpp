@@ -1,0 +1,229 @@
+#include "HVAppDelegate.h"
+
+#include "Analytics.h"
+#include "FirmwareCheck.h"
+#include "HVFileUtilPlus.h"
+#include "HVUserDefaultsUtils.h"
+#include "IdleTimer.h"
+#include "InternationalControl.h"
+#include "JNFatherNavigationController.h"
+#include "JNSquareController.h"
+#include "MainScreen.h"
+#include "NavigationController.h"
+#include "NotificationCenter.h"
+#include "Paths.h"
+#include "ReachabilityMonitor.h"
+#include "ShareService.h"
+#include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+QPointer<HVAppDelegate> g_delegate;
+QString g_versionOverride;
+} // namespace
+
+HVAppDelegate::HVAppDelegate()
+{
+    g_delegate = this;
+    m_ownCheck = std::make_unique<RecordingFirmwareCheck>();
+    m_firmwareCheck = m_ownCheck.get();
+}
+
+HVAppDelegate::~HVAppDelegate()
+{
+    if (m_window)
+        delete m_window.data();
+}
+
+HVAppDelegate *HVAppDelegate::sharedDelegate()
+{
+    return g_delegate.data();
+}
+
+QString HVAppDelegate::shortVersion()
+{
+    if (!g_versionOverride.isEmpty())
+        return g_versionOverride;
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1.0.0") : version;
+}
+
+void HVAppDelegate::setShortVersionForTesting(const QString &version)
+{
+    g_versionOverride = version;
+}
+
+void HVAppDelegate::setFirmwareCheck(FirmwareCheck *check)
+{
+    m_firmwareCheck = check ? check : m_ownCheck.get();
+}
+
+JNFatherNavigationController *HVAppDelegate::navigationController() const
+{
+    return m_window ? qobject_cast<JNFatherNavigationController *>(m_window->rootViewController()) : nullptr;
+}
+
+bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
+{
+    // 1. The screen stays awake (the firmware upload screen changes this).
+    IdleTimer::setDisabled(true);
+
+    // 2. Usage analytics: channel, send policy, request statistics passed
+    // through unchanged, crash reports sent at once.
+    Analytics &analytics = Analytics::shared();
+    analytics.startWithChannel(QStringLiteral("AppStore"), 0);
+    analytics.setLogSendInterval(1);
+    analytics.setNetworkStatisticsEnabled(true, [](const QString &url) { return url; });
+    analytics.setCrashReportEnabled(true, 0);
+
+    // 3. The recorded interface language (texts still follow the system's).
+    InternationalControl::setUserlanguage(QStringLiteral("zh-Hans"));
+
+    // 4. The window, black, with the light status bar shown.
+    auto *window = new Window();
+    window->resize(MainScreen::size());
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window->setPalette(palette);
+    m_window = window;
+    StatusBar::setLightContent(true);
+    StatusBar::setHidden(false);
+
+    // 5. The square at the root of the one navigation stack.
+    auto *square = new JNSquareController();
+    window->setRootViewController(new JNFatherNavigationController(square));
+    window->show();
+
+    // 6. Sharing services, keys from the settings.
+    ShareService::shared().registerFromSettings();
+
+    // 7. A fresh download folder.
+    HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
+    HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
+
+    // 8. A new version forgets the stored firmware information and files.
+    if (isFirstLoad()) {
+        UserDefaults::standard().removeObjectForKey(kFirmwareInfo);
+        UserDefaults::standard().synchronize();
+        const QString firmware = QDir(Paths::caches()).filePath(HVFileUtilPlus::kFirmwareFolder);
+        QDir(firmware).removeRecursively();
+        HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder);
+    }
+    return true;
+}
+
+bool HVAppDelegate::isFirstLoad()
+{
+    const QString current = shortVersion();
+    const QVariant stored = HVUserDefaultsUtils::valueWithKey(kLastRunVersion);
+    if (!stored.isValid() || stored.toString() != current) {
+        HVUserDefaultsUtils::saveValueForKey(current, kLastRunVersion);
+        return true;
+    }
+    return false;
+}
+
+void HVAppDelegate::applicationDidBecomeActive()
+{
+    m_active = true;
+    NotificationCenter::defaultCenter().postNotificationName(kEndBackground);
+    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedManager();
+    monitor.startMonitoring();
+    QPointer<HVAppDelegate> self(this);
+    monitor.setReachabilityStatusChangeBlock([self](int status) {
+        if (self)
+            self->reachabilityChanged(status);
+    });
+}
+
+void HVAppDelegate::reachabilityChanged(int status)
+{
+    if (!m_firmwareCheck)
+        return;
+    if (status == ReachabilityMonitor::ReachableViaWiFi)
+        m_firmwareCheck->checkServerFirmwareVersionAndDownload(true);
+    else if (status == ReachabilityMonitor::ReachableViaWWAN)
+        m_firmwareCheck->checkServerFirmwareVersionAndDownload(false);
+}
+
+void HVAppDelegate::applicationDidEnterBackground()
+{
+    m_active = false;
+    NotificationCenter::defaultCenter().postNotificationName(kToBackground);
+}
+
+void HVAppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    // The event loop is ending: the stop command goes straight to the socket
+    // instead of into the send queue, which would never run.
+    if (m_stopWriter)
+        m_stopWriter();
+    HVFileUtilPlus::clearKeyedCache();
+    // A clean-up started by the session stop would re-create the download
+    // folder after the delete below; let every pending one finish first.
+    HVFileUtilPlus::waitForCleanUps();
+    HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
+    HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kFinishedFolder);
+}
+
+bool HVAppDelegate::applicationHandleOpenURL(const QUrl &url)
+{
+    return ShareService::shared().handleOpenURL(url, this);
+}
+
+bool HVAppDelegate::applicationOpenURLSourceApplicationAnnotation(const QUrl &url, const QString &sourceApplication,
+                                                                 const QVariant &annotation)
+{
+    return ShareService::shared().handleOpenURLSourceApplicationAnnotation(url, sourceApplication, annotation, this);
+}
+
+int HVAppDelegate::applicationSupportedInterfaceOrientationsForWindow() const
+{
+    const JNFatherNavigationController *nav = navigationController();
+    if (!nav)
+        return JNFatherNavigationController::kMaskAllButUpsideDown;
+    return JNFatherNavigationController::supportedInterfaceOrientationsOf(nav->topViewController());
+}
+
+int HVAppDelegate::applicationMain(QApplication &app)
+{
+    HVAppDelegate delegate;
+    delegate.applicationDidFinishLaunchingWithOptions();
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            if (!delegate.m_active)
+                delegate.applicationDidBecomeActive();
+            break;
+        case Qt::ApplicationInactive:
+            delegate.applicationWillResignActive();
+            break;
+        case Qt::ApplicationHidden:
+        case Qt::ApplicationSuspended:
+            if (delegate.m_active) {
+                delegate.applicationWillResignActive();
+                delegate.applicationDidEnterBackground();
+            }
+            break;
+        }
+    });
+    // Platforms without activation reports (offscreen, some window managers)
+    // still start active once the loop runs.
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        if (!delegate.m_active)
+            delegate.applicationDidBecomeActive();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    const int rc = app.exec();
+    delegate.applicationWillTerminate();
+    return rc;
+}

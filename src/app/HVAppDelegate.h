@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class FirmwareCheck;
+class JNFatherNavigationController;
+class QApplication;
+#include "Window.h"
+
+// The application delegate: launch, life cycle, termination and the URLs other
+// applications open in this one. One per run; main thread.
+class HVAppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kEndBackground = QStringLiteral("appEndBackground_Notification");
+    static inline const QString kToBackground = QStringLiteral("appToBackground_Notification");
+    static inline const QString kLastRunVersion = QStringLiteral("last_run_version_of_application");
+    static inline const QString kFirmwareInfo = QStringLiteral("pxw_server_firmware_info");
+
+    HVAppDelegate();
+    ~HVAppDelegate() override;
+    static HVAppDelegate *sharedDelegate();
+
+    // Runs the application: launch, life-cycle signals, the event loop,
+    // termination. Answers the loop's result.
+    static int applicationMain(QApplication &app);
+
+    Window *window() const { return m_window.data(); }
+    JNFatherNavigationController *navigationController() const;
+
+    bool applicationDidFinishLaunchingWithOptions();
+    void applicationDidBecomeActive();
+    void applicationWillResignActive() {}
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground() {}
+    void applicationWillTerminate();
+    bool applicationHandleOpenURL(const QUrl &url);
+    bool applicationOpenURLSourceApplicationAnnotation(const QUrl &url, const QString &sourceApplication,
+                                                       const QVariant &annotation);
+    int applicationSupportedInterfaceOrientationsForWindow() const;
+    bool isFirstLoad();
+
+    // The application's short version text.
+    static QString shortVersion();
+    static void setShortVersionForTesting(const QString &version);
+
+    // The firmware check that reachability drives (not owned; a recording
+    // stand-in until the firmware side installs its own).
+    void setFirmwareCheck(FirmwareCheck *check);
+    FirmwareCheck *firmwareCheck() const { return m_firmwareCheck; }
+
+    // Writes the stop-session command straight to a connected camera at
+    // termination (no queue: the loop is about to end). Installed by the link.
+    void setSessionStopWriter(std::function<void()> writer) { m_stopWriter = std::move(writer); }
+
+private:
+    void reachabilityChanged(int status);
+
+    QPointer<Window> m_window;
+    std::unique_ptr<FirmwareCheck> m_ownCheck;
+    FirmwareCheck *m_firmwareCheck = nullptr;
+    std::function<void()> m_stopWriter;
+    bool m_active = false;
+    bool m_terminated = false;
+};

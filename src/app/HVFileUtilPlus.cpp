@@ -1,0 +1,550 @@
+#include "HVFileUtilPlus.h"
+
+#include "AlbumHelper.h"
+#include "HVDownServe.h"
+#include "HVDownTask.h"
+#include "HVFileDownManager.h"
+#include "NotificationCenter.h"
+#include "Paths.h"
+#include "PhotoLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+#include <QStorageInfo>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+bool onMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The clean-ups run one after another on one worker thread. Steps that touch
+// main-thread state (the download manager) are handed to the main thread and
+// waited for; a main thread that waits for the worker runs those steps itself.
+class CleanUpQueue
+{
+public:
+    void post(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { run(); }).detach();
+        }
+        m_jobs.push_back(std::move(job));
+        ++m_pending;
+        m_cv.notify_all();
+    }
+
+    void runOnMainAndWait(std::function<void()> fn)
+    {
+        if (onMainThread() || !QCoreApplication::instance()) {
+            fn();
+            return;
+        }
+        auto task = std::make_shared<MainTask>();
+        task->fn = std::move(fn);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_mainTasks.push_back(task);
+            m_cv.notify_all(); // a main thread waiting in waitIdle runs it
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { drainMainTasks(); }, Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [&] { return task->done; });
+    }
+
+    void waitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_pending > 0 || !m_mainTasks.empty()) {
+            if (!m_mainTasks.empty()) {
+                lock.unlock();
+                drainMainTasks();
+                lock.lock();
+                continue;
+            }
+            m_cv.wait(lock);
+        }
+    }
+
+    int pending()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending;
+    }
+
+private:
+    struct MainTask
+    {
+        std::function<void()> fn;
+        bool done = false;
+    };
+
+    void drainMainTasks()
+    {
+        for (;;) {
+            std::shared_ptr<MainTask> task;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_mainTasks.empty())
+                    return;
+                task = m_mainTasks.front();
+                m_mainTasks.pop_front();
+            }
+            task->fn();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            task->done = true;
+            m_cv.notify_all();
+        }
+    }
+
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [this] { return !m_jobs.empty(); });
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_pending;
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_jobs;
+    std::deque<std::shared_ptr<MainTask>> m_mainTasks;
+    int m_pending = 0;
+    bool m_started = false;
+};
+
+CleanUpQueue &cleanUpQueue()
+{
+    // Never destroyed: its detached worker may outlive static destruction.
+    static CleanUpQueue *queue = new CleanUpQueue();
+    return *queue;
+}
+
+struct Hooks
+{
+    std::mutex mutex;
+    std::function<void()> keyedCacheClear;
+    std::function<void()> webImageCacheClear;
+    // Files of "QuonFileDown" in the middle of an album move, with a count
+    // because the same name may be moved twice.
+    QHash<QString, int> saving;
+};
+
+Hooks &hooks()
+{
+    static Hooks *h = new Hooks();
+    return *h;
+}
+
+void callHook(std::function<void()> Hooks::*member)
+{
+    std::function<void()> fn;
+    {
+        std::lock_guard<std::mutex> lock(hooks().mutex);
+        fn = hooks().*member;
+    }
+    if (fn)
+        fn();
+}
+
+void markSaving(const QString &name, bool saving)
+{
+    std::lock_guard<std::mutex> lock(hooks().mutex);
+    int &count = hooks().saving[name];
+    count += saving ? 1 : -1;
+    if (count <= 0)
+        hooks().saving.remove(name);
+}
+
+// Deletes the download folder's contents except files being moved into the
+// album; the folder itself goes when nothing is kept. Holds the lock per entry
+// so an album move cannot start on a file between the check and the delete.
+void clearDownFolder(bool recreate)
+{
+    const QString folder = QDir(Paths::caches()).filePath(HVFileUtilPlus::kDownFolder);
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        QFile::remove(folder);
+    } else if (info.exists()) {
+        bool kept = false;
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo &entry : entries) {
+            std::lock_guard<std::mutex> lock(hooks().mutex);
+            if (hooks().saving.contains(entry.fileName())) {
+                kept = true;
+                continue;
+            }
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+        if (!kept)
+            QDir(folder).removeRecursively();
+    }
+    if (recreate)
+        HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
+}
+
+QString downPath(const QString &fileName)
+{
+    return HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder), fileName);
+}
+
+QString sizeText(qint64 n, const char *suffix)
+{
+    const float value = float(n);
+    QString unit;
+    float shown;
+    if (n < 1048576) {
+        shown = value / 1024.0f;
+        unit = QStringLiteral("K");
+    } else if (n <= 1073741824) {
+        shown = value / 1024.0f / 1024.0f;
+        unit = QStringLiteral("M");
+    } else {
+        shown = value / 1024.0f / 1024.0f / 1024.0f;
+        unit = QStringLiteral("G");
+    }
+    return QString::asprintf("%.1f", double(shown)) + unit + QString::fromLatin1(suffix);
+}
+
+QStorageInfo homeStorage()
+{
+    const QString home = Paths::home().isEmpty() ? QDir::homePath() : Paths::home();
+    return QStorageInfo(home);
+}
+
+// Lives on the main thread; the album move's completions run in its context.
+QObject *albumContext()
+{
+    static QPointer<QObject> context;
+    if (!context) {
+        context = new QObject();
+        if (QCoreApplication::instance())
+            context->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return context.data();
+}
+
+} // namespace
+
+bool HVFileUtilPlus::isPlainFileName(const QString &name)
+{
+    return PhotoLibrary::isPlainName(name);
+}
+
+bool HVFileUtilPlus::isVideoName(const QString &name)
+{
+    return name.contains(QLatin1String("mp4"), Qt::CaseInsensitive);
+}
+
+QString HVFileUtilPlus::safeChildPath(const QString &folderPath, const QString &fileName)
+{
+    if (folderPath.isEmpty() || !isPlainFileName(fileName))
+        return QString();
+    const QDir folder(folderPath);
+    const QString path = folder.filePath(fileName);
+    const QFileInfo info(path);
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(folder.absolutePath()))
+        return QString();
+    // A link inside the folder must not lead out of it.
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        const QString root = QFileInfo(folderPath).canonicalFilePath();
+        if (target.isEmpty() || root.isEmpty() || !target.startsWith(root + QLatin1Char('/')))
+            return QString();
+    }
+    return path;
+}
+
+QString HVFileUtilPlus::getFilePath(const QString &folderName)
+{
+    const QString path = safeChildPath(Paths::caches(), folderName);
+    if (path.isEmpty())
+        return QString();
+    if (!QFileInfo(path).isDir())
+        QDir().mkpath(path); // the result is not examined: a plain file there stays
+    return path;
+}
+
+void HVFileUtilPlus::deleteQuonFolder(const QString &folderName)
+{
+    const QString path = getFilePath(folderName);
+    if (!path.isEmpty())
+        QDir(path).removeRecursively();
+}
+
+void HVFileUtilPlus::deleteQuonFolderFileName(const QString &folderName, const QString &fileName)
+{
+    const QString path = safeChildPath(getFilePath(folderName), fileName);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        QFile::remove(path);
+}
+
+QStringList HVFileUtilPlus::getFiles(const QString &folderName)
+{
+    const QString root = getFilePath(folderName);
+    if (root.isEmpty())
+        return {};
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext())
+        out.push_back(base.relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+bool HVFileUtilPlus::saveFileDataFilePath(const QByteArray &data, const QString &fileName)
+{
+    const QString path = downPath(fileName);
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+QByteArray HVFileUtilPlus::getDataName(const QString &fileName)
+{
+    const QString path = downPath(fileName);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+qint64 HVFileUtilPlus::fileSizeAtPath(const QString &fileName)
+{
+    const QString path = downPath(fileName);
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() ? info.size() : 0;
+}
+
+void HVFileUtilPlus::removeDoanLoadFailFile(const QString &fileName)
+{
+    const QString path = downPath(fileName);
+    if (!path.isEmpty() && !QFileInfo(path).isDir())
+        QFile::remove(path);
+}
+
+void HVFileUtilPlus::removeFile(const QString &fileName)
+{
+    const QString from = downPath(fileName);
+    const QString to = safeChildPath(getFilePath(kFinishedFolder), fileName);
+    if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile())
+        return;
+    QFile::rename(from, to);
+}
+
+QStringList HVFileUtilPlus::namesBeingSaved()
+{
+    std::lock_guard<std::mutex> lock(hooks().mutex);
+    return hooks().saving.keys();
+}
+
+void HVFileUtilPlus::removeFileToAublm(const QString &fileName)
+{
+    moveToAlbum(fileName, nullptr);
+}
+
+void HVFileUtilPlus::removeTaskToAublm(HVDownTask *task)
+{
+    // The download's own file: its local name tells camera folders apart.
+    if (task)
+        moveToAlbum(task->savePath().isEmpty() ? task->name() : QFileInfo(task->savePath()).fileName(), task);
+}
+
+void HVFileUtilPlus::moveToAlbum(const QString &fileName, HVDownTask *taskPtr)
+{
+    QPointer<HVDownTask> task(taskPtr);
+    const bool reportsTask = taskPtr != nullptr;
+    auto finish = [task, reportsTask](qint64 status) {
+        if (!reportsTask || !task)
+            return;
+        task->setStatus(status);
+        NotificationCenter::defaultCenter().postNotificationName(kLoadedNotification,
+                                                                 QVariant::fromValue<QObject *>(task.data()));
+    };
+
+    const QString path = downPath(fileName);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        finish(HVDownTask::Failed);
+        return;
+    }
+    markSaving(fileName, true);
+    auto written = [path, fileName, finish](const QString &assetUrl, const QString &error) {
+        if (!error.isEmpty()) {
+            // An unreadable image or a refused write: the download failed. The
+            // file stays until the next clean-up, no longer protected.
+            markSaving(fileName, false);
+            finish(HVDownTask::Failed);
+            return;
+        }
+        AlbumHelper::addAssetToAlbum(assetUrl, kAlbumName, albumContext(), [path, fileName, finish](const QString &) {
+            // The picture is in the library either way; a local copy that
+            // cannot be deleted does not make the download a failure.
+            QFile::remove(path);
+            markSaving(fileName, false);
+            finish(HVDownTask::InAlbum);
+        });
+    };
+    if (isVideoName(fileName))
+        PhotoLibrary::shared().writeVideoAtPathToSavedPhotos(path, albumContext(), written);
+    else
+        PhotoLibrary::shared().writeImageFileToSavedPhotos(path, albumContext(), written);
+}
+
+void HVFileUtilPlus::cleanCachesDirIfNeed()
+{
+    cleanUpQueue().post([] {
+        callHook(&Hooks::keyedCacheClear);
+        cleanUpQueue().runOnMainAndWait([] { HVFileDownManager::sharedFileDownManager()->removeDownTask(); });
+        callHook(&Hooks::webImageCacheClear);
+        clearDownFolder(true);
+    });
+}
+
+void HVFileUtilPlus::cleanDownLoadFilel()
+{
+    cleanUpQueue().post([] {
+        cleanUpQueue().runOnMainAndWait([] {
+            HVDownServe::sharedDownServe()->pause();
+            HVDownServe::sharedDownServe()->removeDownloadQueue();
+        });
+        callHook(&Hooks::keyedCacheClear);
+        callHook(&Hooks::webImageCacheClear);
+        clearDownFolder(false);
+    });
+}
+
+void HVFileUtilPlus::waitForCleanUps()
+{
+    cleanUpQueue().waitIdle();
+}
+
+int HVFileUtilPlus::pendingCleanUps()
+{
+    return cleanUpQueue().pending();
+}
+
+void HVFileUtilPlus::setKeyedCacheClear(std::function<void()> clear)
+{
+    std::lock_guard<std::mutex> lock(hooks().mutex);
+    hooks().keyedCacheClear = std::move(clear);
+}
+
+void HVFileUtilPlus::setWebImageCacheClear(std::function<void()> clear)
+{
+    std::lock_guard<std::mutex> lock(hooks().mutex);
+    hooks().webImageCacheClear = std::move(clear);
+}
+
+void HVFileUtilPlus::clearKeyedCache()
+{
+    callHook(&Hooks::keyedCacheClear);
+}
+
+QString HVFileUtilPlus::formatByteCount(qint64 bytes)
+{
+    // File style: decimal units, as the phone's file-size formatter writes them.
+    if (bytes == 0)
+        return QStringLiteral("Zero KB");
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+qint64 HVFileUtilPlus::totalDiskSpaceNotString()
+{
+    const QStorageInfo storage = homeStorage();
+    return storage.isValid() ? storage.bytesTotal() : 0;
+}
+
+qint64 HVFileUtilPlus::freeDiskSpaceNotString()
+{
+    const QStorageInfo storage = homeStorage();
+    return storage.isValid() ? storage.bytesAvailable() : 0;
+}
+
+QString HVFileUtilPlus::totalDiskSpace()
+{
+    return formatByteCount(totalDiskSpaceNotString());
+}
+
+QString HVFileUtilPlus::freeDiskSpace()
+{
+    return formatByteCount(freeDiskSpaceNotString());
+}
+
+QString HVFileUtilPlus::turnToMBAllSize(qint64 size, qint64 allSize)
+{
+    return sizeText(size, "") + QStringLiteral("/") + sizeText(allSize, "");
+}
+
+QString HVFileUtilPlus::turnToSpeed(qint64 bytesPerSecond)
+{
+    return sizeText(bytesPerSecond, "/S");
+}
+
+QString HVFileUtilPlus::turnToGMK(qint64 kilobytes)
+{
+    const float value = float(kilobytes);
+    if (kilobytes < 1024)
+        return QString::asprintf("%.1fK", double(value));
+    if (kilobytes <= 1048576)
+        return QString::asprintf("%.1fM", double(value / 1024.0f));
+    return QString::asprintf("%.1fG", double(value / 1024.0f / 1024.0f));
+}
+
+qint64 HVFileUtilPlus::stringToLong(const QString &text)
+{
+    const QStringList pieces = text.split(QLatin1Char(' '));
+    if (pieces.size() < 2)
+        return 0;
+    bool ok = false;
+    const qint64 number = pieces.at(0).toLongLong(&ok);
+    if (!ok)
+        return 0;
+    const QString &unit = pieces.at(1);
+    qint64 multiplier = 0;
+    if (unit == QLatin1String("KB"))
+        multiplier = 1024;
+    else if (unit == QLatin1String("MB"))
+        multiplier = 1048576;
+    else if (unit == QLatin1String("GB"))
+        multiplier = 1073741824;
+    if (multiplier == 0)
+        return 0;
+    const qint64 limit = std::numeric_limits<qint64>::max() / multiplier;
+    if (number > limit || number < -limit)
+        return 0;
+    return number * multiplier;
+}

@@ -1,0 +1,238 @@
+#include "HVTouchScrollView.h"
+
+#include "MainScreen.h"
+#include "ViewCommon.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <atomic>
+
+namespace {
+std::atomic<double> g_systemVersion{17.0};
+}
+
+double HVTouchScrollView::systemVersion()
+{
+    return g_systemVersion.load();
+}
+
+void HVTouchScrollView::setSystemVersion(double version)
+{
+    g_systemVersion.store(version);
+}
+
+HVTouchScrollView::HVTouchScrollView(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("touchScrollView"));
+    initView();
+}
+
+void HVTouchScrollView::initView()
+{
+    m_blurViews = new QLabel();
+    m_blurViews->setObjectName(QStringLiteral("blurViews"));
+    m_blurViews->setGeometry(0, 0, MainScreen::width(), MainScreen::height());
+    m_blurViews->setScaledContents(true); // fills like an aspect-fill layer over the same-sized view
+    m_blurViews->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_opacity = new QGraphicsOpacityEffect(m_blurViews);
+    m_opacity->setOpacity(0.1);
+    m_blurViews->setGraphicsEffect(m_opacity);
+    m_isTouch = true;
+    // Not in the view tree yet; parented to us so it goes with us.
+    m_blurViews->setParent(this);
+    m_blurViews->QWidget::hide();
+}
+
+HVTouchScrollViewDelegate *HVTouchScrollView::delegateTouch() const
+{
+    if (m_delegateIsQObject && !m_delegateGuard)
+        return nullptr;
+    return m_delegate;
+}
+
+void HVTouchScrollView::setDelegateTouch(HVTouchScrollViewDelegate *delegate)
+{
+    m_delegate = delegate;
+    // A delegate that is a QObject is forgotten when it goes.
+    QObject *object = dynamic_cast<QObject *>(delegate);
+    m_delegateIsQObject = object != nullptr;
+    m_delegateGuard = object;
+}
+
+QImage HVTouchScrollView::blurred(const QImage &image, int radius)
+{
+    if (image.isNull() || radius <= 0)
+        return image;
+    QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = img.width();
+    const int h = img.height();
+    QImage tmp(w, h, QImage::Format_ARGB32);
+    auto pass = [radius](const QImage &src, QImage &dst, bool horizontal) {
+        const int w = src.width();
+        const int h = src.height();
+        const int lines = horizontal ? h : w;
+        const int len = horizontal ? w : h;
+        for (int line = 0; line < lines; ++line) {
+            long sum[4] = {0, 0, 0, 0};
+            auto px = [&](int i) -> QRgb {
+                i = qBound(0, i, len - 1);
+                return horizontal ? reinterpret_cast<const QRgb *>(src.constScanLine(line))[i]
+                                  : reinterpret_cast<const QRgb *>(src.constScanLine(i))[line];
+            };
+            for (int i = -radius; i <= radius; ++i) {
+                const QRgb p = px(i);
+                sum[0] += qRed(p);
+                sum[1] += qGreen(p);
+                sum[2] += qBlue(p);
+                sum[3] += qAlpha(p);
+            }
+            const int n = 2 * radius + 1;
+            for (int i = 0; i < len; ++i) {
+                const QRgb out = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
+                if (horizontal)
+                    reinterpret_cast<QRgb *>(dst.scanLine(line))[i] = out;
+                else
+                    reinterpret_cast<QRgb *>(dst.scanLine(i))[line] = out;
+                const QRgb add = px(i + radius + 1);
+                const QRgb sub = px(i - radius);
+                sum[0] += qRed(add) - qRed(sub);
+                sum[1] += qGreen(add) - qGreen(sub);
+                sum[2] += qBlue(add) - qBlue(sub);
+                sum[3] += qAlpha(add) - qAlpha(sub);
+            }
+        }
+    };
+    // Two box passes each way come close to a gaussian.
+    for (int k = 0; k < 2; ++k) {
+        pass(img, tmp, true);
+        pass(tmp, img, false);
+    }
+    return img;
+}
+
+void HVTouchScrollView::updateBlur()
+{
+    if (!m_blurViews)
+        return;
+    const bool wasShown = m_blurViews->isVisible();
+    if (wasShown)
+        m_blurViews->QWidget::hide(); // the snapshot is of the content, not of an old flash
+    const QImage snapshot = ViewCommon::convertViewToImage(this);
+    if (wasShown)
+        m_blurViews->QWidget::show();
+    // Drawn at scale 1.0: the screen's points, not its pixels.
+    m_blurViews->setPixmap(QPixmap::fromImage(blurred(snapshot, 10)));
+}
+
+void HVTouchScrollView::animateBlur(double to, std::function<void()> done)
+{
+    auto *animation = new QPropertyAnimation(m_opacity, "opacity", m_blurViews);
+    animation->setDuration(kFlashStepMs);
+    animation->setStartValue(m_opacity->opacity());
+    animation->setEndValue(to);
+    connect(animation, &QPropertyAnimation::finished, this, [done] {
+        if (done)
+            done();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HVTouchScrollView::showFuzzy()
+{
+    if (m_isFuzzy || !m_blurViews)
+        return;
+    m_isFuzzy = true;
+    ++m_flashes;
+    updateBlur();
+    m_blurViews->setGeometry(0, 0, MainScreen::width(), MainScreen::height());
+    m_blurViews->raise();
+    m_blurViews->QWidget::show();
+    animateBlur(1.0, [this] { hideFuzzy(); });
+}
+
+void HVTouchScrollView::hideFuzzy()
+{
+    if (!m_blurViews)
+        return;
+    animateBlur(0.1, [this] {
+        if (m_blurViews)
+            m_blurViews->QWidget::hide();
+    });
+}
+
+void HVTouchScrollView::beginFuzzy()
+{
+    if (systemVersion() < 7.0)
+        return;
+    m_isOne = false;
+    m_isFuzzy = false;
+    showFuzzy();
+}
+
+void HVTouchScrollView::touchesBegan(const QPointF &location)
+{
+    if (!m_isTouch)
+        return;
+    m_startPoint = location;
+    m_isOne = false;
+    m_isFuzzy = false;
+}
+
+void HVTouchScrollView::touchesMoved(const QPointF &location)
+{
+    if (!m_isTouch)
+        return;
+    m_endPoint = location;
+    if (!m_isOne && delegateTouch())
+        judge(m_endPoint.x() - m_startPoint.x());
+}
+
+void HVTouchScrollView::touchesEnded(const QPointF &location)
+{
+    if (!m_isTouch)
+        return;
+    if (!m_isOne && delegateTouch())
+        judge(location.x() - m_startPoint.x());
+}
+
+void HVTouchScrollView::judge(double dx)
+{
+    int side;
+    if (dx < -kSwipeThreshold)
+        side = 1;
+    else if (dx > kSwipeThreshold)
+        side = 0;
+    else
+        return;
+    m_isOne = true;
+    if (m_value == side)
+        return;
+    if (systemVersion() >= 7.0)
+        showFuzzy();
+    QPointer<HVTouchScrollView> self(this);
+    if (HVTouchScrollViewDelegate *delegate = delegateTouch())
+        delegate->touchScrollViewValue(this, side);
+    // The delegate sees the old value during its call.
+    if (self)
+        m_value = side;
+}
+
+void HVTouchScrollView::mousePressEvent(QMouseEvent *event)
+{
+    touchesBegan(event->position());
+    event->accept();
+}
+
+void HVTouchScrollView::mouseMoveEvent(QMouseEvent *event)
+{
+    touchesMoved(event->position());
+    event->accept();
+}
+
+void HVTouchScrollView::mouseReleaseEvent(QMouseEvent *event)
+{
+    touchesEnded(event->position());
+    event->accept();
+}

@@ -1,0 +1,155 @@
+#include "JNFatherViewController.h"
+
+#include "CaptiveNetwork.h"
+#include "HVConnecViewController.h"
+#include "ImageAssets.h"
+#include "JNGuidingViewController.h"
+#include "MainScreen.h"
+#include "NavigationController.h"
+#include "Window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+JNFatherViewController::JNFatherViewController(QWidget *parent) : ViewController(parent)
+{
+}
+
+QImage JNFatherViewController::createImageWithColor(const QColor &color)
+{
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+void JNFatherViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    if (NavigationController *nav = navigationController())
+        nav->navigationBar()->setBarColor(QColor(createImageWithColor(QColor(206, 67, 49)).pixel(0, 0)), Qt::white);
+
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrolleView"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *content = new QWidget();
+    content->setObjectName(QStringLiteral("scrolleContent"));
+    content->resize(MainScreen::width(), MainScreen::height());
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    m_scrolleView = scroll;
+}
+
+void JNFatherViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    StatusBar::setHidden(false);
+    // Back from the camera side or the player: portrait again.
+    if (auto *window = qobject_cast<Window *>(this->window()); window && window->width() > window->height())
+        window->setLandscape(false);
+}
+
+QWidget *JNFatherViewController::contentView() const
+{
+    return m_scrolleView ? m_scrolleView->widget() : nullptr;
+}
+
+void JNFatherViewController::setupFootView()
+{
+    QWidget *content = contentView();
+    if (!content)
+        return;
+    const double w = MainScreen::width();
+    const double h = MainScreen::height();
+    if (content->height() < h)
+        content->resize(content->width(), int(h));
+
+    if (!m_shade) {
+        m_shade = new QLabel(content);
+        m_shade->setObjectName(QStringLiteral("footShade"));
+        m_shade->setScaledContents(true);
+        m_shade->setPixmap(ImageAssets::imageNamed(QStringLiteral("shade")));
+    }
+    m_shade->setGeometry(QRectF(0, h - 60 - 64, w, 60).toRect());
+    m_shade->show();
+    m_shade->raise();
+
+    if (!m_cameraButton) {
+        m_cameraButton = new QPushButton(content);
+        m_cameraButton->setObjectName(QStringLiteral("cameraButton"));
+        m_cameraButton->setFlat(true);
+        m_cameraButton->setCursor(Qt::PointingHandCursor);
+        connect(m_cameraButton, &QPushButton::clicked, this, [this] { checkupEquipment(m_cameraButton); });
+    }
+    const double s = 49.0 * w / 320.0;
+    m_cameraButton->setGeometry(QRectF(w / 2 - s / 2, h - s - 44 - 20, s, s).toRect());
+    const QPixmap icon = ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png"));
+    m_cameraButton->setIcon(icon);
+    m_cameraButton->setIconSize(m_cameraButton->size());
+    m_cameraButton->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    m_cameraButton->show();
+    m_cameraButton->raise();
+}
+
+QVariantMap JNFatherViewController::fetchSSIDInfo() const
+{
+    QVariantMap info;
+    for (const QString &name : CaptiveNetwork::supportedInterfaces()) {
+        info = CaptiveNetwork::copyCurrentNetworkInfo(name);
+        if (!info.isEmpty())
+            break;
+    }
+    return info;
+}
+
+QVariantMap JNFatherViewController::checkWifiSID() const
+{
+    return fetchSSIDInfo();
+}
+
+bool JNFatherViewController::isCameraNetwork(const QVariantMap &network)
+{
+    const QString bssid = network.value(QStringLiteral("BSSID")).toString();
+    if (bssid.size() >= 7 && bssid.left(7) == QLatin1String("4:e6:76"))
+        return true;
+    if (!network.contains(QStringLiteral("SSID")))
+        return false;
+    const QString ssid = network.value(QStringLiteral("SSID")).toString();
+    return ssid.contains(QLatin1String("Q47")) || ssid.contains(QLatin1String("KVPL"))
+           || ssid.contains(QLatin1String("RavaraRivada"));
+}
+
+void JNFatherViewController::checkupEquipment(QPushButton *button)
+{
+    if (button) {
+        // One push per tap burst: the button rests for half a second.
+        button->setEnabled(false);
+        QPointer<QPushButton> guard(button);
+        QTimer::singleShot(kButtonPauseMs, button, [guard] {
+            if (guard)
+                guard->setEnabled(true);
+        });
+    }
+    NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    if (isCameraNetwork(checkWifiSID())) {
+        StatusBar::setHidden(true, false);
+        nav->pushViewController(new HVConnecViewController(), true);
+    } else {
+        nav->pushViewController(new JNGuidingViewController(), true);
+    }
+}

@@ -1,0 +1,162 @@
+#include "DecodeFrame.h"
+
+#include "MainScreen.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+DecodeFrame::DecodeFrame() = default;
+
+DecodeFrame::~DecodeFrame()
+{
+    deinitFFmpeg();
+}
+
+int DecodeFrame::screenWidth() const
+{
+    return m_screenWidth > 0 ? m_screenWidth : MainScreen::width();
+}
+
+bool DecodeFrame::setupFFmpeg()
+{
+    if (m_codecCtx)
+        return true;
+    m_codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (!m_codec)
+        return false;
+    m_codecCtx = avcodec_alloc_context3(m_codec);
+    if (!m_codecCtx)
+        return false;
+    // Set before opening, so the one frame comes out without waiting for more:
+    // low delay, one thread (frame threading holds pictures back).
+    m_codecCtx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    m_codecCtx->thread_count = 1;
+    // A frame with damaged data is refused rather than shown half-concealed.
+    m_codecCtx->err_recognition |= AV_EF_EXPLODE;
+    if (avcodec_open2(m_codecCtx, m_codec, nullptr) < 0) {
+        avcodec_free_context(&m_codecCtx);
+        return false;
+    }
+    m_avFrame = av_frame_alloc();
+    m_packet = av_packet_alloc();
+    if (!m_avFrame || !m_packet) {
+        deinitFFmpeg();
+        return false;
+    }
+    return true;
+}
+
+bool DecodeFrame::setupScaler()
+{
+    if (!m_codecCtx || !m_avFrame || m_avFrame->width <= 0 || m_avFrame->height <= 0)
+        return false;
+    const int width = screenWidth();
+    const int height = int(double(width) * double(m_avFrame->height) / double(m_avFrame->width));
+    if (width <= 0 || height <= 0)
+        return false;
+    m_pictureValid = av_image_alloc(m_picture, m_pictureLinesize, width, height, AV_PIX_FMT_RGB24, 1) >= 0;
+    if (!m_pictureValid)
+        return false;
+    m_swsContext = sws_getCachedContext(m_swsContext, m_avFrame->width, m_avFrame->height,
+                                        AVPixelFormat(m_avFrame->format), width, height, AV_PIX_FMT_RGB24,
+                                        SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_swsContext)
+        return false;
+    m_srcWidth = m_avFrame->width;
+    m_srcHeight = m_avFrame->height;
+    m_srcFormat = m_avFrame->format;
+    m_outWidth = width;
+    m_outHeight = height;
+    ++m_scalerCount;
+    return true;
+}
+
+void DecodeFrame::closeScaler()
+{
+    if (m_swsContext) {
+        sws_freeContext(m_swsContext);
+        m_swsContext = nullptr;
+    }
+    if (m_pictureValid) {
+        av_freep(&m_picture[0]);
+        m_pictureValid = false;
+    }
+    m_srcWidth = m_srcHeight = 0;
+    m_srcFormat = -1;
+}
+
+void DecodeFrame::deinitFFmpeg()
+{
+    closeScaler();
+    if (m_codecCtx)
+        avcodec_free_context(&m_codecCtx);
+    if (m_avFrame)
+        av_frame_free(&m_avFrame);
+    if (m_packet)
+        av_packet_free(&m_packet);
+    m_codec = nullptr;
+}
+
+QImage DecodeFrame::decodeFrametoRgb(const QByteArray &data)
+{
+    if (!m_codecCtx || !m_avFrame || !m_packet || data.isEmpty() || data.size() > kMaxInputBytes)
+        return QImage();
+
+    // libavcodec reads past the end of its input: give it a copy with the
+    // zeroed padding it expects instead of the caller's bytes.
+    av_packet_unref(m_packet);
+    if (av_new_packet(m_packet, int(data.size())) < 0)
+        return QImage();
+    std::memcpy(m_packet->data, data.constData(), size_t(data.size()));
+
+    int rc = avcodec_send_packet(m_codecCtx, m_packet);
+    av_packet_unref(m_packet);
+    if (rc < 0 && rc != AVERROR(EAGAIN)) {
+        avcodec_flush_buffers(m_codecCtx);
+        return QImage();
+    }
+    rc = avcodec_receive_frame(m_codecCtx, m_avFrame);
+    if (rc == AVERROR(EAGAIN)) {
+        // Nothing out yet: drain the decoder, then make it ready for the next frame.
+        avcodec_send_packet(m_codecCtx, nullptr);
+        rc = avcodec_receive_frame(m_codecCtx, m_avFrame);
+        avcodec_flush_buffers(m_codecCtx);
+    }
+    if (rc < 0)
+        return QImage();
+    if (m_avFrame->decode_error_flags != 0 || (m_avFrame->flags & AV_FRAME_FLAG_CORRUPT)) {
+        av_frame_unref(m_avFrame);
+        return QImage();
+    }
+
+    // A new picture size (or format) needs a new scaler and buffer.
+    if (m_swsContext
+        && (m_avFrame->width != m_srcWidth || m_avFrame->height != m_srcHeight || m_avFrame->format != m_srcFormat))
+        closeScaler();
+    if (!m_swsContext && !setupScaler()) {
+        closeScaler();
+        av_frame_unref(m_avFrame);
+        return QImage();
+    }
+
+    sws_scale(m_swsContext, m_avFrame->data, m_avFrame->linesize, 0, m_avFrame->height, m_picture,
+              m_pictureLinesize);
+    av_frame_unref(m_avFrame);
+
+    const QByteArray rgb(reinterpret_cast<const char *>(m_picture[0]), qsizetype(m_pictureLinesize[0]) * m_outHeight);
+    return rgbasImageWidthHeightLinesize(rgb, m_outWidth, m_outHeight, m_pictureLinesize[0]);
+}
+
+QImage DecodeFrame::rgbasImageWidthHeightLinesize(const QByteArray &rgb, int width, int height, int linesize)
+{
+    if (width <= 0 || height <= 0 || linesize < width * 3 || rgb.size() < qsizetype(linesize) * height)
+        return QImage();
+    const QImage view(reinterpret_cast<const uchar *>(rgb.constData()), width, height, linesize, QImage::Format_RGB888);
+    return view.copy(); // owns its pixels; independent of rgb
+}

@@ -1,0 +1,225 @@
+#include "PhotoLibrary.h"
+
+#include "Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+const QString kAssetPrefix = QStringLiteral("assets-library://asset/");
+
+// A name in folder that is not taken yet: "a.jpg", "a 1.jpg", "a 2.jpg", ...
+QString freeName(const QString &folder, const QString &name)
+{
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    QString candidate = name;
+    for (int i = 1; QFileInfo::exists(QDir(folder).filePath(candidate)); ++i)
+        candidate = base + QStringLiteral(" ") + QString::number(i) + suffix;
+    return candidate;
+}
+
+void deliver(QObject *context, std::function<void()> fn)
+{
+    if (!context) {
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn));
+        return;
+    }
+    QTimer::singleShot(0, context, std::move(fn));
+}
+} // namespace
+
+PhotoLibrary &PhotoLibrary::shared()
+{
+    static PhotoLibrary library;
+    return library;
+}
+
+QString PhotoLibrary::rootPath() const
+{
+    return Paths::pictures();
+}
+
+QString PhotoLibrary::savedPhotosPath() const
+{
+    return QDir(rootPath()).filePath(savedPhotosName());
+}
+
+bool PhotoLibrary::isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+bool PhotoLibrary::isVideoFileName(const QString &name)
+{
+    static const QStringList videos = {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                       QStringLiteral("avi")};
+    return videos.contains(QFileInfo(name).suffix().toLower());
+}
+
+QString PhotoLibrary::copyInto(const QString &source, const QString &folder, const QString &name, QString *target)
+{
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return QStringLiteral("The photo library cannot be written.");
+    const QString path = QDir(folder).filePath(freeName(folder, name));
+    if (!QFile::copy(source, path))
+        return QStringLiteral("The photo library refused the file.");
+    if (target)
+        *target = path;
+    return QString();
+}
+
+QString PhotoLibrary::saveImage(const QImage &image, const QString &suggestedName, QString *assetUrl)
+{
+    if (image.isNull())
+        return QStringLiteral("No image to save.");
+    QString name = isPlainName(suggestedName) ? suggestedName : QStringLiteral("IMG.png");
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".png");
+    QMutexLocker lock(&m_mutex);
+    const QString folder = savedPhotosPath();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return QStringLiteral("The photo library cannot be written.");
+    const QString path = QDir(folder).filePath(freeName(folder, name));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, QFileInfo(path).suffix().toUpper().toLatin1().constData())
+        || !file.commit())
+        return QStringLiteral("The photo library refused the image.");
+    if (assetUrl)
+        *assetUrl = kAssetPrefix + QFileInfo(path).fileName();
+    return QString();
+}
+
+QString PhotoLibrary::saveImageFile(const QString &path, QString *assetUrl)
+{
+    QImageReader reader(path);
+    if (!reader.canRead() || reader.size().isEmpty())
+        return QStringLiteral("The file holds no readable image.");
+    QMutexLocker lock(&m_mutex);
+    QString target;
+    const QString error = copyInto(path, savedPhotosPath(), QFileInfo(path).fileName(), &target);
+    if (error.isEmpty() && assetUrl)
+        *assetUrl = kAssetPrefix + QFileInfo(target).fileName();
+    return error;
+}
+
+QString PhotoLibrary::saveVideoFile(const QString &path, QString *assetUrl)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QStringLiteral("The video file does not exist.");
+    QMutexLocker lock(&m_mutex);
+    QString target;
+    const QString error = copyInto(path, savedPhotosPath(), info.fileName(), &target);
+    if (error.isEmpty() && assetUrl)
+        *assetUrl = kAssetPrefix + QFileInfo(target).fileName();
+    return error;
+}
+
+QString PhotoLibrary::createAlbum(const QString &name)
+{
+    if (!isPlainName(name) || name == savedPhotosName())
+        return QStringLiteral("Not a valid album name.");
+    QMutexLocker lock(&m_mutex);
+    const QString folder = QDir(rootPath()).filePath(name);
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return QStringLiteral("The album cannot be created.");
+    return QString();
+}
+
+QString PhotoLibrary::filePathForAssetUrl(const QString &assetUrl) const
+{
+    if (!assetUrl.startsWith(kAssetPrefix))
+        return QString();
+    const QString name = assetUrl.mid(kAssetPrefix.size());
+    if (!isPlainName(name))
+        return QString();
+    const QString path = QDir(savedPhotosPath()).filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString PhotoLibrary::addAssetToAlbum(const QString &assetUrl, const QString &albumName)
+{
+    const QString source = filePathForAssetUrl(assetUrl);
+    if (source.isEmpty())
+        return QStringLiteral("The asset cannot be found.");
+    if (!albumExists(albumName))
+        return QStringLiteral("The album does not exist.");
+    QMutexLocker lock(&m_mutex);
+    return copyInto(source, QDir(rootPath()).filePath(albumName), QFileInfo(source).fileName(), nullptr);
+}
+
+void PhotoLibrary::writeImageFileToSavedPhotos(const QString &path, QObject *context, WriteCompletion completion)
+{
+    QString url;
+    const QString error = saveImageFile(path, &url);
+    deliver(context, [completion, url, error] { completion(url, error); });
+}
+
+void PhotoLibrary::writeVideoAtPathToSavedPhotos(const QString &path, QObject *context, WriteCompletion completion)
+{
+    QString url;
+    const QString error = saveVideoFile(path, &url);
+    deliver(context, [completion, url, error] { completion(url, error); });
+}
+
+QStringList PhotoLibrary::albumNames() const
+{
+    QStringList names = QDir(rootPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeAll(savedPhotosName());
+    return names;
+}
+
+bool PhotoLibrary::albumExists(const QString &name) const
+{
+    return isPlainName(name) && name != savedPhotosName() && QFileInfo(QDir(rootPath()).filePath(name)).isDir();
+}
+
+QList<PhotoAsset> PhotoLibrary::assetsIn(const QString &folder, const QSize &thumbnailSize) const
+{
+    QList<PhotoAsset> out;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo &info : files) {
+        PhotoAsset asset;
+        asset.filePath = info.absoluteFilePath();
+        asset.url = kAssetPrefix + info.fileName();
+        asset.isVideo = isVideoFileName(info.fileName());
+        asset.date = info.lastModified();
+        if (thumbnailSize.isValid() && !asset.isVideo) {
+            QImageReader reader(asset.filePath);
+            reader.setAutoTransform(true);
+            const QSize size = reader.size();
+            if (size.isValid())
+                reader.setScaledSize(size.scaled(thumbnailSize, Qt::KeepAspectRatio));
+            asset.thumbnail = reader.read();
+        }
+        out.push_back(asset);
+    }
+    return out;
+}
+
+QList<PhotoAsset> PhotoLibrary::assetsInAlbum(const QString &albumName, const QSize &thumbnailSize) const
+{
+    if (!albumExists(albumName))
+        return {};
+    return assetsIn(QDir(rootPath()).filePath(albumName), thumbnailSize);
+}
+
+QList<PhotoAsset> PhotoLibrary::savedPhotos(const QSize &thumbnailSize) const
+{
+    return assetsIn(savedPhotosPath(), thumbnailSize);
+}

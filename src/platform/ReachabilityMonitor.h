@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+// The shared network-reachability monitor. Statuses: -1 not yet known,
+// 0 not reachable, 1 reachable over the cellular network, 2 over Wi-Fi.
+// Backed by QNetworkInformation; tests switch it to a fake whose status they set.
+class ReachabilityMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    enum Status { Unknown = -1, NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };
+    using StatusBlock = std::function<void(int status)>;
+
+    static ReachabilityMonitor &sharedManager();
+
+    // Starts (again) watching; the current status is reported once soon after,
+    // a repeated start replacing the pending first report.
+    void startMonitoring();
+    void stopMonitoring();
+    bool isMonitoring() const { return m_monitoring; }
+    // Replaces the one status-change callback.
+    void setReachabilityStatusChangeBlock(StatusBlock block);
+
+    int networkReachabilityStatus() const { return m_status; }
+
+    // Tests: a fake backend whose status setFakeStatus changes.
+    void useFake(bool fake);
+    void setFakeStatus(int status);
+
+private:
+    ReachabilityMonitor();
+    int realStatus() const;
+    void statusChanged(int status);
+    void report();
+
+    StatusBlock m_block;
+    bool m_monitoring = false;
+    bool m_fake = false;
+    bool m_backendConnected = false;
+    int m_status = Unknown;
+};

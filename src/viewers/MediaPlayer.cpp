@@ -1,0 +1,6 @@
+#include "MediaPlayer.h"
+
+MediaPlayer::MediaPlayer(QWidget *parent) : JNFatherViewController(parent)
+{
+    setObjectName(QStringLiteral("mediaPlayer"));
+}
