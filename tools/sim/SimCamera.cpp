@@ -1,6 +1,7 @@
 #include "SimCamera.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 QByteArray compact(const QJsonObject &o)
@@ -115,7 +117,8 @@ void SimCamera::script()
                 out += ',';
             out += compact(QJsonObject{{m_settings.at(i).first, m_settings.at(i).second}});
         }
-        return out + "]}";
+        out.append("]}");
+        return out;
     });
     m_camera.setResponder(1, [this](const QJsonObject &c) {
         const QString type = c.value(QStringLiteral("type")).toString();
@@ -141,6 +144,11 @@ void SimCamera::script()
         const QString param = c.value(QStringLiteral("param")).toString();
         return listing(param.startsWith(QLatin1Char('/')) ? param : m_cwd);
     });
+    m_camera.setResponder(259, [this](const QJsonObject &) {
+        // The viewfinder restarts: the camera says so with an event after its reply.
+        QTimer::singleShot(200, this, [this] { m_camera.sendEvent(QStringLiteral("vf_start")); });
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 259}});
+    });
     m_camera.setResponder(5, [](const QJsonObject &) {
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 5}, {"type", "total"}, {"param", 31166976}});
     });
@@ -148,13 +156,18 @@ void SimCamera::script()
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 13}, {"type", "battery"}, {"param", "85"}});
     });
     m_camera.setResponder(1025, [this](const QJsonObject &c) {
-        // A thumbnail: the photo itself, scaled down, sent on the data socket after the reply.
-        QString rel = c.value(QStringLiteral("param")).toString();
-        if (rel.startsWith(QLatin1String("/tmp/fuse_d")))
-            rel = rel.mid(11);
-        const QString local = QDir::cleanPath(m_root + QLatin1Char('/') + rel);
+        // A picture request: a scaled-down photo ("thumb") or the first key
+        // frame of a video as raw H.264 ("idr"), sent on the data socket
+        // after the reply. Paths outside the card, or missing files, are refused.
+        const QString local = localPath(c.value(QStringLiteral("param")).toString());
+        if (local.isEmpty())
+            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1025}});
+        const QString type = c.value(QStringLiteral("type")).toString();
         QByteArray bytes;
-        if (local.startsWith(m_root)) {
+        if (type == QLatin1String("idr") && local.contains(QLatin1String("mp4"), Qt::CaseInsensitive)) {
+            bytes = runTool(QStringLiteral("ffmpeg"), {"-v", "error", "-i", local, "-frames:v", "1", "-c:v", "copy",
+                                                       "-bsf:v", "h264_mp4toannexb", "-f", "h264", "-"});
+        } else {
             QImage image(local);
             if (image.isNull()) {
                 image = QImage(160, 90, QImage::Format_RGB32);
@@ -166,6 +179,42 @@ void SimCamera::script()
         }
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
         QMetaObject::invokeMethod(this, [this, bytes] { m_camera.sendDataBytes(bytes, 4096, 2); }, Qt::QueuedConnection);
-        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", bytes.size()}, {"type", "thumb"}, {"md5sum", md5}});
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", bytes.size()}, {"type", type}, {"md5sum", md5}});
     });
+    m_camera.setResponder(1026, [this](const QJsonObject &c) {
+        // Media information: the video's duration in whole seconds.
+        const QString local = localPath(c.value(QStringLiteral("param")).toString());
+        if (local.isEmpty())
+            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1026}});
+        const QByteArray out = runTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration",
+                                                                    "-of", "csv=p=0", local});
+        const int duration = int(std::ceil(out.trimmed().toDouble()));
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1026}, {"duration", duration}});
+    });
+}
+
+QString SimCamera::localPath(const QString &cameraPath) const
+{
+    QString rel = cameraPath;
+    if (rel.startsWith(QLatin1String("/tmp/fuse_d")))
+        rel = rel.mid(11);
+    const QString local = QDir::cleanPath(m_root + QLatin1Char('/') + rel);
+    if (!local.startsWith(QDir::cleanPath(m_root) + QLatin1Char('/')) || !QFileInfo(local).isFile())
+        return QString();
+    return local;
+}
+
+QByteArray SimCamera::runTool(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return QByteArray();
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return QByteArray();
+    }
+    return process.readAllStandardOutput();
 }

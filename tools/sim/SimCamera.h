@@ -28,6 +28,9 @@ public:
 private:
     void script();
     QByteArray listing(const QString &cameraPath) const;
+    // The card file of a camera path, or empty when it is outside the card or missing.
+    QString localPath(const QString &cameraPath) const;
+    static QByteArray runTool(const QString &tool, const QStringList &arguments);
 
     QString m_root;
     FakeCamera m_camera;

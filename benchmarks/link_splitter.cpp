@@ -1,0 +1,208 @@
+// The command-stream splitter on long streams in random chunks (its cost per
+// byte should not grow with the stream), and a 4 MB thumbnail transfer through
+// the link against a plain socket read loop over loopback.
+#include "HVJsonPaser.h"
+#include "HVSendCommandHandler.h"
+#include "KDSocketServe.h"
+#include "NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace {
+
+QByteArray makeStream(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + 256);
+    QRandomGenerator rng(7);
+    for (int i = 0; out.size() < bytes; ++i) {
+        switch (rng.bounded(3)) {
+        case 0:
+            out += "{\"rval\":0,\"msg_id\":" + QByteArray::number(i) + ",\"param\":\"value {" + QByteArray::number(i) +
+                   "}\"}";
+            break;
+        case 1:
+            out += "{\"msg_id\":7,\"type\":\"vf_start\",\"param\":\"\\\"x\\\"\"}";
+            break;
+        default:
+            out += "{\"rval\":0,\"msg_id\":3,\"param\":[{\"video_resolution\":\"1080P30\"},{\"photo_size\":\"12M\"}]} ";
+        }
+    }
+    return out;
+}
+
+QList<QByteArray> chunked(const QByteArray &stream)
+{
+    QList<QByteArray> chunks;
+    QRandomGenerator rng(11);
+    for (qsizetype pos = 0; pos < stream.size();) {
+        const qsizetype n = qMin<qsizetype>(1 + rng.bounded(4096), stream.size() - pos);
+        chunks << stream.mid(pos, n);
+        pos += n;
+    }
+    return chunks;
+}
+
+void BM_SplitStream(benchmark::State &state)
+{
+    const QByteArray stream = makeStream(qsizetype(state.range(0)) * 1024 * 1024);
+    const QList<QByteArray> chunks = chunked(stream);
+    qint64 objects = 0;
+    for (auto _ : state) {
+        QByteArray buffer;
+        HVJsonPaser::ScanState scan;
+        for (const QByteArray &chunk : chunks) {
+            buffer.append(chunk);
+            const auto result = HVJsonPaser::split(buffer, &scan);
+            buffer.remove(0, result.consumed);
+            objects += result.objects.size();
+        }
+        benchmark::DoNotOptimize(objects);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+    state.counters["ns_per_byte"] = benchmark::Counter(double(stream.size()) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SplitStream)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// A loopback camera: answers every command with rval 0 (a token for 257, the
+// size for 1025) and writes the picture on the data connection after a 1025.
+class LoopbackCamera : public QObject
+{
+public:
+    explicit LoopbackCamera(qsizetype pictureSize) : m_picture(pictureSize, 'j')
+    {
+        m_commandServer.listen(QHostAddress::LocalHost);
+        m_dataServer.listen(QHostAddress::LocalHost);
+        connect(&m_commandServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_commandServer.nextPendingConnection()) {
+                m_command = s;
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { answer(s); });
+            }
+        });
+        connect(&m_dataServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_dataServer.nextPendingConnection()) {
+                m_data = s;
+                // A plain client asks with "go" for the same bytes.
+                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    if (s->readAll().contains("go"))
+                        s->write(m_picture);
+                });
+            }
+        });
+    }
+    quint16 commandPort() const { return m_commandServer.serverPort(); }
+    quint16 dataPort() const { return m_dataServer.serverPort(); }
+    bool hasData() const { return m_data; }
+
+private:
+    void answer(QTcpSocket *s)
+    {
+        m_pending += s->readAll();
+        for (const QVariantMap &c : HVJsonPaser::paserData(m_pending)) {
+            const int id = c.value("msg_id").toInt();
+            if (id == 257)
+                s->write("{\"rval\":0,\"msg_id\":257,\"param\":1}");
+            else if (id == 1025) {
+                s->write("{\"rval\":0,\"msg_id\":1025,\"size\":" + QByteArray::number(m_picture.size()) + "}");
+                if (m_data)
+                    m_data->write(m_picture);
+            } else
+                s->write("{\"rval\":0,\"msg_id\":" + QByteArray::number(id) + "}");
+        }
+        m_pending.clear();
+    }
+
+    QTcpServer m_commandServer;
+    QTcpServer m_dataServer;
+    QTcpSocket *m_command = nullptr;
+    QTcpSocket *m_data = nullptr;
+    QByteArray m_pending;
+    QByteArray m_picture;
+};
+
+constexpr qsizetype kPicture = 4 * 1024 * 1024;
+
+void BM_ThumbnailTransferThroughLink(benchmark::State &state)
+{
+    LoopbackCamera camera(kPicture);
+    qputenv("ZORVIK_CAMERA_HOST", "127.0.0.1");
+    qputenv("ZORVIK_COMMAND_PORT", QByteArray::number(camera.commandPort()));
+    qputenv("ZORVIK_DATA_PORT", QByteArray::number(camera.dataPort()));
+    KDSocketServe *serve = KDSocketServe::sharedSocketServe();
+    serve->reset();
+    QObject observer;
+    int loaded = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, LinkNotification::Loaded,
+                                                    [&](const Notification &) { ++loaded; });
+    HVSendCommandHandler::connectSocket();
+    if (!spinUntil(
+            [&] { return serve->socket()->isConnected() && serve->socketData()->isConnected() && camera.hasData(); })) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    for (auto _ : state) {
+        const int before = loaded;
+        HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/a.mp4", "idr");
+        if (!spinUntil([&] { return loaded > before; })) {
+            state.SkipWithError("transfer did not complete");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPicture);
+    serve->reset();
+}
+BENCHMARK(BM_ThumbnailTransferThroughLink)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainSocketReadLoop(benchmark::State &state)
+{
+    LoopbackCamera camera(kPicture);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, camera.dataPort());
+    if (!socket.waitForConnected(5000)) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received.append(socket.readAll()); });
+    for (auto _ : state) {
+        received.clear();
+        socket.write("go");
+        if (!spinUntil([&] { return received.size() >= kPicture; })) {
+            state.SkipWithError("read did not complete");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPicture);
+}
+BENCHMARK(BM_PlainSocketReadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

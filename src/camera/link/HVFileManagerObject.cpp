@@ -1,0 +1,173 @@
+#include "HVFileManagerObject.h"
+
+#include "HVThumbImageView.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QLocale>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr quint32 kArchiveMagic = 0x48564631; // "HVF1"
+
+qint64 leadingSize(const QString &valueText)
+{
+    // The size is the number before the first blank; anything else reads as 0.
+    const QString sizeText = valueText.section(QLatin1Char(' '), 0, 0);
+    qint64 size = 0;
+    for (const QChar c : sizeText) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        if (size > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        size = size * 10 + (c.unicode() - '0');
+    }
+    return size;
+}
+
+QString timeOf(const QString &valueText)
+{
+    const QStringList fields = valueText.split(QLatin1Char('|'));
+    return fields.size() > 1 ? fields.at(1) : QString();
+}
+
+} // namespace
+
+HVFileManagerObject::HVFileManagerObject(const QVariantMap &entry, const QString &listingParam, qint64 sizeMainArg,
+                                         bool isPhoto, bool hasThum)
+{
+    const QString directory = directoryOfListing(listingParam);
+    const QString entryName = entry.isEmpty() ? QString() : entry.constBegin().key();
+    const QString valueText = entry.isEmpty() ? QString() : entry.constBegin().value().toString();
+
+    name = entryName;
+    path = directory + QLatin1Char('/') + entryName;
+    size = leadingSize(valueText);
+    time = timeOf(valueText);
+    isSelect = false;
+    isLoaded = false;
+    if (isPhoto)
+        return;
+
+    duration = QStringLiteral("0");
+    if (hasThum) {
+        nameMain = mainNameOfCopy(entryName);
+        pathMain = directory + QLatin1Char('/') + nameMain;
+        sizeMain = sizeMainArg;
+    } else {
+        nameMain = name;
+        pathMain = path;
+        sizeMain = size;
+    }
+}
+
+HVThumbImageView *HVFileManagerObject::imgView() const
+{
+    return m_imgView.data();
+}
+
+void HVFileManagerObject::setImgView(HVThumbImageView *view)
+{
+    m_imgView = view;
+}
+
+QByteArray HVFileManagerObject::archivedData() const
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    QVariantMap keyed;
+    keyed.insert(QStringLiteral("Path"), path);
+    keyed.insert(QStringLiteral("IsSelect"), isSelect);
+    out << kArchiveMagic << keyed;
+    return data;
+}
+
+std::optional<HVFileManagerObject> HVFileManagerObject::fromArchivedData(const QByteArray &data)
+{
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QVariantMap keyed;
+    in >> magic;
+    if (in.status() != QDataStream::Ok || magic != kArchiveMagic)
+        return std::nullopt;
+    in >> keyed;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    HVFileManagerObject record;
+    record.path = keyed.value(QStringLiteral("Path")).toString();
+    record.isSelect = keyed.value(QStringLiteral("IsSelect")).toBool();
+    return record;
+}
+
+QString HVFileManagerObject::formatByteCount(qint64 bytes)
+{
+    // File style: decimal units, as a file manager shows sizes.
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+bool HVFileManagerObject::isVideoName(const QString &fileName)
+{
+    return fileName.contains(QLatin1String("mp4"), Qt::CaseInsensitive);
+}
+
+bool HVFileManagerObject::isLowResolutionCopyName(const QString &fileName)
+{
+    return isVideoName(fileName) && fileName.contains(QLatin1String("_thm"));
+}
+
+QString HVFileManagerObject::mainNameOfCopy(const QString &copyName)
+{
+    QString main = copyName;
+    return main.replace(QLatin1String("_thm."), QLatin1String("."));
+}
+
+QString HVFileManagerObject::directoryOfListing(const QString &listingParam)
+{
+    // "/tmp/fuse_d/DCIM/100MEDIA/ -D -S" split at "/" has the folder as its fifth field.
+    const QStringList fields = listingParam.split(QLatin1Char('/'));
+    const QString folder = fields.size() > 4 ? fields.at(4) : QString();
+    return QLatin1String(kCameraMediaRoot) + folder;
+}
+
+void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const QString &listingParam,
+                                              QList<Ptr> &photos, QList<Ptr> &videos)
+{
+    const QString directory = directoryOfListing(listingParam);
+    for (const QVariant &element : listing) {
+        if (element.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap entry = element.toMap();
+        if (entry.size() != 1)
+            continue;
+        const QString fileName = entry.constBegin().key();
+        if (!isVideoName(fileName)) {
+            photos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, 0, true, false));
+            continue;
+        }
+        if (!isLowResolutionCopyName(fileName)) {
+            videos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, 0, false, false));
+            continue;
+        }
+        const QString mainPath = directory + QLatin1Char('/') + mainNameOfCopy(fileName);
+        const auto mainRecord =
+            std::find_if(videos.begin(), videos.end(), [&](const Ptr &record) { return record->path == mainPath; });
+        if (mainRecord == videos.end())
+            continue; // the copy joins only a main file listed before it
+        const qint64 mainSize = (*mainRecord)->sizeMain;
+        videos.erase(mainRecord);
+        videos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, mainSize, false, true));
+    }
+}
+
+void HVFileManagerObject::sortByTimeThenName(QList<Ptr> &records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const Ptr &a, const Ptr &b) {
+        if (a->time != b->time)
+            return a->time > b->time;
+        return a->name > b->name;
+    });
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class HVThumbImageView;
+
+// One photo or video on the camera's card as the camera listed it. For a video
+// with a low-resolution copy ("_thm") one record stands for both files: name,
+// path and size are the copy's, the *Main fields the full-resolution file's.
+class HVFileManagerObject
+{
+public:
+    using Ptr = std::shared_ptr<HVFileManagerObject>;
+
+    HVFileManagerObject() = default;
+
+    // From one listing entry (a one-member object: file name -> "size ...|time"),
+    // the parameter of the listing command that produced it, the main file's
+    // size (used for a low-resolution copy) and the kind of record wanted.
+    // The photo flag wins when both flags are set.
+    HVFileManagerObject(const QVariantMap &entry, const QString &listingParam, qint64 sizeMain, bool isPhoto,
+                        bool hasThum);
+
+    QString name;
+    QString nameMain;
+    QString path;
+    QString pathMain;
+    QString time;
+    qint64 size = 0;
+    qint64 sizeMain = 0;
+    QString duration;
+    // The view that shows this file's thumbnail, so that a late thumbnail finds
+    // its view. Held weakly: the view belongs to its cell and may go first.
+    HVThumbImageView *imgView() const;
+    void setImgView(HVThumbImageView *view);
+    bool isLoaded = false;
+    bool isSelect = false;
+
+    // Keyed archive: only "Path" and "IsSelect" are kept.
+    QByteArray archivedData() const;
+    static std::optional<HVFileManagerObject> fromArchivedData(const QByteArray &data);
+
+    static QString formatByteCount(qint64 bytes);
+    void descriptionNSLog() const {}
+
+    // Camera file names: one rule for every caller. The camera may write the
+    // extension in either letter case.
+    static bool isVideoName(const QString &fileName);
+    static bool isLowResolutionCopyName(const QString &fileName);
+    static QString mainNameOfCopy(const QString &copyName);
+
+    static constexpr const char *kCameraMediaRoot = "/tmp/fuse_d/DCIM/";
+    // The camera folder a listing parameter names ("/tmp/fuse_d/DCIM/100MEDIA/ -D -S"
+    // -> "/tmp/fuse_d/DCIM/100MEDIA").
+    static QString directoryOfListing(const QString &listingParam);
+
+    // Turns one folder's listing into records, in the listing's order: photos
+    // go to photos, videos to videos; a "_thm" copy replaces the record of its
+    // main file when the main file was listed before it, and is dropped
+    // otherwise. Entries that are not one-member objects are skipped.
+    static void appendFolderListing(const QVariantList &listing, const QString &listingParam, QList<Ptr> &photos,
+                                    QList<Ptr> &videos);
+
+    // Newest first: by time, then by name, both descending in text order.
+    static void sortByTimeThenName(QList<Ptr> &records);
+
+private:
+    QPointer<HVThumbImageView> m_imgView;
+};

@@ -1,0 +1,210 @@
+#include "HVJsonPaser.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool parseObject(const char *data, qsizetype length, QVariantMap *out)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(data, length), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    *out = doc.object().toVariantMap();
+    return true;
+}
+
+// Leading integer of a text: optional blanks, an optional sign, digits.
+bool leadingInteger(const QString &text, qint64 *out)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    const qsizetype firstDigit = i;
+    // Accumulate as a negative number so that INT64_MIN fits.
+    qint64 value = 0;
+    bool saturated = false;
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    while (i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
+        const int digit = text.at(i).unicode() - '0';
+        if (!saturated) {
+            if (value < (kMin + digit) / 10)
+                saturated = true;
+            else
+                value = value * 10 - digit;
+        }
+        ++i;
+    }
+    if (i == firstDigit)
+        return false;
+    if (saturated)
+        *out = negative ? kMin : std::numeric_limits<qint64>::max();
+    else if (negative)
+        *out = value;
+    else
+        *out = value == kMin ? std::numeric_limits<qint64>::max() : -value;
+    return true;
+}
+
+bool integerOf(const QVariant &value, qint64 *out)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        *out = value.toLongLong();
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::UChar: {
+        const qulonglong v = value.toULongLong();
+        *out = v > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(v);
+        return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return false;
+        if (d >= 9.2233720368547758e18)
+            *out = std::numeric_limits<qint64>::max();
+        else if (d <= -9.2233720368547758e18)
+            *out = std::numeric_limits<qint64>::min();
+        else
+            *out = qint64(d);
+        return true;
+    }
+    case QMetaType::QString:
+        return leadingInteger(value.toString(), out);
+    case QMetaType::QByteArray:
+        return leadingInteger(QString::fromUtf8(value.toByteArray()), out);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QList<QVariantMap> HVJsonPaser::paserData(const QByteArray &data)
+{
+    return split(data).objects;
+}
+
+HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize)
+{
+    ScanState local;
+    ScanState &s = stateIn ? *stateIn : local;
+    SplitResult result;
+    const char *p = buffer.constData();
+    const qsizetype n = buffer.size();
+    qsizetype i = qBound(qsizetype(0), s.pos, n);
+    if (s.depth <= 0 || s.start < 0 || s.start > i) {
+        s.depth = 0;
+        s.start = -1;
+        s.inString = false;
+        s.escape = false;
+    }
+    qsizetype consumed = 0;
+
+    while (i < n) {
+        if (s.depth == 0) {
+            // Outside any object: skip to the next opening brace. Stray bytes,
+            // white space and unmatched closing braces go.
+            const void *brace = std::memchr(p + i, '{', size_t(n - i));
+            if (!brace) {
+                i = n;
+                consumed = n;
+                break;
+            }
+            i = static_cast<const char *>(brace) - p;
+            s.start = i;
+            s.depth = 1;
+            s.inString = false;
+            s.escape = false;
+            ++i;
+            continue;
+        }
+        const char c = p[i];
+        if (s.inString) {
+            if (s.escape)
+                s.escape = false;
+            else if (c == '\\')
+                s.escape = true;
+            else if (c == '"')
+                s.inString = false;
+        } else if (c == '"') {
+            s.inString = true;
+        } else if (c == '{') {
+            ++s.depth;
+        } else if (c == '}') {
+            if (--s.depth == 0) {
+                QVariantMap object;
+                if (parseObject(p + s.start, i + 1 - s.start, &object)) {
+                    // Lists of one-member objects (all settings, listings) carry
+                    // meaning in member order, which a map loses: keep the text.
+                    if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
+                        object.insert(QLatin1String(kReplyTextKey), QByteArray(p + s.start, i + 1 - s.start));
+                    result.objects.append(object);
+                }
+                s.start = -1;
+                consumed = i + 1;
+            }
+        }
+        ++i;
+        if (s.depth > 0 && i - s.start > maxObjectSize) {
+            // Never closes within reason: drop what was scanned and look for
+            // the next object after it.
+            s.depth = 0;
+            s.start = -1;
+            s.inString = false;
+            s.escape = false;
+            consumed = i;
+        }
+    }
+    if (s.depth == 0) {
+        consumed = n;
+    } else if (s.start > consumed) {
+        consumed = s.start;
+    }
+    result.consumed = consumed;
+    s.pos = i - consumed;
+    if (s.start >= 0)
+        s.start -= consumed;
+    return result;
+}
+
+qint64 HVJsonPaser::integerValue(const QVariant &value, qint64 fallback)
+{
+    qint64 out = 0;
+    return integerOf(value, &out) ? out : fallback;
+}
+
+int HVJsonPaser::intValue(const QVariant &value, int fallback)
+{
+    qint64 out = 0;
+    if (!integerOf(value, &out))
+        return fallback;
+    return int(qBound(qint64(std::numeric_limits<int>::min()), out, qint64(std::numeric_limits<int>::max())));
+}
+
+bool HVJsonPaser::hasInteger(const QVariant &value)
+{
+    qint64 out = 0;
+    return integerOf(value, &out);
+}

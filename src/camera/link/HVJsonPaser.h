@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QVariant>
+#include <QVariantMap>
+
+// Splits the camera's command stream (JSON objects written back to back, with
+// nothing between them but an object's closing brace) into objects, and reads
+// the camera's loosely typed numbers.
+class HVJsonPaser
+{
+public:
+    // Where a split stopped inside an unfinished object, so the next read
+    // resumes there instead of scanning the whole object again.
+    struct ScanState
+    {
+        qsizetype pos = 0;    // next byte to look at
+        qsizetype start = -1; // first byte of the open object, -1 when none
+        int depth = 0;
+        bool inString = false;
+        bool escape = false;
+    };
+
+    struct SplitResult
+    {
+        QList<QVariantMap> objects; // every complete object, in order
+        qsizetype consumed = 0;     // bytes at the front that the caller drops
+    };
+
+    // An object whose "param" is a list also carries its own text under this
+    // key, so readers that need the camera's member order can have it.
+    static constexpr const char *kReplyTextKey = "reply_text";
+
+    // An object that grows past this without closing is taken as garbage.
+    static constexpr qsizetype kMaxObjectSize = 8 * 1024 * 1024;
+
+    // The objects found in data, in order. Braces inside strings do not count,
+    // stray bytes between objects are skipped and an object that is not valid
+    // JSON is dropped without stopping the objects after it.
+    static QList<QVariantMap> paserData(const QByteArray &data);
+
+    // Incremental form of paserData: scans buffer from state, returns the
+    // complete objects and how many leading bytes the caller must drop. state
+    // is left relative to the buffer after that drop.
+    static SplitResult split(const QByteArray &buffer, ScanState *state = nullptr,
+                             qsizetype maxObjectSize = kMaxObjectSize);
+
+    // The camera sends numbers both as JSON numbers and as numeric texts
+    // ("msg_id":"1025", "size":"12345"). Takes the leading integer of either,
+    // saturating at the type's limits; fallback when there is none.
+    static qint64 integerValue(const QVariant &value, qint64 fallback = 0);
+    static int intValue(const QVariant &value, int fallback = 0);
+    // True when value holds a number or a text that starts with one.
+    static bool hasInteger(const QVariant &value);
+};

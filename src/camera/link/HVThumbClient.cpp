@@ -1,0 +1,161 @@
+#include "HVThumbClient.h"
+
+#include "DiskCache.h"
+#include "HVSendCommandHandler.h"
+#include "KDSocketServe.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+HVThumbClient *HVThumbClient::sharedManager()
+{
+    static HVThumbClient *instance = [] {
+        auto *client = new HVThumbClient;
+        if (QCoreApplication::instance() && client->thread() != QCoreApplication::instance()->thread())
+            client->moveToThread(QCoreApplication::instance()->thread());
+        return client;
+    }();
+    return instance;
+}
+
+HVThumbClient::HVThumbClient()
+{
+    enterFileManager();
+}
+
+void HVThumbClient::enterFileManager()
+{
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { enterFileManager(); });
+        return;
+    }
+    m_continuance = true;
+    m_stop = false;
+    m_pause = false;
+    // Removed first so the handler is registered once however often we enter.
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, LinkNotification::Loaded);
+    center.removeObserver(this, LinkNotification::LoadFailed);
+    center.addObserver(this, LinkNotification::Loaded, [this](const Notification &) { thumbLoaded(); });
+    center.addObserver(this, LinkNotification::LoadFailed, [this](const Notification &) { thumbLoaded(); });
+    schedule();
+}
+
+void HVThumbClient::exitFileManager()
+{
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { exitFileManager(); });
+        return;
+    }
+    m_queue.clear();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, LinkNotification::Loaded);
+    center.removeObserver(this, LinkNotification::LoadFailed);
+}
+
+void HVThumbClient::clearQueue()
+{
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { clearQueue(); });
+        return;
+    }
+    m_queue.clear();
+    m_continuance = true;
+    m_stop = false;
+}
+
+void HVThumbClient::sendFileThumToFileQueue(const HVFileSendObjectPtr &request)
+{
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { sendFileThumToFileQueue(request); });
+        return;
+    }
+    m_queue.enterQueue(request);
+    schedule();
+}
+
+void HVThumbClient::setContinuance(bool value)
+{
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { setContinuance(value); });
+        return;
+    }
+    m_continuance = value;
+    schedule();
+}
+
+void HVThumbClient::setStop(bool value)
+{
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { setStop(value); });
+        return;
+    }
+    m_stop = value;
+    schedule();
+}
+
+void HVThumbClient::setPause(bool value)
+{
+    if (QThread::currentThread() != thread()) {
+        runOnMainThread(this, [=] { setPause(value); });
+        return;
+    }
+    m_pause = value;
+    schedule();
+}
+
+void HVThumbClient::thumbLoaded()
+{
+    setContinuance(true);
+}
+
+QString HVThumbClient::cacheKeyForText(const QString &text)
+{
+    // 64-bit FNV-1a of the UTF-8 text: the same in every run and on every
+    // machine, unlike qHash, which is seeded per process.
+    quint64 hash = 14695981039346656037ULL;
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
+        hash ^= quint64(quint8(c));
+        hash *= 1099511628211ULL;
+    }
+    return QStringLiteral("thumb_") + QString::number(hash);
+}
+
+QString HVThumbClient::durationCacheKey(const QString &pathMain)
+{
+    return cacheKeyForText(pathMain + QStringLiteral("time"));
+}
+
+void HVThumbClient::schedule()
+{
+    if (m_scheduled || m_stop || m_pause || !m_continuance || m_queue.isEmpty())
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { queueRun(); }, Qt::QueuedConnection);
+}
+
+void HVThumbClient::queueRun()
+{
+    m_scheduled = false;
+    while (!m_stop && !m_pause && m_continuance && !m_queue.isEmpty()) {
+        m_continuance = false;
+        const HVFileSendObjectPtr request = m_queue.exitQueue();
+        const HVThumbImageView *view = request ? request->imgView() : nullptr;
+        if (!request || !request->hasFile() || !view || view->path() != request->path()) {
+            // The view now shows another file (or is gone): drop, take the next.
+            m_continuance = true;
+            continue;
+        }
+        if (request->type() == QLatin1String("idr") &&
+            DiskCache::shared().stringForKey(durationCacheKey(request->pathMain())).isEmpty()) {
+            QVariantMap dic;
+            dic.insert(QStringLiteral("name"), request->nameMain());
+            HVSendCommandHandler::getMediaInfoDic(request->pathMain(), dic);
+        }
+        HVSendCommandHandler::getThumbFileParamWithType(request->path(), request->type());
+    }
+}

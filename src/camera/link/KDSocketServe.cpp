@@ -1,0 +1,558 @@
+#include "KDSocketServe.h"
+
+#include "Endpoints.h"
+#include "HVResultObject.h"
+#include "KDSocketServeDelegate.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+std::atomic<KDSocketServe *> g_instance{nullptr};
+constexpr double kNoTimeout = -1;
+constexpr long kUploadTag = 100;
+const QString kSendingObject = QStringLiteral("sending_object");
+
+void post(const QString &name, const QVariant &object = QVariant())
+{
+    NotificationCenter::defaultCenter().postNotificationName(name, object);
+}
+} // namespace
+
+KDSocketServe *KDSocketServe::sharedSocketServe()
+{
+    // Created once (thread-safe static); it lives on the main thread whoever
+    // asks first, and until the process ends.
+    static KDSocketServe *instance = [] {
+        auto *serve = new KDSocketServe;
+        if (QCoreApplication::instance() && serve->thread() != QCoreApplication::instance()->thread())
+            serve->moveToThread(QCoreApplication::instance()->thread());
+        g_instance.store(serve);
+        return serve;
+    }();
+    return instance;
+}
+
+KDSocketServe::KDSocketServe() = default;
+
+KDSocketServe::~KDSocketServe()
+{
+    g_instance.store(nullptr);
+}
+
+void KDSocketServe::forgetDelegate(KDSocketServeDelegate *delegate)
+{
+    KDSocketServe *serve = g_instance.load();
+    if (serve && serve->m_delegate == delegate)
+        serve->m_delegate = nullptr;
+}
+
+bool KDSocketServe::onMainThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+// ---------------------------------------------------------------- sockets
+
+void KDSocketServe::dropSocket(AsyncSocket *&sock)
+{
+    if (!sock)
+        return;
+    AsyncSocket *old = sock;
+    sock = nullptr;
+    // A replaced socket must never report again: no delegate, and gone soon.
+    old->setUserData(CutOff);
+    old->setDelegate(nullptr);
+    old->disconnect();
+    old->deleteLater();
+}
+
+void KDSocketServe::startConnectSocket()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { startConnectSocket(); });
+        return;
+    }
+    dropSocket(m_socket);
+    m_socket = new AsyncSocket(this, this);
+    // A new connection is a new stream: bytes of the old one cannot complete it.
+    m_mutDataSocket.clear();
+    m_scan = HVJsonPaser::ScanState();
+    SocketOpen(Endpoints::cameraHost(), Endpoints::commandPort());
+    exitSocketServe();
+    enterSocketServe();
+}
+
+void KDSocketServe::cutOffSocket()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { cutOffSocket(); });
+        return;
+    }
+    if (!m_socket)
+        return;
+    m_socket->setUserData(CutOff);
+    m_socket->disconnect();
+}
+
+int KDSocketServe::SocketOpen(const QString &host, qint64 port)
+{
+    if (m_socket && m_socket->isDisconnected())
+        m_socket->connectToHostOnPortWithTimeout(host, quint16(port), Endpoints::connectTimeoutSeconds());
+    return 0;
+}
+
+void KDSocketServe::startConnectSocketData()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { startConnectSocketData(); });
+        return;
+    }
+    dropSocket(m_socketData);
+    m_socketData = new AsyncSocket(this, this);
+    downSocketOpen(Endpoints::cameraHost(), Endpoints::dataPort());
+}
+
+void KDSocketServe::cutOffSocketData()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { cutOffSocketData(); });
+        return;
+    }
+    if (!m_socketData)
+        return;
+    m_socketData->setUserData(CutOff);
+    m_socketData->disconnect();
+}
+
+void KDSocketServe::stopUploadSocketAfterStartSocket()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { stopUploadSocketAfterStartSocket(); });
+        return;
+    }
+    if (!m_socketData)
+        return;
+    m_socketData->setUserData(ReconnectOnClose);
+    m_socketData->disconnect();
+}
+
+int KDSocketServe::downSocketOpen(const QString &host, qint64 port)
+{
+    if (m_socketData && m_socketData->isDisconnected())
+        m_socketData->connectToHostOnPortWithTimeout(host, quint16(port), Endpoints::connectTimeoutSeconds());
+    return 0;
+}
+
+// ---------------------------------------------------------------- send queue
+
+void KDSocketServe::enterSocketServe()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { enterSocketServe(); });
+        return;
+    }
+    m_queue.clear();
+    setContinuance(true);
+}
+
+void KDSocketServe::exitSocketServe()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { exitSocketServe(); });
+        return;
+    }
+    m_queue.clear();
+    setContinuance(false);
+}
+
+void KDSocketServe::removeQueue()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { removeQueue(); });
+        return;
+    }
+    m_queue.clear();
+}
+
+void KDSocketServe::success()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { success(); });
+        return;
+    }
+    setContinuance(true);
+}
+
+void KDSocketServe::setContinuance(bool value)
+{
+    m_continuance = value;
+    if (value)
+        scheduleSend();
+}
+
+void KDSocketServe::sendMsgOnThread(const QString &cmd)
+{
+    const QVariantMap parsed = QJsonDocument::fromJson(cmd.toUtf8()).object().toVariantMap();
+    QVariantMap dic;
+    dic.insert(QStringLiteral("cmd"), cmd);
+    dic.insert(QStringLiteral("msg_id"), HVJsonPaser::intValue(parsed.value(QStringLiteral("msg_id"))));
+    HVSendObjectPtr object = HVSendObject::initWithLoadingData(dic);
+    auto enqueue = [this, object] {
+        if (object->msg_id() == 1287) {
+            // A cancel goes out without waiting for the command (or the data)
+            // in flight, which it marks as cancelled.
+            if (m_dObject)
+                m_dObject->setStatus(QString::fromLatin1(kStatusCancel));
+            success();
+        }
+        queueObject(object);
+    };
+    if (onMainThread())
+        enqueue();
+    else
+        runOnMainThread(this, enqueue);
+}
+
+void KDSocketServe::sendMsgOnThreadDic(const QString &cmd, const QVariantMap &dic)
+{
+    const QVariantMap parsed = QJsonDocument::fromJson(cmd.toUtf8()).object().toVariantMap();
+    auto object = std::make_shared<HVSendObject>();
+    object->setCmd(cmd);
+    object->setName(dic.value(QStringLiteral("name")).toString());
+    object->setPath(dic.value(QStringLiteral("path")).toString());
+    object->setType(dic.value(QStringLiteral("type")).toString());
+    object->setMsg_id(HVJsonPaser::intValue(parsed.value(QStringLiteral("msg_id"))));
+    queueObject(object);
+}
+
+void KDSocketServe::sendObjectToSocket(const HVSendObjectPtr &object)
+{
+    if (object)
+        queueObject(object);
+}
+
+void KDSocketServe::queueObject(const HVSendObjectPtr &object)
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this, object] { queueObject(object); });
+        return;
+    }
+    m_queue.enterQueue(object);
+    scheduleSend();
+}
+
+void KDSocketServe::scheduleSend()
+{
+    // One queued step at a time; the step itself re-checks the flag and queue.
+    if (m_sendScheduled || m_queue.isEmpty() || !m_continuance)
+        return;
+    m_sendScheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { sendStep(); }, Qt::QueuedConnection);
+}
+
+void KDSocketServe::sendStep()
+{
+    m_sendScheduled = false;
+    if (m_queue.isEmpty() || !m_continuance)
+        return;
+    m_continuance = false;
+    m_dObject = m_queue.exitQueue();
+    if (!m_dObject) {
+        setContinuance(true);
+        return;
+    }
+    // The reply buffer is kept: it may hold the start of an event or a late
+    // reply that the next read completes.
+    m_dObject->setStatus(QString::fromLatin1(kStatusLoading));
+    if (m_dObject->isDataRequest())
+        m_openDataRequest = m_dObject;
+    writeOnCommandSocket(m_dObject->cmd().toUtf8());
+}
+
+void KDSocketServe::writeOnCommandSocket(const QByteArray &bytes)
+{
+    if (m_socket)
+        m_socket->writeDataWithTimeoutTag(bytes, kNoTimeout, 0);
+}
+
+// ---------------------------------------------------------------- reports
+
+void KDSocketServe::onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &, quint16)
+{
+    if (sock == m_socket) {
+        post(LinkNotification::ConnectSuccess);
+        if (sock == m_socket)
+            sock->readDataWithTimeoutTag(kNoTimeout, 0);
+    } else if (sock == m_socketData) {
+        // The data socket is read only during a transfer.
+        post(LinkNotification::DownloadConnectSuccess);
+    }
+}
+
+void KDSocketServe::onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long)
+{
+    if (sock == m_socket) {
+        readCommandBytes(data);
+        if (sock == m_socket && !sock->isDisconnected())
+            sock->readDataWithTimeoutTag(kNoTimeout, 0);
+    } else if (sock == m_socketData) {
+        readDataBytes(data);
+    }
+}
+
+void KDSocketServe::onSocketDidWriteDataWithTag(AsyncSocket *sock, long tag)
+{
+    if (sock != m_socketData || tag != kUploadTag || m_uploadTotal <= 0)
+        return;
+    m_uploadTotal = 0;
+    m_percent = 100;
+    if (m_delegate)
+        m_delegate->refreshUIonSocketWithPercent(sock, 100);
+}
+
+void KDSocketServe::onSocketDidWritePartialDataOfLengthTag(AsyncSocket *sock, quint64 partialLength, long tag)
+{
+    if (sock != m_socketData || tag != kUploadTag || m_uploadTotal <= 0)
+        return;
+    // The socket reports the bytes written so far. The share rises with each
+    // report and reaches 100 only when the write completes.
+    const double share = double(partialLength) * 100.0 / double(m_uploadTotal);
+    if (share >= 100.0 || share <= m_percent)
+        return;
+    m_percent = share;
+    if (m_delegate)
+        m_delegate->refreshUIonSocketWithPercent(sock, share);
+}
+
+void KDSocketServe::onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error)
+{
+    if (sock != m_socket && sock != m_socketData)
+        return;
+    const QByteArray unread = sock->unreadData();
+    if (!unread.isEmpty()) {
+        if (sock == m_socket)
+            readCommandBytes(unread);
+        else
+            readDataBytes(unread);
+        return;
+    }
+    // A peer that closes cleanly is connected again silently (didDisconnect).
+    if (!error.isError())
+        return;
+    sock->setUserData(ClosedWithError);
+    post(sock == m_socket ? LinkNotification::ConnectFail : LinkNotification::DownloadConnectFail);
+}
+
+void KDSocketServe::onSocketDidDisconnect(AsyncSocket *sock)
+{
+    if (sock == m_socket) {
+        // No reply or data can come for a request written on this connection.
+        if (m_openDataRequest)
+            failDataRequest(false);
+        if (sock == m_socket && sock->userData() == ReconnectOnClose)
+            startConnectSocket();
+    } else if (sock == m_socketData) {
+        // The rest of a transfer cannot arrive on another connection.
+        if (m_transferActive)
+            failDataRequest(true);
+        if (sock == m_socketData && sock->userData() == ReconnectOnClose)
+            startConnectSocketData();
+    }
+}
+
+// ---------------------------------------------------------------- replies
+
+void KDSocketServe::readCommandBytes(const QByteArray &data)
+{
+    m_mutDataSocket.append(data);
+    const HVJsonPaser::SplitResult result = HVJsonPaser::split(m_mutDataSocket, &m_scan);
+    if (result.consumed >= m_mutDataSocket.size())
+        m_mutDataSocket.clear();
+    else if (result.consumed > 0)
+        m_mutDataSocket.remove(0, result.consumed);
+    AsyncSocket *origin = m_socket;
+    for (const QVariantMap &object : result.objects) {
+        // A delegate may reconnect while we route; the rest belongs to the old link.
+        if (m_socket != origin)
+            break;
+        route(object);
+    }
+}
+
+void KDSocketServe::route(const QVariantMap &object)
+{
+    const QVariant msgIdValue = object.value(QStringLiteral("msg_id"));
+    if (!HVJsonPaser::hasInteger(msgIdValue))
+        return;
+    const int msgId = HVJsonPaser::intValue(msgIdValue);
+    if (msgId == 1793) {
+        // Keep-alive: answered at once, outside the queue.
+        writeOnCommandSocket(QByteArray("{\"rval\":0,\"msg_id\":1793,\"token\":") + QByteArray::number(tokenNumber()) +
+                             QByteArray("}"));
+        return;
+    }
+    if (msgId == 7) {
+        post(LinkNotification::Video, QVariant(object));
+        return;
+    }
+    HVSendObjectPtr command = m_dObject;
+    if (!command || command->msg_id() != msgId)
+        return; // a late reply, or one to a command that was dropped
+    const int rval = HVJsonPaser::intValue(object.value(QStringLiteral("rval")), 0);
+    if (rval < 0) {
+        if (command == m_openDataRequest)
+            m_openDataRequest.reset();
+        success();
+        if (m_delegate)
+            m_delegate->socketServeFail(this, object);
+        if (command->isDataRequest())
+            post(LinkNotification::LoadFailed);
+        return;
+    }
+    if (command->isDataRequest()) {
+        // The delegate is not called; the next command waits for the data.
+        downloading(object);
+        return;
+    }
+    if (command->msg_id() == 257)
+        setTokenNumber(HVJsonPaser::intValue(object.value(QStringLiteral("param"))));
+    QVariantMap reply = object;
+    reply.insert(kSendingObject, QVariant::fromValue(command));
+    success();
+    if (m_delegate)
+        m_delegate->socketServeSuccess(this, reply);
+}
+
+// ---------------------------------------------------------------- data socket
+
+void KDSocketServe::downloading(const QVariantMap &reply)
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this, reply] { downloading(reply); });
+        return;
+    }
+    m_dicDownload = reply;
+    m_transferObject = m_dObject;
+    const QVariant sizeValue = reply.value(QStringLiteral("size"));
+    const qint64 size = HVJsonPaser::hasInteger(sizeValue) ? HVJsonPaser::integerValue(sizeValue) : -1;
+    if (size < 0 || size > kMaxTransferSize) {
+        // No sane byte count: refuse rather than wait for (or allocate) it.
+        m_transferActive = false;
+        failDataRequest(true);
+        return;
+    }
+    m_sizeAll = size;
+    if (m_transferObject)
+        m_transferObject->setAllSize(size);
+    m_mutDataDownload = QByteArray();
+    m_mutDataDownload.reserve(int(qMin<qint64>(size, 1 << 20)));
+    if (size == 0) {
+        m_transferActive = false;
+        m_openDataRequest.reset();
+        const HVResultObject result(QByteArray(), m_mutDataDownload, m_transferObject);
+        post(LinkNotification::Loaded, QVariant::fromValue(result));
+        success();
+        return;
+    }
+    if (!m_socketData || m_socketData->isDisconnected()) {
+        failDataRequest(true);
+        return;
+    }
+    m_transferActive = true;
+    armDataRead();
+}
+
+void KDSocketServe::armDataRead()
+{
+    // Bytes that came before the reply wait in the socket and arrive here.
+    if (m_socketData && m_transferActive)
+        m_socketData->readDataWithTimeoutTag(kNoTimeout, 0);
+}
+
+void KDSocketServe::readDataBytes(const QByteArray &data)
+{
+    if (!m_transferActive || data.isEmpty())
+        return; // nobody asked for these bytes
+    const qint64 remaining = m_sizeAll - m_mutDataDownload.size();
+    const QByteArray chunk = data.size() > remaining ? data.left(remaining) : data;
+    m_mutDataDownload.append(chunk);
+    if (m_mutDataDownload.size() >= m_sizeAll) {
+        m_transferActive = false;
+        m_openDataRequest.reset();
+        {
+            const HVResultObject result(chunk, m_mutDataDownload, m_transferObject);
+            post(LinkNotification::Loaded, QVariant::fromValue(result));
+        }
+        success();
+        return;
+    }
+    {
+        const HVResultObject result(chunk, m_mutDataDownload, m_transferObject);
+        post(LinkNotification::Loading, QVariant::fromValue(result));
+    }
+    armDataRead();
+}
+
+void KDSocketServe::failDataRequest(bool allowNext)
+{
+    m_transferActive = false;
+    m_openDataRequest.reset();
+    if (allowNext)
+        success();
+    post(LinkNotification::LoadFailed);
+}
+
+void KDSocketServe::uploadFileToCamera(const QString &filePath)
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this, filePath] { uploadFileToCamera(filePath); });
+        return;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    m_percent = 0;
+    m_uploadTotal = bytes.size();
+    if (!m_socketData || bytes.isEmpty()) {
+        m_uploadTotal = 0;
+        return;
+    }
+    m_socketData->writeDataWithTimeoutTag(bytes, kNoTimeout, kUploadTag);
+}
+
+// ---------------------------------------------------------------- reset
+
+void KDSocketServe::reset()
+{
+    if (!onMainThread()) {
+        runOnMainThread(this, [this] { reset(); });
+        return;
+    }
+    dropSocket(m_socket);
+    dropSocket(m_socketData);
+    m_tokenNumber.store(0);
+    m_queue.clear();
+    m_dObject.reset();
+    m_continuance = false;
+    m_size = 0;
+    m_percent = 0;
+    m_delegate = nullptr;
+    m_mutDataSocket.clear();
+    m_scan = HVJsonPaser::ScanState();
+    m_openDataRequest.reset();
+    m_transferActive = false;
+    m_dicDownload.clear();
+    m_sizeAll = 0;
+    m_mutDataDownload.clear();
+    m_transferObject.reset();
+    m_uploadTotal = 0;
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "AsyncSocket.h"
+#include "HVJsonPaser.h"
+#include "HVQueue.h"
+#include "HVSendObject.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <atomic>
+
+class KDSocketServeDelegate;
+
+// Notification names of the camera link.
+namespace LinkNotification {
+inline const QString Video = QStringLiteral("VideoNotification");
+inline const QString ConnectSuccess = QStringLiteral("CONNECT_IP_SUCCESS");
+inline const QString ConnectFail = QStringLiteral("CONNECT_IP_FAIL");
+inline const QString DownloadConnectSuccess = QStringLiteral("DOWNLOAD_CONNECT_IP_SUCCESS");
+inline const QString DownloadConnectFail = QStringLiteral("DOWNLOAD_CONNECT_IP_FAIL");
+inline const QString Loading = QStringLiteral("LOADING_NOTIFICATION");
+inline const QString Loaded = QStringLiteral("LOADED_NOTIFICATION");
+inline const QString LoadFailed = QStringLiteral("LOAD_FAILED_NOTIFICATION");
+} // namespace LinkNotification
+
+// The one object through which the application talks to the camera: the
+// command socket (JSON commands, one in flight at a time, replies routed to the
+// delegate, camera events posted as "VideoNotification", keep-alives answered
+// at once) and the data socket (thumbnail/file-part transfers, firmware upload).
+//
+// Lives on the main thread. The queueing operations may be called from any
+// thread; they hop to the main thread.
+class KDSocketServe : public QObject, private AsyncSocketDelegate
+{
+    Q_OBJECT
+public:
+    // Socket user values.
+    enum SocketUserValue : long { ReconnectOnClose = 0, CutOff = 1, ClosedWithError = 2 };
+
+    static KDSocketServe *sharedSocketServe();
+
+    // Command socket.
+    void startConnectSocket();
+    void cutOffSocket();
+    int SocketOpen(const QString &host, qint64 port);
+    // Data socket.
+    void startConnectSocketData();
+    void cutOffSocketData();
+    void stopUploadSocketAfterStartSocket();
+    int downSocketOpen(const QString &host, qint64 port);
+
+    // Send queue.
+    void enterSocketServe(); // empty the queue, allow sending
+    void exitSocketServe();  // empty the queue, stop sending
+    void sendMsgOnThread(const QString &cmd);
+    void sendMsgOnThreadDic(const QString &cmd, const QVariantMap &dic);
+    void sendObjectToSocket(const HVSendObjectPtr &object);
+    void removeQueue();
+    void success(); // the next command may be written
+    int SocketWrite(const QString &text, qint64 level) { return 0; }
+
+    // Data transfer and upload.
+    void downloading(const QVariantMap &reply);
+    void uploadFileToCamera(const QString &filePath);
+
+    // Accessors.
+    AsyncSocket *socket() const { return m_socket; }
+    AsyncSocket *socketData() const { return m_socketData; }
+    int tokenNumber() const { return m_tokenNumber.load(); }
+    void setTokenNumber(int token) { m_tokenNumber.store(token); }
+    const HVQueue<HVSendObjectPtr> &queue() const { return m_queue; }
+    HVSendObjectPtr dObject() const { return m_dObject; }
+    bool continuance() const { return m_continuance; }
+    void setContinuance(bool value);
+    quint64 size() const { return m_size; }
+    void setSize(quint64 size) { m_size = size; }
+    double percent() const { return m_percent; }
+    void setPercent(double percent) { m_percent = percent; }
+    KDSocketServeDelegate *delegate() const { return m_delegate; }
+    void setDelegate(KDSocketServeDelegate *delegate) { m_delegate = delegate; }
+
+    // The largest transfer the data socket accepts ("size" of a 1025/1285 reply).
+    static constexpr qint64 kMaxTransferSize = 100000000;
+
+    // Drops both sockets and every queue, buffer and flag, as at creation (the
+    // token included). For a fresh start, and for tests.
+    void reset();
+
+    // Called by a destroyed delegate so that it is never called again.
+    static void forgetDelegate(KDSocketServeDelegate *delegate);
+
+private:
+    KDSocketServe();
+    ~KDSocketServe() override;
+
+    void onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &host, quint16 port) override;
+    void onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long tag) override;
+    void onSocketDidWriteDataWithTag(AsyncSocket *sock, long tag) override;
+    void onSocketDidWritePartialDataOfLengthTag(AsyncSocket *sock, quint64 partialLength, long tag) override;
+    void onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error) override;
+    void onSocketDidDisconnect(AsyncSocket *sock) override;
+
+    void queueObject(const HVSendObjectPtr &object);
+    void scheduleSend();
+    void sendStep();
+    void writeOnCommandSocket(const QByteArray &bytes);
+    void readCommandBytes(const QByteArray &data);
+    void route(const QVariantMap &object);
+    void readDataBytes(const QByteArray &data);
+    void armDataRead();
+    void failDataRequest(bool allowNext);
+    void dropSocket(AsyncSocket *&sock);
+    bool onMainThread() const;
+
+    AsyncSocket *m_socket = nullptr;
+    AsyncSocket *m_socketData = nullptr;
+    std::atomic<int> m_tokenNumber{0};
+    HVQueue<HVSendObjectPtr> m_queue;
+    HVSendObjectPtr m_dObject;
+    bool m_continuance = false;
+    bool m_sendScheduled = false;
+    quint64 m_size = 0;
+    double m_percent = 0;
+    KDSocketServeDelegate *m_delegate = nullptr;
+
+    // Command socket bytes not yet split, and where the split stopped.
+    QByteArray m_mutDataSocket;
+    HVJsonPaser::ScanState m_scan;
+
+    // The data request written and not yet finished (reply refused, transfer
+    // complete or given up), so a lost connection can report it as failed.
+    HVSendObjectPtr m_openDataRequest;
+    // The transfer in progress.
+    bool m_transferActive = false;
+    QVariantMap m_dicDownload;
+    qint64 m_sizeAll = 0;
+    QByteArray m_mutDataDownload;
+    HVSendObjectPtr m_transferObject;
+
+    // The upload in progress: bytes handed to the data socket.
+    qint64 m_uploadTotal = 0;
+};

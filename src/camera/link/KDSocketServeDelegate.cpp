@@ -1,0 +1,8 @@
+#include "KDSocketServeDelegate.h"
+
+#include "KDSocketServe.h"
+
+KDSocketServeDelegate::~KDSocketServeDelegate()
+{
+    KDSocketServe::forgetDelegate(this);
+}

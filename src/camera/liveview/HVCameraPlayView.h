@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+class EaglUIView;
+
+// The live view's picture area under the top bar: the drawing surface
+// (playView) and a one-line tip over the picture. The surface always has the
+// 4:3 shape of the screen width; in the 16:9 area it is centred vertically and
+// the area clips its top and bottom.
+class HVCameraPlayView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HVCameraPlayView(const QRect &frame, QWidget *parent = nullptr);
+
+    EaglUIView *playView() const { return m_playView; }
+    QLabel *labelTip() const { return m_labelTip; }
+    QLabel *imgView() const { return m_imgView; }
+    QPushButton *buttonTap() const { return m_buttonTap; }
+
+    void showTipsWithContent(const QString &text);
+    void hideTips();
+    bool isTipShown() const;
+
+    // Toggles imgView; nothing on screen calls it.
+    void actionShow();
+
+    // The screen width the surface is laid out for (the window's width).
+    static int screenWidth();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initView();
+    void layoutContent();
+
+    EaglUIView *m_playView = nullptr;
+    QLabel *m_labelTip = nullptr;
+    QLabel *m_imgView = nullptr;
+    QPushButton *m_buttonTap = nullptr;
+};

@@ -1,0 +1,103 @@
+#include "VlcLibrary.h"
+
+#include "NotificationCenter.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QVariantMap>
+#include <dlfcn.h>
+#include <mutex>
+#include <vector>
+#include <vlc/vlc.h>
+
+namespace VlcLibrary {
+namespace {
+
+void displayError(void *, const char *title, const char *text)
+{
+    postError(title ? QString::fromUtf8(title) : QString(), text ? QString::fromUtf8(text) : QString());
+}
+
+// Only errors are hooked: without a cancel handler libvlc treats login and
+// question dialogs as unanswerable, so the input that asked fails at once.
+const libvlc_dialog_cbs kDialogCallbacks = {displayError, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// Folders libvlc loads its modules from: VLC_PLUGIN_PATH, then "vlc/plugins"
+// beside the libvlc library that is loaded.
+QStringList pluginFolders()
+{
+    QStringList folders;
+    const QString env = qEnvironmentVariable("VLC_PLUGIN_PATH");
+    if (!env.isEmpty())
+        folders += env.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&libvlc_new), &info) && info.dli_fname) {
+        const QDir libDir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir();
+        folders << libDir.filePath(QStringLiteral("vlc/plugins"));
+    }
+    return folders;
+}
+
+void dropLog(void *, int, const libvlc_log_t *, const char *, va_list) {}
+
+} // namespace
+
+QStringList instanceOptions()
+{
+    // The phone build also names its own text renderer and dialog interface
+    // module; neither exists here, and the dialogs are hooked through the API.
+    return {QStringLiteral("--no-color"),     QStringLiteral("--no-osd"),     QStringLiteral("--no-video-title-show"),
+            QStringLiteral("--no-stats"),     QStringLiteral("--avcodec-fast"), QStringLiteral("--verbose=0"),
+            QStringLiteral("--avi-index=3")};
+}
+
+libvlc_instance_t *sharedInstance()
+{
+    static libvlc_instance_t *instance = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QStringList options = instanceOptions();
+        std::vector<QByteArray> bytes;
+        for (const QString &o : options)
+            bytes.push_back(o.toUtf8());
+        std::vector<const char *> argv;
+        for (const QByteArray &b : bytes)
+            argv.push_back(b.constData());
+        instance = libvlc_new(static_cast<int>(argv.size()), argv.data());
+        if (instance) {
+            libvlc_dialog_set_callbacks(instance, &kDialogCallbacks, nullptr);
+            // libvlc prints its errors even at verbose 0 (a failed hardware decoder
+            // it then replaces, a missing sound server); stream failures reach
+            // the user through the error notification instead.
+            libvlc_log_set(instance, &dropLog, nullptr);
+        }
+    });
+    return instance;
+}
+
+bool hasRtspClient()
+{
+    static const bool found = [] {
+        for (const QString &folder : pluginFolders()) {
+            QDirIterator it(folder, {QStringLiteral("liblive555_plugin.so*")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            if (it.hasNext())
+                return true;
+        }
+        return false;
+    }();
+    return found;
+}
+
+void postError(const QString &title, const QString &message)
+{
+    QVariantMap info;
+    if (!title.isEmpty())
+        info.insert(QStringLiteral("title"), title);
+    if (!message.isEmpty())
+        info.insert(QStringLiteral("message"), message);
+    NotificationCenter::defaultCenter().postNotificationName(errorNotificationName(), info);
+}
+
+} // namespace VlcLibrary

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "HVSetting.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// Carries one setting change from the settings list to the camera. The camera
+// takes a change only while idle: the client asks for "app_status" first, and
+// the settings list answers with "IDLE_NOTIFICATION" (send now) or
+// "VF_NOTIFICATION" (stop the viewfinder first; its "vf_stop" event then makes
+// the list post "IDLE_NOTIFICATION").
+class HVSettingClient : public QObject
+{
+    Q_OBJECT
+public:
+    static HVSettingClient *sharedSettingClient();
+
+    // The row already holds the new value and has notSent set. It replaces a
+    // change that is still waiting; that row gets the camera's value back.
+    void setSettingCommandWithSetting(const HVSetting::Ptr &setting);
+
+    void idleNotification();
+    void vfNotification();
+    void startSetting() {}
+
+    HVSetting::Ptr setting() const { return m_setting; }
+    void setSetting(const HVSetting::Ptr &setting) { m_setting = setting; }
+
+private:
+    HVSettingClient();
+
+    HVSetting::Ptr m_setting;
+};

@@ -1,0 +1,117 @@
+#include "JNSettingProperties.h"
+
+#include "HVSettingUtil.h"
+#include "UserDefaults.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QList>
+#include <QPair>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr quint32 kArchiveMagic = 0x4A4E5350; // "JNSP"
+constexpr quint32 kArchiveVersion = 1;
+
+QString textMember(const QVariantMap &record, const char *key)
+{
+    const QVariant value = record.value(QLatin1String(key));
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+JNSettingProperties JNSettingProperties::fromServerRecord(const QVariantMap &record)
+{
+    JNSettingProperties p;
+    const QVariant code = record.value(QStringLiteral("code"));
+    const qint64 codeValue =
+        code.typeId() == QMetaType::QString ? HVSettingUtil::integerValue(code.toString()) : code.toLongLong();
+    p.code =
+        qint32(std::clamp<qint64>(codeValue, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    p.md5Code = textMember(record, "md5Code");
+    p.firmwareMemo = textMember(record, "firmwareMemo");
+    p.firmwareCode = textMember(record, "firmwareCode");
+    p.firmwareUrl = textMember(record, "firmwareUrl");
+    p.hardwareCode = textMember(record, "hardwareCode");
+    return p;
+}
+
+QByteArray JNSettingProperties::archivedData() const
+{
+    // Keys in the order the record has always written them.
+    const QList<QPair<QString, QVariant>> keyed = {
+        {QStringLiteral("md5Code"), md5Code},
+        {QStringLiteral("code"), QVariant::fromValue<qint32>(code)},
+        {QStringLiteral("firmwareMemo"), firmwareMemo},
+        {QStringLiteral("firmwareCode"), firmwareCode},
+        {QStringLiteral("firmwareUrl"), firmwareUrl},
+        {QStringLiteral("hardwareCode"), hardwareCode},
+        {QStringLiteral("downloadedFileName"), downloadedFileName},
+    };
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kArchiveMagic << kArchiveVersion << quint32(keyed.size());
+    for (const auto &entry : keyed)
+        out << entry.first << entry.second;
+    return data;
+}
+
+std::optional<JNSettingProperties> JNSettingProperties::fromArchivedData(const QByteArray &data)
+{
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint32 version = 0;
+    quint32 count = 0;
+    in >> magic >> version >> count;
+    if (in.status() != QDataStream::Ok || magic != kArchiveMagic || version != kArchiveVersion || count > 64)
+        return std::nullopt;
+    QVariantMap keyed;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        QVariant value;
+        in >> key >> value;
+        if (in.status() != QDataStream::Ok)
+            return std::nullopt;
+        keyed.insert(key, value);
+    }
+    JNSettingProperties p;
+    auto text = [&](const char *key) { return keyed.value(QLatin1String(key)).toString(); };
+    p.md5Code = text("md5Code");
+    p.code = keyed.value(QStringLiteral("code")).toInt();
+    p.firmwareMemo = text("firmwareMemo");
+    p.firmwareCode = text("firmwareCode");
+    p.firmwareUrl = text("firmwareUrl");
+    p.hardwareCode = text("hardwareCode");
+    p.downloadedFileName = text("downloadedFileName");
+    return p;
+}
+
+std::optional<JNSettingProperties> JNSettingProperties::stored()
+{
+    const QByteArray data = UserDefaults::standard().dataForKey(QLatin1String(kUserDefaultsKey));
+    if (data.isEmpty())
+        return std::nullopt;
+    return fromArchivedData(data);
+}
+
+void JNSettingProperties::store() const
+{
+    UserDefaults::standard().setObjectForKey(archivedData(), QLatin1String(kUserDefaultsKey));
+}
+
+void JNSettingProperties::removeStored()
+{
+    UserDefaults::standard().removeObjectForKey(QLatin1String(kUserDefaultsKey));
+}
+
+bool JNSettingProperties::operator==(const JNSettingProperties &other) const
+{
+    return code == other.code && md5Code == other.md5Code && firmwareMemo == other.firmwareMemo &&
+           firmwareCode == other.firmwareCode && firmwareUrl == other.firmwareUrl &&
+           hardwareCode == other.hardwareCode && downloadedFileName == other.downloadedFileName;
+}

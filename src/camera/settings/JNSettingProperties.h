@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// What the maker's firmware server says about the newest camera firmware, plus
+// the name of the downloaded file inside "FireWareFile". Kept archived in the
+// user defaults under kUserDefaultsKey between runs.
+class JNSettingProperties
+{
+    Q_GADGET
+    Q_PROPERTY(int code MEMBER code)
+    Q_PROPERTY(QString md5Code MEMBER md5Code)
+    Q_PROPERTY(QString firmwareMemo MEMBER firmwareMemo)
+    Q_PROPERTY(QString firmwareCode MEMBER firmwareCode)
+    Q_PROPERTY(QString firmwareUrl MEMBER firmwareUrl)
+    Q_PROPERTY(QString hardwareCode MEMBER hardwareCode)
+    Q_PROPERTY(QString downloadedFileName MEMBER downloadedFileName)
+
+public:
+    static constexpr const char *kUserDefaultsKey = "pxw_server_firmware_info";
+    static constexpr int kSuccessCode = 20000;
+
+    qint32 code = 0;
+    QString md5Code;
+    QString firmwareMemo;
+    QString firmwareCode;
+    QString firmwareUrl;
+    QString hardwareCode;
+    QString downloadedFileName;
+
+    // Fills the server's fields by member name from its JSON reply record; a
+    // member of the wrong kind leaves its field empty ("code" may be a number or
+    // a numeric text).
+    static JNSettingProperties fromServerRecord(const QVariantMap &record);
+
+    // Keyed archive; restoring a damaged archive gives nothing.
+    QByteArray archivedData() const;
+    static std::optional<JNSettingProperties> fromArchivedData(const QByteArray &data);
+
+    // The record stored under kUserDefaultsKey, or nothing when none (or a
+    // damaged one) is stored.
+    static std::optional<JNSettingProperties> stored();
+    void store() const;
+    static void removeStored();
+
+    bool operator==(const JNSettingProperties &other) const;
+};
+
+Q_DECLARE_METATYPE(JNSettingProperties)

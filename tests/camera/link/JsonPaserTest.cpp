@@ -1,0 +1,137 @@
+#include "HVJsonPaser.h"
+#include "TestEnv.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+// Feeds chunks to the splitter the way the link does and returns the msg_ids
+// (or "type" of events) of the objects, in order.
+QStringList feed(const QList<QByteArray> &chunks, QByteArray *rest = nullptr)
+{
+    QByteArray buffer;
+    HVJsonPaser::ScanState state;
+    QStringList out;
+    for (const QByteArray &chunk : chunks) {
+        buffer.append(chunk);
+        const auto result = HVJsonPaser::split(buffer, &state);
+        buffer.remove(0, result.consumed);
+        for (const QVariantMap &o : result.objects)
+            out << (o.contains(QStringLiteral("type")) ? o.value(QStringLiteral("type")).toString()
+                                                       : o.value(QStringLiteral("msg_id")).toString());
+    }
+    if (rest)
+        *rest = buffer;
+    return out;
+}
+
+struct SplitCase
+{
+    const char *name;
+    QList<QByteArray> chunks;
+    QStringList expected;
+    QByteArray rest;
+};
+
+} // namespace
+
+TEST(HVJsonPaser, SplitsStreamsIntoObjectsExactlyOnce)
+{
+    const QByteArray euro = QByteArray("\xe2\x82\xac"); // three-byte UTF-8 character
+    const QList<SplitCase> cases = {
+        {"reply and event in one read",
+         {R"({"rval":0,"msg_id":3}{"msg_id":7,"type":"vf_start"})"},
+         {"3", "vf_start"},
+         ""},
+        {"reply split mid-string", {R"({"rval":0,"msg_id":1,"type":"cam)", R"(era_clock"})"}, {"camera_clock"}, ""},
+        {"split inside a multi-byte character",
+         {QByteArray(R"({"msg_id":7,"type":"a)") + euro.left(2), euro.mid(2) + QByteArray(R"("})")},
+         {QString::fromUtf8("a\xe2\x82\xac")},
+         ""},
+        {"braces inside strings", {R"({"msg_id":7,"type":"}{\"}"})", R"({"rval":0,"msg_id":2})"}, {"}{\"}", "2"}, ""},
+        {"white space between objects", {" \r\n{\"msg_id\":1}\n\t {\"msg_id\":2} \n"}, {"1", "2"}, ""},
+        {"inner object closes at the end of a read", {R"({"msg_id":3,"param":[{"a":"b"})", R"(]})"}, {"3"}, ""},
+        {"stray bytes and a stray brace are skipped", {"garbage}}{\"msg_id\":5}"}, {"5"}, ""},
+        {"bad object does not stop the next", {R"({"msg_id":1,,}{"msg_id":2})"}, {"2"}, ""},
+        {"unfinished object stays", {R"({"msg_id":9}{"msg_id":)"}, {"9"}, R"({"msg_id":)"},
+        {"one byte at a time", {"{", "\"", "m", "s", "g", "_", "i", "d", "\"", ":", "4", "}"}, {"4"}, ""},
+        {"escaped backslash before the closing quote",
+         {R"({"msg_id":7,"type":"x\\"})", R"({"msg_id":8})"},
+         {"x\\", "8"},
+         ""},
+    };
+    for (const SplitCase &c : cases) {
+        QByteArray rest;
+        EXPECT_EQ(feed(c.chunks, &rest), c.expected) << c.name;
+        EXPECT_EQ(rest, c.rest) << c.name;
+    }
+}
+
+TEST(HVJsonPaser, RandomChunkingGivesTheSameObjects)
+{
+    QByteArray stream;
+    QStringList expected;
+    for (int i = 0; i < 500; ++i) {
+        if (i % 3 == 0) {
+            stream += "{\"msg_id\":7,\"type\":\"ev" + QByteArray::number(i) + "\",\"param\":\"{x}\"}";
+            expected << QStringLiteral("ev%1").arg(i);
+        } else {
+            stream += "{\"rval\":0,\"msg_id\":" + QByteArray::number(i) + "}";
+            expected << QString::number(i);
+        }
+    }
+    QRandomGenerator rng(42);
+    QList<QByteArray> chunks;
+    for (qsizetype pos = 0; pos < stream.size();) {
+        const qsizetype n = qMin<qsizetype>(1 + rng.bounded(40), stream.size() - pos);
+        chunks << stream.mid(pos, n);
+        pos += n;
+    }
+    EXPECT_EQ(feed(chunks), expected);
+}
+
+TEST(HVJsonPaser, OversizedObjectIsDroppedAndTheStreamRecovers)
+{
+    QByteArray buffer = "{\"msg_id\":1,\"param\":\"" + QByteArray(200, 'x');
+    HVJsonPaser::ScanState state;
+    auto result = HVJsonPaser::split(buffer, &state, 100);
+    EXPECT_TRUE(result.objects.isEmpty());
+    buffer.remove(0, result.consumed);
+    buffer += "\"}{\"msg_id\":2}";
+    result = HVJsonPaser::split(buffer, &state, 100);
+    ASSERT_EQ(result.objects.size(), 1);
+    EXPECT_EQ(result.objects.first().value("msg_id").toInt(), 2);
+}
+
+TEST(HVJsonPaser, IntegerValueTakesTheLeadingIntegerOfNumbersAndTexts)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        QVariant value;
+        qint64 expected;
+    } cases[] = {
+        {QVariant(1025), 1025},
+        {QVariant(-21.0), -21},
+        {QVariant(QStringLiteral("1025")), 1025},
+        {QVariant(QStringLiteral(" -3 ")), -3},
+        {QVariant(QStringLiteral("12345 bytes")), 12345},
+        {QVariant(QStringLiteral("+7")), 7},
+        {QVariant(QStringLiteral("99999999999999999999999")), kMax},
+        {QVariant(QStringLiteral("-99999999999999999999999")), kMin},
+        {QVariant(1e300), kMax},
+        {QVariant(-1e300), kMin},
+        {QVariant(QStringLiteral("abc")), -1},
+        {QVariant(QStringLiteral("")), -1},
+        {QVariant(), -1},
+        {QVariant(QVariantList{1}), -1},
+        {QVariant(std::numeric_limits<double>::quiet_NaN()), -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HVJsonPaser::integerValue(c.value, -1), c.expected) << c.value.toString().toStdString();
+    EXPECT_EQ(HVJsonPaser::intValue(QVariant(QStringLiteral("99999999999"))), std::numeric_limits<int>::max());
+    EXPECT_EQ(HVJsonPaser::intValue(QVariant(-1e20)), std::numeric_limits<int>::min());
+}

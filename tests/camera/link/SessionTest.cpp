@@ -1,0 +1,276 @@
+#include "LinkTestSupport.h"
+
+#include <QPointer>
+#include <QTimer>
+
+using Session = LinkTest;
+
+TEST_F(Session, StartsWithTokenZeroThenUsesTheTokenOfTheReply)
+{
+    camera.setReply(257, QJsonObject{{"rval", 0}, {"msg_id", 257}, {"param", "42"}});
+    serve->setDelegate(&delegate);
+    serve->setTokenNumber(-1);
+    HVSendCommandHandler::connectSocket();
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::ConnectSuccess) == 1; }));
+    HVSendCommandHandler::startSession();
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+    EXPECT_TRUE(camera.commandBytes().startsWith(R"({"token":0,"msg_id":257})"));
+    EXPECT_EQ(serve->tokenNumber(), 42);
+
+    const QVariantMap reply = delegate.successes.first();
+    const HVSendObjectPtr sent = reply.value("sending_object").value<HVSendObjectPtr>();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->msg_id(), 257);
+    EXPECT_EQ(sent->status(), QString("status_loading"));
+
+    HVSendCommandHandler::getAllCurrentSettings();
+    ASSERT_TRUE(camera.waitForCommand(3));
+    EXPECT_TRUE(camera.commandBytes().endsWith(R"({"token":42,"msg_id":3})"));
+}
+
+TEST_F(Session, RefusedSessionGoesToFailAndKeepsTheToken)
+{
+    camera.setReply(257, QJsonObject{{"rval", -3}, {"msg_id", 257}});
+    serve->setDelegate(&delegate);
+    serve->setTokenNumber(-1);
+    HVSendCommandHandler::connectSocket();
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::ConnectSuccess) == 1; }));
+    HVSendCommandHandler::startSession();
+    ASSERT_TRUE(waitUntil([&] { return delegate.fails.size() == 1; }));
+    EXPECT_EQ(delegate.fails.first().value("rval").toInt(), -3);
+    EXPECT_FALSE(delegate.fails.first().contains("sending_object"));
+    EXPECT_EQ(serve->tokenNumber(), -1);
+}
+
+TEST_F(Session, OneCommandInFlightFifoAndFailuresAsReceived)
+{
+    connectAndStart();
+    camera.setSilent(1);
+    camera.setReply(2, QJsonObject{{"rval", -14}, {"msg_id", 2}, {"extra", "x"}});
+    HVSendCommandHandler::getSingleSetting("app_status");
+    HVSendCommandHandler::setSettingWithTypeParam("video_resolution", "1080P30");
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(camera.waitForCommand(1));
+    spinFor(150);
+    EXPECT_EQ(camera.commandIds(), QList<int>{1}) << "the second command waits for the first reply";
+
+    // A reply to an earlier command is stale and dropped; 1 still waits.
+    camera.sendCommandBytes(R"({"rval":0,"msg_id":258})");
+    spinFor(100);
+    EXPECT_EQ(camera.commandIds(), QList<int>{1});
+    EXPECT_TRUE(delegate.successes.isEmpty());
+
+    camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"type":"app_status","param":"idle"})");
+    ASSERT_TRUE(camera.waitForCommand(13));
+    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 2, 13}));
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 2; }));
+    EXPECT_EQ(delegate.successes.at(0).value("param").toString(), QString("idle"));
+    EXPECT_EQ(delegate.successes.at(0).value("sending_object").value<HVSendObjectPtr>()->msg_id(), 1);
+    EXPECT_EQ(delegate.successes.at(1).value("msg_id").toInt(), 13);
+    ASSERT_EQ(delegate.fails.size(), 1);
+    EXPECT_EQ(delegate.fails.first(), (QVariantMap{{"rval", -14}, {"msg_id", 2}, {"extra", "x"}}));
+}
+
+TEST_F(Session, KeepAliveIsAnsweredAtOnceWhileACommandWaits)
+{
+    connectAndStart();
+    camera.setSilent(3);
+    HVSendCommandHandler::getAllCurrentSettings();
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(camera.waitForCommand(3));
+    camera.sendKeepAlive();
+    ASSERT_TRUE(camera.waitForCommand(1793));
+    EXPECT_TRUE(camera.commandBytes().endsWith(
+        QByteArray(QByteArray(R"({"rval":0,"msg_id":1793,"token":)") + QByteArray::number(camera.token()) + "}")));
+    EXPECT_EQ(camera.countOf(13), 0);
+    camera.sendCommandBytes(R"({"rval":0,"msg_id":3,"param":[]})");
+    ASSERT_TRUE(camera.waitForCommand(13));
+}
+
+TEST_F(Session, EventsGoToObserversOnlyAndRepliesWithoutRvalSucceed)
+{
+    connectAndStart();
+    camera.setSilent(515);
+    HVSendCommandHandler::getRecordTime();
+    ASSERT_TRUE(camera.waitForCommand(515));
+    camera.sendEvent("start_video_record");
+    ASSERT_TRUE(waitUntil([&] { return log->events.size() == 1; }));
+    EXPECT_EQ(log->events.first().value("type").toString(), QString("start_video_record"));
+    EXPECT_TRUE(delegate.successes.isEmpty());
+    camera.sendCommandBytes(R"({"msg_id":515,"param":"12"})");
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+}
+
+TEST_F(Session, RemoveQueueDropsWaitingCommandsButRoutesTheReplyInFlight)
+{
+    connectAndStart();
+    camera.setSilent(1);
+    HVSendCommandHandler::getSingleSetting("app_status");
+    HVSendCommandHandler::getBatteryStatus();
+    HVSendCommandHandler::getAllCurrentSettings();
+    ASSERT_TRUE(camera.waitForCommand(1));
+    serve->removeQueue();
+    camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"param":"idle"})");
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+    spinFor(100);
+    EXPECT_EQ(camera.commandIds(), QList<int>{1});
+}
+
+TEST_F(Session, CancelIsWrittenWithoutWaitingAndMarksTheCommandInFlight)
+{
+    connectAndStart();
+    camera.setSilent(1285);
+    HVSendCommandHandler::getFileParamOffSetDic("/tmp/fuse_d/DCIM/a.mp4", 0, {{"name", "a.mp4"}});
+    HVSendCommandHandler::getSingleSetting("app_status");
+    ASSERT_TRUE(camera.waitForCommand(1285));
+    const HVSendObjectPtr inFlight = serve->dObject();
+    HVSendCommandHandler::cancelGetFileParam("/tmp/fuse_d/DCIM/a.mp4");
+    ASSERT_TRUE(camera.waitForCommand(1287));
+    EXPECT_EQ(camera.commandIds(), (QList<int>{1285, 1, 1287})) << "the cancel goes behind what was queued before";
+    EXPECT_EQ(inFlight->status(), QString("status_cancel"));
+}
+
+// Each case: the camera sends these chunks (one every 20 ms) while message 3
+// is in flight; the delegate and the observers must see these objects.
+TEST_F(Session, FramingOverTheWire)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QByteArray> chunks;
+        int replies;
+        QStringList events;
+    };
+    const QByteArray euro("\xe2\x82\xac");
+    const QList<Case> cases = {
+        {"reply and event in one write",
+         {R"({"rval":0,"msg_id":3,"param":[]}{"msg_id":7,"type":"vf_start"})"},
+         1,
+         {"vf_start"}},
+        {"reply split mid-string", {R"({"rval":0,"msg_id":3,"param":"ab)", R"(cd"})"}, 1, {}},
+        {"split inside a UTF-8 character",
+         {QByteArray(R"({"msg_id":7,"type":"x)") + euro.left(1), euro.mid(1) + R"("}{"rval":0,"msg_id":3})"},
+         1,
+         {QString::fromUtf8("x\xe2\x82\xac")}},
+        {"braces inside strings", {R"({"msg_id":7,"type":"{{"}{"rval":0,"msg_id":3,"param":"}"})"}, 1, {"{{"}},
+        {"white space between objects",
+         {" {\"msg_id\":7,\"type\":\"a\"}\r\n", " {\"rval\":0,\"msg_id\":3} \n"},
+         1,
+         {"a"}},
+        {"malformed object then a reply", {R"({"msg_id":7,"type":}{"rval":0,"msg_id":3})"}, 1, {}},
+    };
+    connectAndStart();
+    camera.setSilent(3);
+    for (const Case &c : cases) {
+        delegate.successes.clear();
+        log->events.clear();
+        const int written = camera.countOf(3);
+        HVSendCommandHandler::getAllCurrentSettings();
+        ASSERT_TRUE(camera.waitForCommand(3, 5000, written + 1)) << c.name;
+        for (int i = 0; i < c.chunks.size(); ++i)
+            QTimer::singleShot(i * 20, &camera, [this, chunk = c.chunks.at(i)] { camera.sendCommandBytes(chunk); });
+        EXPECT_TRUE(waitUntil([&] { return delegate.successes.size() == c.replies; })) << c.name;
+        spinFor(50);
+        EXPECT_EQ(delegate.successes.size(), c.replies) << c.name;
+        QStringList types;
+        for (const QVariantMap &e : log->events)
+            types << e.value("type").toString();
+        EXPECT_EQ(types, c.events) << c.name;
+    }
+}
+
+TEST_F(Session, EventHalfReceivedWhenTheNextCommandIsWrittenIsNotLost)
+{
+    connectAndStart();
+    camera.setSilent(13);
+    camera.sendCommandBytes(R"({"msg_id":7,"type":"photo_)");
+    spinFor(100);
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(camera.waitForCommand(13));
+    camera.sendCommandBytes(R"(taken"}{"rval":0,"msg_id":13,"type":"battery","param":"80"})");
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+    ASSERT_EQ(log->events.size(), 1);
+    EXPECT_EQ(log->events.first().value("type").toString(), QString("photo_taken"));
+}
+
+TEST_F(Session, CleanCloseReconnectsSilentlyWithAnEmptyQueue)
+{
+    connectAndStart();
+    camera.setSilent(1);
+    HVSendCommandHandler::getSingleSetting("app_status");
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(camera.waitForCommand(1));
+    const int before = camera.commandConnectionCount();
+    camera.closeCommand(false);
+    ASSERT_TRUE(waitUntil([&] { return camera.commandConnectionCount() == before + 1 && camera.hasCommandClient(); }));
+    spinFor(150);
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
+    EXPECT_EQ(serve->queue().count(), 0);
+    EXPECT_TRUE(serve->continuance());
+    EXPECT_EQ(camera.countOf(13), 0);
+    HVSendCommandHandler::getAllCurrentSettings();
+    ASSERT_TRUE(camera.waitForCommand(3));
+}
+
+TEST_F(Session, RefusedReconnectPostsOneFailureAndStops)
+{
+    connectAndStart();
+    const int before = camera.commandConnectionCount();
+    camera.stopListening();
+    camera.closeCommand(false);
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::ConnectFail) == 1; }));
+    spinFor(300);
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 1);
+    EXPECT_EQ(camera.commandConnectionCount(), before);
+    EXPECT_EQ(serve->socket()->userData(), long(KDSocketServe::ClosedWithError));
+}
+
+TEST_F(Session, RepeatedConnectsLeaveOneConnectionOfEachKind)
+{
+    serve->setDelegate(&delegate);
+    QList<QPointer<AsyncSocket>> old;
+    for (int i = 0; i < 5; ++i) {
+        HVSendCommandHandler::connectSocket();
+        old << QPointer<AsyncSocket>(serve->socket()) << QPointer<AsyncSocket>(serve->socketData());
+        if (i % 2)
+            spinFor(20);
+    }
+    ASSERT_TRUE(waitUntil([&] { return serve->socket()->isConnected() && serve->socketData()->isConnected(); }));
+    spinFor(300);
+    for (int i = 0; i < old.size() - 2; ++i)
+        EXPECT_TRUE(old.at(i).isNull()) << "a replaced socket is gone";
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
+    EXPECT_TRUE(camera.hasCommandClient());
+    EXPECT_TRUE(camera.hasDataClient());
+    const int connections = camera.commandConnectionCount();
+    EXPECT_LE(connections, 5);
+    // The live connection answers; nothing of the old ones interferes.
+    HVSendCommandHandler::startSession();
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+    spinFor(100);
+    EXPECT_EQ(camera.commandConnectionCount(), connections);
+    EXPECT_EQ(delegate.successes.size(), 1);
+}
+
+TEST_F(Session, MalformedRepliesNeverCrash)
+{
+    connectAndStart();
+    camera.setSilent(1);
+    const QList<QByteArray> junk = {
+        R"({"msg_id":"1","rval":"-99999999999999999999"})",
+        R"({"msg_id":[1],"rval":{}})",
+        R"({"msg_id":1e400})",
+        R"({"msg_id":null})",
+        R"({"msg_id":7,"type":5,"param":{"a":[]}})",
+        R"({"msg_id":1793,"rval":"x"})",
+        R"({"msg_id":257,"rval":0,"param":"99999999999999999"})",
+        "}}}}{{{{\"]",
+    };
+    HVSendCommandHandler::getSingleSetting("app_status");
+    ASSERT_TRUE(camera.waitForCommand(1));
+    for (const QByteArray &j : junk)
+        camera.sendCommandBytes(j);
+    spinFor(200);
+    ASSERT_EQ(delegate.fails.size(), 1) << "a numeric-string msg_id and rval are read";
+    EXPECT_EQ(serve->continuance(), true);
+}
