@@ -383,8 +383,9 @@ void HVFileUtilPlus::removeFileToAublm(const QString &fileName)
 
 void HVFileUtilPlus::removeTaskToAublm(HVDownTask *task)
 {
+    // The download's own file: its local name tells camera folders apart.
     if (task)
-        moveToAlbum(task->name(), task);
+        moveToAlbum(task->savePath().isEmpty() ? task->name() : QFileInfo(task->savePath()).fileName(), task);
 }
 
 void HVFileUtilPlus::moveToAlbum(const QString &fileName, HVDownTask *taskPtr)

@@ -43,6 +43,10 @@ bool HttpFileServer::start()
     m_server->Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
         const QString path = QString::fromStdString(req.path);
         const QString range = QString::fromStdString(req.get_header_value("Range"));
+        // This handler answers ranges itself; left in place, httplib would cut the
+        // range a second time out of the part already chosen and add its own
+        // Content-Range header. The request object is not const inside httplib.
+        const_cast<httplib::Request &>(req).ranges.clear();
         {
             QMutexLocker lock(&m_mutex);
             m_requests.push_back(Request{path, range});

@@ -1,3 +1,108 @@
 #include "HVDownTask.h"
 
-HVDownTask::HVDownTask(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+#include "Endpoints.h"
+#include "HVFileDownManager.h"
+#include "HVFileUtilPlus.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+HVDownTask::HVDownTask(QObject *parent) : QObject(parent)
+{
+}
+
+HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, const QString &path, qint64 status,
+                                                      qint64 fileSize)
+{
+    HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
+    auto *task = new HVDownTask(manager);
+    task->m_name = name;
+    task->m_path = path;
+    task->m_bytesProgress = QStringLiteral("0.0 MB/") + formatByteCount(fileSize);
+    task->m_totalSize = fileSize;
+    task->m_speed = QStringLiteral("0KB");
+    task->m_status = status;
+    task->m_url = Endpoints::cameraFileUrl(path);
+    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
+    manager->addDownTaskToQueue(task);
+    return task;
+}
+
+HVDownTask *HVDownTask::initWithSquareNamePathStatusImgUrl(const QString &name, const QString &path, qint64 status,
+                                                          const QString &imgUrl)
+{
+    HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
+    auto *task = new HVDownTask(manager);
+    task->m_name = name;
+    task->m_path = path;
+    task->m_url = path;
+    task->m_status = status;
+    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
+    task->m_imgUrl = imgUrl;
+    manager->addDownTaskToQueue(task);
+    return task;
+}
+
+HVDownTask *HVDownTask::initWithLoadingFireWareNamePath(const QString &name, const QString &path)
+{
+    auto *task = new HVDownTask(HVFileDownManager::sharedFileDownManager());
+    task->m_name = name;
+    task->m_path = path;
+    task->m_url = path;
+    task->m_speed = QStringLiteral("0KB");
+    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder)).filePath(localFileNameFor(name, path));
+    task->m_status = 0;
+    return task;
+}
+
+void HVDownTask::start()
+{
+    HVFileDownManager::sharedFileDownManager()->startDownTask(this);
+}
+
+void HVDownTask::cancel()
+{
+    HVFileDownManager::sharedFileDownManager()->pauseDownTask(this);
+}
+
+QString HVDownTask::formatByteCount(qint64 bytes)
+{
+    return HVFileUtilPlus::formatByteCount(bytes);
+}
+
+QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
+{
+    // Only the last component of the name counts, and only plain characters of it.
+    QString base = name;
+    const int slash = qMax(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0)
+        base = base.mid(slash + 1);
+    QString safe;
+    for (const QChar c : base) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            safe += c;
+        else
+            safe += QLatin1Char('_');
+    }
+    while (safe.startsWith(QLatin1Char('.')))
+        safe.remove(0, 1);
+    QString stem = safe;
+    QString ext;
+    const int dot = safe.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        stem = safe.left(dot);
+        ext = safe.mid(dot); // keeps the type visible to the album move
+    }
+    if (stem.isEmpty())
+        stem = QStringLiteral("file");
+    stem.truncate(80);
+    ext.truncate(12);
+
+    // The camera folder (or the address without its last part) tells same-named
+    // files apart.
+    const int pathSlash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = pathSlash >= 0 ? path.left(pathSlash) : QString();
+    const QByteArray tag =
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return stem + QLatin1Char('_') + QString::fromLatin1(tag) + ext;
+}

@@ -5,28 +5,95 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <functional>
 
-// The one download manager: the task list the download screens show and the
-// queue of tasks waiting to start. Main thread only.
+class QNetworkAccessManager;
+class HVHttpTransfer;
+
+using HVDownTaskList = QList<HVDownTask *>;
+
+// The one download manager: the task list the download screens show, the
+// first-in-first-out list of waiting tasks, one HTTP transfer at a time resumed
+// with "Range: bytes=N-" into <Caches>/QuonFileDown, and the byte budget for new
+// downloads. Everything runs on the main thread; calls from elsewhere are moved
+// there.
 class HVFileDownManager : public QObject
 {
     Q_OBJECT
 public:
     static HVFileDownManager *sharedFileDownManager();
 
-    QList<QPointer<HVDownTask>> &fileList() { return m_fileList; }
-    QList<QPointer<HVDownTask>> &waitingQueue() { return m_waiting; }
-    int unfinishedCount() const { return m_unfinished; }
-    void setUnfinishedCount(int count) { m_unfinished = count; }
-    bool canStartNext() const { return m_canStartNext; }
+    // Free space less this reserve is the budget for new downloads.
+    static constexpr qint64 kReserveBytes = 524288000; // "500 MB"
 
-    // Stops the running download (back to waiting) and forgets the queue.
+    void addDownTaskToQueue(HVDownTask *task);
+    void addFileDowningLoad(HVDownTask *task);
+    void startDownTask(HVDownTask *task);
+    void pauseDownTask(HVDownTask *task);
+    void deleteDownTask(HVDownTask *task);
+    void deleteDownTaskIfNeed(HVDownTask *task);
+    // Session start or stop: stops the running transfer and empties the waiting
+    // list. From another thread it returns only once that is done.
     void removeDownTask();
+    int downingCount() const;
+
+    void pauseAllDownTask();
+    void restartTheTask(HVDownTask *task);
+    void startDownloadFirmWare(HVDownTask *task);
+
+    // The list the screens show; screens may change it in place.
+    HVDownTaskList &fileList() { return m_fileList; }
+    void setFileList(const HVDownTaskList &list) { m_fileList = list; }
+    const HVDownTaskList &downingList() const { return m_downingList; }
+    void setDowningList(const HVDownTaskList &list);
+    int continuance() const { return m_continuance; }
+    void setContinuance(int value);
+    qint64 bytesTotalFree() const { return m_bytesTotalFree; }
+    void setBytesTotalFree(qint64 value) { m_bytesTotalFree = value; }
+    // The task whose transfer runs now, if any.
+    HVDownTask *runningTask() const { return m_runningTask; }
+    // Free space less the reserve, now.
+    qint64 baseBudget() const;
+
+    static quint64 fileSizeForPath(const QString &path);
+
+    // Replaceable pieces: free space (tests inject it) and the album move run
+    // after every good transfer (the application core's by default).
+    void setFreeSpaceProvider(std::function<qint64()> provider);
+    void setAlbumMove(std::function<void(HVDownTask *)> move);
+    // Inactivity time-out of a transfer.
+    void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
+
+    // The start step: takes the first startable waiting task (normally run by the
+    // manager itself shortly after the waiting list changes).
+    void startStep();
 
 private:
-    HVFileDownManager() = default;
-    QList<QPointer<HVDownTask>> m_fileList;
-    QList<QPointer<HVDownTask>> m_waiting;
-    int m_unfinished = 0;
-    bool m_canStartNext = true;
+    explicit HVFileDownManager(QObject *parent = nullptr);
+    void scheduleStart();
+    void startDownload(HVDownTask *task);
+    void stopRunningTransfer();
+    bool isBeingSaved(const HVDownTask *task) const;
+    void onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced);
+    void onSuccess(HVDownTask *task);
+    void failedTheTaskWithError(HVDownTask *task, const QString &error);
+    void removeDownTaskAndSaveDataFromQueue(HVDownTask *task);
+    void removeDownTaskFromQueue(HVDownTask *task);
+    void removalStep(const HVDownTask *task);
+    void doRemoveDownTask();
+
+    HVDownTaskList m_fileList;
+    HVDownTaskList m_downingList;
+    int m_continuance = 1;
+    qint64 m_bytesTotalFree = 0;
+    QPointer<HVDownTask> m_runningTask;
+    HVHttpTransfer *m_operation = nullptr;
+    HVHttpTransfer *m_requestOperation = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
+    QTimer m_poll;
+    bool m_startScheduled = false;
+    int m_transferTimeoutMs = 30000;
+    std::function<qint64()> m_freeSpace;
+    std::function<void(HVDownTask *)> m_albumMove;
 };

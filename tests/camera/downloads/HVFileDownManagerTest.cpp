@@ -1,0 +1,478 @@
+#include "HVDownTask.h"
+#include "HVFileDownManager.h"
+#include "HVFileUtilPlus.h"
+#include "HttpFileServer.h"
+#include "NotificationCenter.h"
+#include "Paths.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char(gen.bounded(256));
+    return data;
+}
+
+struct Event
+{
+    QString name;
+    HVDownTask *task;
+    qint64 status;
+    qint64 ms;
+};
+
+class DownloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_card.isValid());
+        m_server = std::make_unique<HttpFileServer>(m_card.path());
+        ASSERT_TRUE(m_server->start());
+        qputenv("ZORVIK_CAMERA_HTTP", m_server->baseUrl().toUtf8());
+        m = HVFileDownManager::sharedFileDownManager();
+        m->removeDownTask();
+        m->fileList().clear();
+        m->setContinuance(1);
+        m->setFreeSpaceProvider(nullptr);
+        m->setAlbumMove(nullptr);
+        m->setTransferTimeoutMs(30000);
+        m_clock.start();
+        for (const char *name : {"kHTTP_LOADING_NOTIFICATION", "kHTTP_LOADED_NOTIFICATION"}) {
+            NotificationCenter::defaultCenter().addObserver(&m_owner, QString::fromLatin1(name),
+                                                            [this](const Notification &n) {
+                                                                auto *task = n.objectAs<HVDownTask>();
+                                                                m_events.push_back({n.name, task,
+                                                                                    task ? task->status() : -1,
+                                                                                    m_clock.elapsed()});
+                                                            });
+        }
+    }
+    void TearDown() override
+    {
+        m->removeDownTask();
+        m->fileList().clear();
+        m_server->stop();
+        NotificationCenter::defaultCenter().removeObserver(&m_owner);
+    }
+
+    QString cameraPath(const QString &rel) const { return QStringLiteral("/tmp/fuse_d/") + rel; }
+    // Photos must hold a real picture for the library; videos are any bytes.
+    QByteArray putFile(const QString &rel, int size, quint32 seed = 1)
+    {
+        QByteArray data = randomBytes(size, seed);
+        if (rel.endsWith(QLatin1String(".JPG"))) {
+            QImage image(160, 120, QImage::Format_RGB32);
+            image.fill(QColor::fromRgb(QRgb(seed * 2654435761u)));
+            data.clear();
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPG");
+        }
+        const QString file = QDir(m_card.path()).filePath(rel);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return data;
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList albumFiles() const
+    {
+        return QDir(QDir(Paths::pictures()).filePath(QStringLiteral("zorvik"))).entryList(QDir::Files, QDir::Name);
+    }
+    QByteArray albumFile(const QString &name) const
+    {
+        return readFile(QDir(QDir(Paths::pictures()).filePath(QStringLiteral("zorvik"))).filePath(name));
+    }
+    QList<QByteArray> albumContents() const
+    {
+        QList<QByteArray> out;
+        for (const QString &f : albumFiles())
+            out << albumFile(f);
+        return out;
+    }
+    bool albumHolds(const QByteArray &data) const { return albumContents().contains(data); }
+    QList<qint64> loadedStatuses(HVDownTask *task) const
+    {
+        QList<qint64> out;
+        for (const Event &e : m_events)
+            if (e.task == task && e.name == QLatin1String("kHTTP_LOADED_NOTIFICATION"))
+                out << e.status;
+        return out;
+    }
+    int loadingCount(HVDownTask *task) const
+    {
+        int n = 0;
+        for (const Event &e : m_events)
+            n += e.task == task && e.name == QLatin1String("kHTTP_LOADING_NOTIFICATION");
+        return n;
+    }
+    HVDownTask *queue(const QString &rel, qint64 size)
+    {
+        HVDownTask *task = HVDownTask::initWithNamePathStatusFileSize(QFileInfo(rel).fileName(), cameraPath(rel), 2,
+                                                                      size);
+        m->addFileDowningLoad(task);
+        return task;
+    }
+    static void writePartial(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    QTemporaryDir m_card;
+    std::unique_ptr<HttpFileServer> m_server;
+    HVFileDownManager *m = nullptr;
+    QObject m_owner;
+    std::vector<Event> m_events;
+    QElapsedTimer m_clock;
+};
+
+TEST_F(DownloadTest, FreshDownloadLandsInAlbumAndLocalCopyGoes)
+{
+    const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/A.JPG"), 300000);
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/A.JPG"), data.size());
+    EXPECT_EQ(task->url(), m_server->baseUrl() + QStringLiteral("/DCIM/100MEDIA/A.JPG"));
+    EXPECT_TRUE(task->savePath().startsWith(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder) + QLatin1Char('/')));
+
+    ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }))
+        << task->status() << " " << m_server->requestCount() << " " << task->error().toStdString() << " "
+        << m->continuance() << " " << m->downingList().size();
+    ASSERT_EQ(m_server->requests().size(), 1);
+    EXPECT_EQ(m_server->requests().at(0).path, QStringLiteral("/DCIM/100MEDIA/A.JPG"));
+    EXPECT_EQ(m_server->requests().at(0).range, QStringLiteral("bytes=0-"));
+    EXPECT_EQ(loadedStatuses(task), (QList<qint64>{6, 1}));
+    // Ended within its first second: no progress notification.
+    EXPECT_EQ(loadingCount(task), 0);
+    EXPECT_EQ(albumContents(), QList<QByteArray>{data});
+    EXPECT_FALSE(QFile::exists(task->savePath()));
+    EXPECT_EQ(m->downingCount(), 0);
+}
+
+// Resume from a partial file, against a server that honours Range and one that
+// ignores it (which must not append the whole file after the part on disk).
+TEST_F(DownloadTest, ResumeFromPartialFile)
+{
+    for (const bool ignoreRange : {false, true}) {
+        SCOPED_TRACE(ignoreRange ? "server ignores Range" : "server honours Range");
+        const QString rel = QStringLiteral("DCIM/100MEDIA/R%1.MP4").arg(int(ignoreRange));
+        const QByteArray data = putFile(rel, 200000, 7 + ignoreRange);
+        m_server->setIgnoreRange(ignoreRange);
+        m->setContinuance(0); // hold the start until the partial file is in place
+        HVDownTask *task = queue(rel, data.size());
+        writePartial(task->savePath(), data.left(50000));
+        const int before = m_server->requestCount();
+        m->setContinuance(1);
+        ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }));
+        ASSERT_EQ(m_server->requestCount(), before + 1);
+        EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=50000-"));
+        EXPECT_EQ(task->loadedBytes(), ignoreRange ? 0 : 50000);
+        EXPECT_TRUE(albumHolds(data));
+        EXPECT_FALSE(QFile::exists(task->savePath()));
+    }
+}
+
+TEST_F(DownloadTest, ErrorsFailTheTaskAndLetTheNextStart)
+{
+    struct Case
+    {
+        const char *what;
+        int status;         // server error status, 0 for none
+        int partialExtra;   // a partial file longer than the camera file
+    };
+    const Case cases[] = {{"missing file", 0, -1}, {"server error", 500, -1}, {"range past the end", 0, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/OK.MP4"), 1000);
+        m->setContinuance(0);
+        HVDownTask *bad = c.partialExtra >= 0 ? queue(QStringLiteral("DCIM/100MEDIA/OK.MP4"), 1000)
+                                              : queue(QStringLiteral("DCIM/100MEDIA/GONE.JPG"), 1000);
+        if (c.partialExtra >= 0)
+            writePartial(bad->savePath(), QByteArray(1000 + c.partialExtra, 'x'));
+        m_server->setErrorStatus(c.status);
+        m->setContinuance(1);
+        ASSERT_TRUE(waitUntil([&] { return bad->status() == HVDownTask::Failed; }));
+        EXPECT_EQ(loadedStatuses(bad), QList<qint64>{5});
+        EXPECT_FALSE(bad->error().isEmpty());
+        EXPECT_FALSE(QFile::exists(bad->savePath()));
+        EXPECT_EQ(m->continuance(), 1);
+        m_server->setErrorStatus(0);
+        // Started again, a failed task downloads from byte 0.
+        if (c.partialExtra >= 0) {
+            bad->start();
+            ASSERT_TRUE(waitUntil([&] { return bad->status() == HVDownTask::InAlbum; }));
+            EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));
+        }
+    }
+}
+
+TEST_F(DownloadTest, StopAndResumeKeepsThePartialFile)
+{
+    const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/S.MP4"), 400000);
+    m_server->setThrottle(200000);
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/S.MP4"), data.size());
+    ASSERT_TRUE(waitUntil([&] { return HVFileDownManager::fileSizeForPath(task->savePath()) > 30000; }));
+    task->cancel();
+    task->setStatus(HVDownTask::Stopped);
+    EXPECT_EQ(m->runningTask(), nullptr);
+    const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
+    spinFor(300);
+    EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
+    EXPECT_EQ(task->status(), HVDownTask::Stopped);
+
+    m_server->setThrottle(0);
+    task->start();
+    task->setStatus(HVDownTask::Waiting);
+    ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }));
+    EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=%1-").arg(kept));
+    EXPECT_TRUE(albumHolds(data));
+}
+
+// A task that has started but not reported progress yet (still status 2) is
+// stopped all the same, and the next waiting task starts.
+TEST_F(DownloadTest, StopActsOnTheRunningTaskBeforeItsFirstProgress)
+{
+    putFile(QStringLiteral("DCIM/100MEDIA/D1.JPG"), 1000);
+    const QByteArray second = putFile(QStringLiteral("DCIM/100MEDIA/D2.JPG"), 1000, 3);
+    m_server->setDelayMs(1500);
+    HVDownTask *first = queue(QStringLiteral("DCIM/100MEDIA/D1.JPG"), 1000);
+    HVDownTask *next = queue(QStringLiteral("DCIM/100MEDIA/D2.JPG"), 1000);
+    ASSERT_TRUE(waitUntil([&] { return m->runningTask() == first; }));
+    EXPECT_EQ(first->status(), HVDownTask::Waiting);
+    first->cancel();
+    first->setStatus(HVDownTask::Stopped);
+    ASSERT_TRUE(waitUntil([&] { return m->runningTask() == next; }, 500));
+    m_server->setDelayMs(0);
+    ASSERT_TRUE(waitUntil([&] { return next->status() == HVDownTask::InAlbum; }));
+    EXPECT_EQ(first->status(), HVDownTask::Stopped);
+    EXPECT_TRUE(loadedStatuses(first).isEmpty());
+    EXPECT_TRUE(albumHolds(second));
+}
+
+// The cache clean-up calls it from a background thread and deletes the folder
+// right after: it must return only once the transfer has let go.
+TEST_F(DownloadTest, SessionStopFromAnotherThreadStopsAtOnce)
+{
+    putFile(QStringLiteral("DCIM/100MEDIA/L.MP4"), 2000000);
+    m_server->setThrottle(300000);
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/L.MP4"), 2000000);
+    HVDownTask *waiting = queue(QStringLiteral("DCIM/100MEDIA/L2.MP4"), 10);
+    ASSERT_TRUE(waitUntil([&] { return HVFileDownManager::fileSizeForPath(task->savePath()) > 10000; }));
+    m->setFreeSpaceProvider([] { return qint64(1000000000); });
+
+    std::atomic<bool> done{false};
+    std::thread cleanup([&] {
+        m->removeDownTask();
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
+    cleanup.join();
+    EXPECT_EQ(m->runningTask(), nullptr);
+    EXPECT_TRUE(m->downingList().isEmpty());
+    EXPECT_EQ(task->status(), HVDownTask::Waiting);
+    EXPECT_EQ(waiting->status(), HVDownTask::Waiting);
+    EXPECT_EQ(m->bytesTotalFree(), 1000000000 - HVFileDownManager::kReserveBytes + 2000000);
+    const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
+    EXPECT_GT(kept, 0u);
+    spinFor(300);
+    EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
+    EXPECT_EQ(m_server->requestCount(), 1);
+}
+
+TEST_F(DownloadTest, FifoOneTransferAtATime)
+{
+    QList<QByteArray> data;
+    QList<HVDownTask *> tasks;
+    m_server->setThrottle(2000000);
+    for (int i = 0; i < 4; ++i) {
+        const QString rel = QStringLiteral("DCIM/100MEDIA/F%1.JPG").arg(i);
+        data << putFile(rel, 150000, 20 + i);
+        tasks << queue(rel, 150000);
+    }
+    bool overlapped = false;
+    ASSERT_TRUE(waitUntil([&] {
+        int saved = 0;
+        for (HVDownTask *t : tasks)
+            saved += t->status() == HVDownTask::InAlbum || t->status() == HVDownTask::Downloaded;
+        // Each new request comes only after the previous transfer ended.
+        if (m_server->requestCount() > saved + 1)
+            overlapped = true;
+        return saved == tasks.size();
+    }, 10000));
+    EXPECT_FALSE(overlapped);
+    QStringList order;
+    for (const auto &r : m_server->requests())
+        order << r.path;
+    EXPECT_EQ(order, (QStringList{"/DCIM/100MEDIA/F0.JPG", "/DCIM/100MEDIA/F1.JPG", "/DCIM/100MEDIA/F2.JPG",
+                                  "/DCIM/100MEDIA/F3.JPG"}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(albumHolds(data[i]));
+}
+
+// Progress at most once a second, none in the first; a reply without a length
+// keeps the listing's total and never shows more than the whole.
+TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
+{
+    for (const bool omitLength : {false, true}) {
+        SCOPED_TRACE(omitLength ? "no length" : "with length");
+        const QString rel = QStringLiteral("DCIM/100MEDIA/P%1.MP4").arg(int(omitLength));
+        const QByteArray data = putFile(rel, 500000, 40);
+        m_server->setOmitContentLength(omitLength);
+        m_server->setThrottle(200000);
+        m_events.clear();
+        m_clock.restart();
+        HVDownTask *task = queue(rel, 500000);
+        QList<double> fractions;
+        NotificationCenter::defaultCenter().addObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
+                                                        [&](const Notification &n) {
+                                                            auto *t = n.objectAs<HVDownTask>();
+                                                            fractions << t->progress();
+                                                            EXPECT_EQ(t->totalSize(), 500000);
+                                                            EXPECT_EQ(t->status(), 0);
+                                                        });
+        ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }, 10000));
+        NotificationCenter::defaultCenter().removeObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"));
+        QList<qint64> times;
+        for (const Event &e : m_events)
+            if (e.task == task && e.name == QLatin1String("kHTTP_LOADING_NOTIFICATION"))
+                times << e.ms;
+        ASSERT_GE(times.size(), 1);
+        EXPECT_LE(times.size(), 3);
+        EXPECT_GE(times.first(), 950);
+        for (int i = 1; i < times.size(); ++i)
+            EXPECT_GE(times[i] - times[i - 1], 950);
+        for (double f : fractions) {
+            EXPECT_GE(f, 0.0);
+            EXPECT_LE(f, 1.0);
+        }
+        EXPECT_TRUE(albumHolds(data));
+        // Re-register the recorder for the next round.
+        NotificationCenter::defaultCenter().addObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
+                                                        [this](const Notification &n) {
+                                                            auto *t = n.objectAs<HVDownTask>();
+                                                            m_events.push_back({n.name, t, t->status(),
+                                                                                m_clock.elapsed()});
+                                                        });
+    }
+}
+
+TEST_F(DownloadTest, BudgetTable)
+{
+    qint64 free = 2000000000;
+    m->setFreeSpaceProvider([&] { return free; });
+    m->setContinuance(0); // nothing starts
+    m->setBytesTotalFree(m->baseBudget());
+    EXPECT_EQ(m->bytesTotalFree(), 1475712000);
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/B.MP4"), 100000000);
+    EXPECT_EQ(m->bytesTotalFree(), 1375712000);
+    free = 1900000000;
+    m->deleteDownTask(task);
+    EXPECT_EQ(m->bytesTotalFree(), 1475712000);
+    HVDownTask *other = queue(QStringLiteral("DCIM/100MEDIA/C.MP4"), 5000);
+    free = 0; // unreadable space counts as 0
+    m->deleteDownTaskIfNeed(other);
+    EXPECT_EQ(m->bytesTotalFree(), -524288000 + 5000);
+    EXPECT_EQ(other->status(), HVDownTask::Failed);
+    EXPECT_EQ(other->error(), QStringLiteral("The file was deleted on the camera"));
+    EXPECT_FALSE(m->downingList().contains(other));
+    EXPECT_EQ(HVFileUtilPlus::stringToLong(QStringLiteral("500 MB")), HVFileDownManager::kReserveBytes);
+}
+
+TEST_F(DownloadTest, UnfinishedCountTable)
+{
+    struct Case
+    {
+        QList<qint64> statuses;
+        int count;
+    };
+    const Case cases[] = {{{}, 0}, {{1, 5}, 0}, {{0, 2, 4, 6}, 4}, {{1, 2, 5, 6}, 2}};
+    for (const Case &c : cases) {
+        m->fileList().clear();
+        for (qint64 s : c.statuses) {
+            auto *t = new HVDownTask(m);
+            t->setStatus(s);
+            m->addFileDowningLoad(t);
+        }
+        EXPECT_EQ(m->downingCount(), c.count);
+    }
+}
+
+// Same-named files of two camera folders, and names that try to leave the folder.
+TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
+{
+    const QByteArray a = putFile(QStringLiteral("DCIM/100MEDIA/SAME.MP4"), 5000, 50);
+    const QByteArray b = putFile(QStringLiteral("DCIM/101MEDIA/SAME.MP4"), 7000, 51);
+    m->setContinuance(0);
+    HVDownTask *ta = queue(QStringLiteral("DCIM/100MEDIA/SAME.MP4"), a.size());
+    HVDownTask *tb = queue(QStringLiteral("DCIM/101MEDIA/SAME.MP4"), b.size());
+    EXPECT_NE(ta->savePath(), tb->savePath());
+    m->setContinuance(1);
+    ASSERT_TRUE(waitUntil([&] { return ta->status() == 1 && tb->status() == 1; }));
+    const QList<QByteArray> contents = albumContents();
+    ASSERT_EQ(contents.size(), 2);
+    EXPECT_TRUE(contents.contains(a));
+    EXPECT_TRUE(contents.contains(b));
+
+    const QString folder = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
+    const QStringList names = {"../../evil.jpg", "..", ".hidden", "a/b\\c.jpg", "", "/etc/passwd", "x\ny.mp4"};
+    for (const QString &name : names) {
+        const QString local = HVDownTask::localFileNameFor(name, QStringLiteral("/tmp/fuse_d/DCIM/") + name);
+        SCOPED_TRACE(local.toStdString());
+        EXPECT_FALSE(local.contains(QLatin1Char('/')));
+        EXPECT_FALSE(local.startsWith(QLatin1Char('.')));
+        EXPECT_FALSE(local.isEmpty());
+    }
+    // An unsafe name that downloads and fails touches nothing outside the folder.
+    const QString outside = QDir(testHome()).filePath(QStringLiteral("evil.jpg"));
+    QFile::remove(outside);
+    HVDownTask *evil = HVDownTask::initWithNamePathStatusFileSize(
+        QStringLiteral("../../../evil.jpg"), QStringLiteral("/tmp/fuse_d/DCIM/../../../evil.jpg"), 2, 10);
+    ASSERT_TRUE(waitUntil([&] { return evil->status() == HVDownTask::Failed; }));
+    EXPECT_TRUE(evil->savePath().startsWith(folder + QLatin1Char('/')));
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+// A task whose file is still being saved to the album is not started again
+// until the save has ended.
+TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
+{
+    const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/T.JPG"), 3000, 60);
+    QList<HVDownTask *> pending;
+    m->setAlbumMove([&](HVDownTask *t) { pending << t; }); // the library has not answered yet
+    HVDownTask *first = queue(QStringLiteral("DCIM/100MEDIA/T.JPG"), data.size());
+    ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::Downloaded; }));
+    HVDownTask *again = queue(QStringLiteral("DCIM/100MEDIA/T.JPG"), data.size());
+    spinFor(300);
+    EXPECT_EQ(m_server->requestCount(), 1);
+    EXPECT_EQ(again->status(), HVDownTask::Waiting);
+    EXPECT_EQ(readFile(first->savePath()), data);
+    ASSERT_EQ(pending.size(), 1);
+    HVFileUtilPlus::removeTaskToAublm(pending.takeFirst());
+    ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::InAlbum; }));
+    ASSERT_TRUE(waitUntil([&] { return again->status() == HVDownTask::Downloaded; }));
+    EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));
+    EXPECT_EQ(readFile(again->savePath()), data);
+}
+
+} // namespace
