@@ -66,7 +66,7 @@ protected:
         HVFileUtilPlus::setKeyedCacheClear(nullptr);
         HVFileUtilPlus::setWebImageCacheClear(nullptr);
         HVFileDownManager::sharedFileDownManager()->fileList().clear();
-        HVFileDownManager::sharedFileDownManager()->waitingQueue().clear();
+        HVFileDownManager::sharedFileDownManager()->setDowningList({});
     }
 };
 
@@ -208,8 +208,9 @@ TEST_F(FileUtilPlusTest, AlbumMoveTable)
         if (!c.bytes.isEmpty())
             writeFile(QDir(downFolder()).filePath(name), c.bytes);
         spy.objects.clear(); // tasks of successive cases may share an address
-        HVDownTask task(name);
-        task.setStatus(HVDownTask::Saving);
+        HVDownTask task;
+        task.setName(name);
+        task.setStatus(HVDownTask::Downloaded);
         HVFileUtilPlus::removeTaskToAublm(&task);
         ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000)) << c.name;
         spinFor(20);
@@ -232,8 +233,9 @@ TEST_F(FileUtilPlusTest, RefusedLibraryWriteFailsTheTaskOnce)
     writeFile(PhotoLibrary::shared().savedPhotosPath(), "blocker");
     writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_1.JPG")), jpegBytes());
     LoadedSpy spy;
-    HVDownTask task(QStringLiteral("IMG_1.JPG"));
-    task.setStatus(HVDownTask::Saving);
+    HVDownTask task;
+        task.setName(QStringLiteral("IMG_1.JPG"));
+    task.setStatus(HVDownTask::Downloaded);
     HVFileUtilPlus::removeTaskToAublm(&task);
     ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000));
     spinFor(20);
@@ -257,12 +259,13 @@ TEST_F(FileUtilPlusTest, BareNameMoveReportsNothing)
 TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
 {
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
-    auto *running = new HVDownTask(QStringLiteral("run.mp4"), manager);
+    auto *running = new HVDownTask(manager);
+    running->setName(QStringLiteral("run.mp4"));
     running->setStatus(HVDownTask::Downloading);
-    auto *queued = new HVDownTask(QStringLiteral("next.mp4"), manager);
-    manager->fileList() = {running, queued};
-    manager->waitingQueue() = {queued};
-    manager->setUnfinishedCount(2);
+    auto *queued = new HVDownTask(manager);
+    queued->setName(QStringLiteral("next.mp4"));
+    manager->setFileList({running, queued});
+    manager->setDowningList({queued});
     writeFile(QDir(downFolder()).filePath(QStringLiteral("run.mp4")), "partial");
 
     std::mutex mutex;
@@ -283,7 +286,8 @@ TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
     HVFileUtilPlus::setWebImageCacheClear([&] {
         std::lock_guard<std::mutex> lock(mutex);
         // The download manager was stopped in between, on the main thread.
-        steps << (running->status() == HVDownTask::Waiting ? QStringLiteral("web-after-stop") : QStringLiteral("web"));
+        steps << (manager->downingList().isEmpty() && !manager->runningTask() ? QStringLiteral("web-after-stop")
+                                                                              : QStringLiteral("web"));
         --inFlight;
     });
 
@@ -298,8 +302,7 @@ TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
                                   QStringLiteral("web-after-stop")}));
     EXPECT_EQ(maxInFlight.load(), 1);
     EXPECT_TRUE(offMain.load());
-    EXPECT_TRUE(manager->waitingQueue().isEmpty());
-    EXPECT_EQ(manager->unfinishedCount(), 0);
+    EXPECT_TRUE(manager->downingList().isEmpty());
     EXPECT_EQ(manager->fileList().size(), 2); // the list itself is kept
     EXPECT_TRUE(QDir(downFolder()).exists());
     EXPECT_TRUE(QDir(downFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -310,8 +313,9 @@ TEST_F(FileUtilPlusTest, CleanUpSparesAFileBeingSaved)
     writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_9.JPG")), jpegBytes());
     writeFile(QDir(downFolder()).filePath(QStringLiteral("stale.jpg")), "old");
     LoadedSpy spy;
-    HVDownTask task(QStringLiteral("IMG_9.JPG"));
-    task.setStatus(HVDownTask::Saving);
+    HVDownTask task;
+        task.setName(QStringLiteral("IMG_9.JPG"));
+    task.setStatus(HVDownTask::Downloaded);
     HVFileUtilPlus::removeTaskToAublm(&task);
     EXPECT_EQ(HVFileUtilPlus::namesBeingSaved(), QStringList{QStringLiteral("IMG_9.JPG")});
 
