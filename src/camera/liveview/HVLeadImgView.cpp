@@ -1,0 +1,80 @@
+#include "HVLeadImgView.h"
+
+#include "LiveViewArt.h"
+#include "Window.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+QPointer<HVLeadImgView> &sharedGuide()
+{
+    static QPointer<HVLeadImgView> guide;
+    return guide;
+}
+} // namespace
+
+HVLeadImgView::HVLeadImgView() : QLabel(nullptr)
+{
+    setObjectName(QStringLiteral("leadImgView"));
+    setScaledContents(true);
+    if (Window *window = Window::keyWindow())
+        setGeometry(window->rect());
+    else
+        setGeometry(0, 0, Window::kWidth, Window::kHeight);
+    hide();
+}
+
+HVLeadImgView *HVLeadImgView::shareLeadImgView()
+{
+    // Main thread only, like every widget; the guide is re-made if its window took it along.
+    QPointer<HVLeadImgView> &guide = sharedGuide();
+    if (!guide)
+        guide = new HVLeadImgView();
+    return guide;
+}
+
+void HVLeadImgView::addLeadImageViewWithImage(const QString &imageName)
+{
+    m_imageName = imageName;
+    const QPixmap picture = LiveViewArt::image(imageName, size());
+    if (picture.isNull())
+        clear();
+    else
+        setPixmap(picture);
+    if (Window *window = Window::keyWindow()) {
+        if (parentWidget() != window)
+            setParent(window);
+    }
+    show();
+    raise();
+}
+
+bool HVLeadImgView::isShown() const
+{
+    return parentWidget() && isVisible();
+}
+
+bool HVLeadImgView::removeIfTopmost()
+{
+    HVLeadImgView *guide = sharedGuide();
+    if (!guide || !guide->isShown())
+        return false;
+    QWidget *window = guide->parentWidget();
+    // The topmost child is the last in the window's stacking order.
+    QWidget *top = nullptr;
+    for (QObject *child : window->children()) {
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->isVisible())
+            top = w;
+    }
+    if (top != guide)
+        return false;
+    guide->hide();
+    return true;
+}
+
+void HVLeadImgView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    hide();
+}

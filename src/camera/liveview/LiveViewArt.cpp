@@ -1,0 +1,257 @@
+#include "LiveViewArt.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace LiveViewArt {
+namespace {
+const QColor kRed(206, 67, 49);
+const QColor kGrey(126, 126, 126);
+
+void ring(QPainter &p, const QRectF &r, const QColor &color, double width)
+{
+    p.setPen(QPen(color, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r.adjusted(width / 2, width / 2, -width / 2, -width / 2));
+}
+
+void camera(QPainter &p, const QRectF &r, const QColor &color)
+{
+    const QRectF body(r.left() + r.width() * 0.22, r.top() + r.height() * 0.36, r.width() * 0.56, r.height() * 0.36);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(body, 3, 3);
+    p.drawRect(QRectF(body.center().x() - body.width() * 0.15, body.top() - r.height() * 0.07, body.width() * 0.3,
+                      r.height() * 0.08));
+    p.setBrush(QColor(40, 40, 42));
+    const double lens = body.height() * 0.55;
+    p.drawEllipse(QRectF(body.center().x() - lens / 2, body.center().y() - lens / 2, lens, lens));
+}
+
+void label(QPainter &p, const QRectF &r, const QString &text, const QColor &color)
+{
+    QFont font;
+    font.setPixelSize(qMax(8, int(r.height() * 0.22)));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(r.adjusted(0, r.height() * 0.6, 0, 0), Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
+QPixmap shutter(const QSize &size, bool video, int state)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, size.width(), size.height());
+    ring(p, r, Qt::white, 4);
+    const QRectF inner = r.adjusted(9, 9, -9, -9);
+    p.setPen(Qt::NoPen);
+    if (video && state == 1) { // recording: a square stop mark
+        p.setBrush(kRed);
+        const double s = inner.width() * 0.45;
+        p.drawRoundedRect(QRectF(inner.center().x() - s / 2, inner.center().y() - s / 2, s, s), 4, 4);
+    } else {
+        p.setBrush(video ? (state == 2 ? kRed.darker(130) : kRed) : (state == 2 ? QColor(200, 200, 200) : Qt::white));
+        p.drawEllipse(inner);
+    }
+    return pm;
+}
+
+QPixmap roundIcon(const QSize &size, const QColor &fill, const std::function<void(QPainter &, const QRectF &)> &glyph)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, size.width(), size.height());
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(r.adjusted(1, 1, -1, -1));
+    glyph(p, r);
+    return pm;
+}
+
+QPixmap guide(const QSize &size, bool photo)
+{
+    QPixmap pm(size);
+    pm.fill(QColor(0, 0, 0, 170));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2, Qt::DashLine));
+    const QPointF from(size.width() * 0.2, size.height() * 0.35);
+    const QPointF to(size.width() * 0.8, size.height() * 0.35);
+    p.drawLine(from, to);
+    p.setBrush(Qt::white);
+    QPolygonF head;
+    const QPointF tip = photo ? to : from;
+    const double dir = photo ? -1 : 1;
+    head << tip << QPointF(tip.x() + dir * 14, tip.y() - 8) << QPointF(tip.x() + dir * 14, tip.y() + 8);
+    p.drawPolygon(head);
+    QFont font;
+    font.setPixelSize(18);
+    p.setFont(font);
+    p.drawText(QRectF(0, size.height() * 0.40, size.width(), 60), Qt::AlignHCenter | Qt::TextWordWrap,
+               photo ? QStringLiteral("Swipe left to take photos") : QStringLiteral("Swipe right to record"));
+    return pm;
+}
+} // namespace
+
+QPixmap image(const QString &name, const QSize &size)
+{
+    const QColor dark(58, 58, 62);
+    if (name == QLatin1String("shutter_viode_nor"))
+        return shutter(size, true, 0);
+    if (name == QLatin1String("shutter_viode_pre"))
+        return shutter(size, true, 1);
+    if (name == QLatin1String("shutter_viode_2"))
+        return shutter(size, true, 2);
+    if (name == QLatin1String("shutter_nor"))
+        return shutter(size, false, 0);
+    if (name == QLatin1String("shutter_pre"))
+        return shutter(size, false, 2);
+    if (name == QLatin1String("img_nor"))
+        return roundIcon(size, dark, [](QPainter &p, const QRectF &r) {
+            p.setPen(QPen(Qt::white, 2));
+            p.setBrush(Qt::NoBrush);
+            const QRectF frame = r.adjusted(r.width() * 0.26, r.height() * 0.3, -r.width() * 0.26, -r.height() * 0.3);
+            p.drawRect(frame);
+            QPolygonF hill;
+            hill << QPointF(frame.left(), frame.bottom()) << QPointF(frame.center().x() - 2, frame.top() + frame.height() * 0.4)
+                 << QPointF(frame.right(), frame.bottom());
+            p.drawPolyline(hill);
+        });
+    const bool zhuapai = name.startsWith(QLatin1String("zhuapai_"));
+    if (zhuapai || name == QLatin1String("photo_nor") || name == QLatin1String("photo_pre")) {
+        const bool pressed = name.endsWith(QLatin1String("_pre"));
+        const QColor glyph = name == QLatin1String("zhuapai_dis") ? kGrey : Qt::white;
+        return roundIcon(size, pressed ? kRed : dark, [glyph, zhuapai](QPainter &p, const QRectF &r) {
+            camera(p, r, glyph);
+            if (zhuapai)
+                label(p, r, QStringLiteral("PIV"), glyph);
+        });
+    }
+    if (name == QLatin1String("time_nor") || name == QLatin1String("fixedtime_nor") ||
+        name == QLatin1String("fixedtime_pretime_pre")) {
+        const bool timer = name.startsWith(QLatin1String("fixed"));
+        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [timer](QPainter &p, const QRectF &r) {
+            const QRectF dial = r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25);
+            p.setPen(QPen(Qt::white, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(dial);
+            p.drawLine(dial.center(), QPointF(dial.center().x(), dial.top() + 3));
+            p.drawLine(dial.center(), QPointF(dial.right() - 3, dial.center().y()));
+            if (!timer)
+                p.drawArc(dial.adjusted(-4, -4, 4, 4), 30 * 16, 120 * 16);
+        });
+    }
+    if (name == QLatin1String("lianpai_nor") || name == QLatin1String("lianpai_pre"))
+        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {
+            p.setPen(QPen(Qt::white, 2));
+            p.setBrush(Qt::NoBrush);
+            for (int i = 0; i < 3; ++i)
+                p.drawRect(QRectF(r.width() * (0.26 + i * 0.06), r.height() * (0.40 - i * 0.06), r.width() * 0.34,
+                                  r.height() * 0.28));
+        });
+    if (name == QLatin1String("back_nor") || name == QLatin1String("back_pre")) {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(name.endsWith(QLatin1String("_pre")) ? QColor(255, 255, 255, 140) : Qt::white, 3, Qt::SolidLine,
+                      Qt::RoundCap, Qt::RoundJoin));
+        const double cx = size.width() * 0.38, cy = size.height() / 2.0;
+        p.drawPolyline(QPolygonF() << QPointF(cx + 7, cy - 11) << QPointF(cx - 4, cy) << QPointF(cx + 7, cy + 11));
+        return pm;
+    }
+    if (name == QLatin1String("set_nor") || name == QLatin1String("set_pre")) {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = name.endsWith(QLatin1String("_pre")) ? QColor(255, 255, 255, 140) : Qt::white;
+        const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+        p.setPen(QPen(c, 4, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(centre);
+            p.rotate(i * 45);
+            p.drawLine(QPointF(0, 8), QPointF(0, 11));
+            p.restore();
+        }
+        p.setPen(QPen(c, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, 6.5, 6.5);
+        return pm;
+    }
+    if (name == QLatin1String("lead_record"))
+        return guide(size, false);
+    if (name == QLatin1String("lead_photo"))
+        return guide(size, true);
+    return QPixmap();
+}
+} // namespace LiveViewArt
+
+LiveViewButton::LiveViewButton(QWidget *parent) : QPushButton(parent)
+{
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void LiveViewButton::setBackgroundNames(const QString &normal, const QString &pressed)
+{
+    m_normalName = normal;
+    m_pressedName = pressed;
+    m_normalImage = QImage();
+    update();
+}
+
+void LiveViewButton::setNormalImage(const QImage &image)
+{
+    m_normalName = QStringLiteral("<image>");
+    m_normalImage = image;
+    update();
+}
+
+void LiveViewButton::setPressedName(const QString &pressed)
+{
+    m_pressedName = pressed;
+    update();
+}
+
+void LiveViewButton::setCornerRadius(int radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void LiveViewButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_radius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        p.setClipPath(clip);
+    }
+    const bool down = isDown() && !m_pressedName.isEmpty();
+    if (down) {
+        const QPixmap pm = LiveViewArt::image(m_pressedName, size());
+        if (!pm.isNull()) {
+            p.drawPixmap(rect(), pm);
+            return;
+        }
+    }
+    if (!m_normalImage.isNull()) {
+        // Fill the circle with the middle of the picture.
+        const QSize scaled = m_normalImage.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        p.drawImage(target, m_normalImage);
+        return;
+    }
+    const QPixmap pm = LiveViewArt::image(m_normalName, size());
+    if (!pm.isNull())
+        p.drawPixmap(rect(), pm);
+}

@@ -1,0 +1,87 @@
+#include "PopupIconMenu.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+constexpr int kItemWidth = 64;
+constexpr int kItemHeight = 64;
+constexpr int kPadding = 6;
+} // namespace
+
+PopupIconMenu::PopupIconMenu(const QList<Item> &items, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("popupIconMenu"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("menuItem%1").arg(i));
+        button->setFlat(true);
+        button->setIcon(items[i].icon);
+        button->setIconSize(QSize(30, 30));
+        button->setText(items[i].title);
+        button->setToolTip(items[i].title);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-size: 10px; }"
+                                             "QPushButton:pressed { background: rgba(255,255,255,40); }"));
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            const auto selected = onSelected;
+            dismiss();
+            if (selected)
+                selected(i);
+        });
+        m_buttons.append(button);
+    }
+    hide();
+}
+
+QPushButton *PopupIconMenu::itemButton(int index) const
+{
+    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
+}
+
+void PopupIconMenu::showInWindowFromRect(QWidget *window, const QRect &anchor)
+{
+    if (!window)
+        return;
+    setParent(window);
+    setGeometry(window->rect());
+    const int w = int(m_buttons.size()) * kItemWidth + 2 * kPadding;
+    const int h = kItemHeight + 2 * kPadding;
+    int x = qBound(4, anchor.center().x() - w / 2, qMax(4, window->width() - w - 4));
+    // Above the anchor when there is room, else below it.
+    int y = anchor.top() - h - 8;
+    if (y < 4)
+        y = anchor.bottom() + 8;
+    m_box = QRect(x, y, w, h);
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setGeometry(x + kPadding + i * kItemWidth, y + kPadding, kItemWidth, kItemHeight);
+    show();
+    raise();
+}
+
+void PopupIconMenu::dismiss()
+{
+    if (!isVisible())
+        return;
+    hide();
+    if (onDismissed)
+        onDismissed();
+}
+
+void PopupIconMenu::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(m_box), 8, 8);
+    p.fillPath(path, QColor(20, 20, 22, 220));
+}
+
+void PopupIconMenu::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_box.contains(event->position().toPoint()))
+        dismiss();
+    event->accept();
+}
