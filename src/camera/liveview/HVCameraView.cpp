@@ -62,10 +62,9 @@ HVCameraView::HVCameraView(const QRect &frame, QWidget *parent) : QWidget(parent
 
 void HVCameraView::initView()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(206, 67, 49));
-    setPalette(pal);
+    // A style sheet, not the palette: the swipe view's transparent sheet cascades to its children.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#cameraView { background: rgb(206, 67, 49); }"));
     const int w = width();
 
     auto *back = new LiveViewButton(this);

@@ -283,7 +283,7 @@ void HVCameraViewController::getPhoneBattery()
     m_cameraBottomView->labelPhoneTips()->setStyleSheet(style);
     const double level = monitor->batteryLevel();
     // A machine without a battery reports no level: say so rather than "-100".
-    m_cameraBottomView->labelPhoneVlaue()->setText(level < 0 ? QStringLiteral("N/A") : QString::number(int(level * 100)));
+    m_cameraBottomView->labelPhoneVlaue()->setText(level < 0 ? QStringLiteral("N/A") : QString::number(int(level * 100 + 1e-6)));
 }
 
 void HVCameraViewController::playVideoWithVLC()
