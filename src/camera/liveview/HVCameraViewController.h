@@ -94,6 +94,8 @@ public:
     // Command replies.
     void socketServeSuccess(KDSocketServe *serve, const QVariantMap &reply) override;
     void socketServeFail(KDSocketServe *serve, const QVariantMap &reply) override;
+    // The camera's answer to the "app_status" query of each appearance.
+    void appStatusReply(const QString &status);
 
     // Layouts, photo modes and presses.
     void setCameraType(int type);

@@ -699,3 +699,28 @@ TEST_F(LiveViewScreen, VolumeKeysAreTheShutterWhileTheScreenShows)
     QTest::keyClick(window.get(), Qt::Key_VolumeUp);
     EXPECT_EQ(presses, 3);
 }
+
+TEST_F(LiveViewScreen, AppStatusReplyRestoresWhatTheCameraIsDoing)
+{
+    // Idle with the preview on: the viewfinder is restarted and its "vf_start" brings the picture.
+    camera.setResponder(1, [](const QJsonObject &) {
+        return json({{"rval", 0}, {"msg_id", 1}, {"type", "app_status"}, {"param", "idle"}});
+    });
+    HVCameraViewController *live = pushLiveAndSettle();
+    ASSERT_TRUE(camera.waitForCommand(259));
+    EXPECT_EQ(live->mediaPlayer()->state(), LivePlayer::State::Stopped);
+    event("vf_start");
+    EXPECT_NE(live->mediaPlayer()->state(), LivePlayer::State::Stopped);
+    live->mediaPlayer()->stop();
+
+    // Recording when the screen comes back: the record layout and clock, restored within the layout wait.
+    camera.setResponder(1, [](const QJsonObject &) {
+        return json({{"rval", 0}, {"msg_id", 1}, {"type", "app_status"}, {"param", "record"}});
+    });
+    nav->pushViewController(new ViewController(), false);
+    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(waitUntil([&] { return live->cameraStatus() == 2; }));
+    EXPECT_EQ(live->currentRecord(), 1);
+    EXPECT_NE(live->fakeTimerRecord(), nullptr);
+    live->stopRecordUI();
+}
