@@ -282,8 +282,8 @@ void HVCameraViewController::getPhoneBattery()
     m_cameraBottomView->labelPhoneVlaue()->setStyleSheet(style);
     m_cameraBottomView->labelPhoneTips()->setStyleSheet(style);
     const double level = monitor->batteryLevel();
-    // A machine without a battery reports no level: say so rather than "-100".
-    m_cameraBottomView->labelPhoneVlaue()->setText(level < 0 ? QStringLiteral("N/A") : QString::number(int(level * 100 + 1e-6)));
+    // A machine without a battery reports no level: show none rather than "-100".
+    m_cameraBottomView->labelPhoneVlaue()->setText(level < 0 ? QStringLiteral("--") : QString::number(int(level * 100 + 1e-6)));
 }
 
 void HVCameraViewController::playVideoWithVLC()

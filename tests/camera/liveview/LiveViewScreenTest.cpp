@@ -682,7 +682,7 @@ TEST_F(LiveViewScreen, PhoneBatteryGreenWhileChargingGreyOtherwiseAndFollowsChan
     EXPECT_TRUE(live->cameraBottomView()->labelPhoneTips()->styleSheet().contains("126"));
     battery->set(BatterySource::Unknown, -1.0);
     BatteryMonitor::shared()->refresh();
-    EXPECT_EQ(value->text(), "N/A");
+    EXPECT_EQ(value->text(), "--");
 }
 
 TEST_F(LiveViewScreen, VolumeKeysAreTheShutterWhileTheScreenShows)

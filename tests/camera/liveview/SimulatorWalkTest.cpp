@@ -1,0 +1,75 @@
+#include "CaptiveNetwork.h"
+#include "CameraLinkHooks.h"
+#include "EaglUIView.h"
+#include "HVCameraPlayView.h"
+#include "HVCameraViewController.h"
+#include "HVManagerCenter.h"
+#include "JNFatherNavigationController.h"
+#include "JNSquareController.h"
+#include "KDSocketServe.h"
+#include "LivePlayer.h"
+#include "TestEnv.h"
+#include "Window.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// What scripts/run shows: the simulator (camera, live picture) on loopback, the
+// square's camera button, the connect screen, then the live view with the
+// simulator's moving picture.
+TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture)
+{
+    const QString sim = QCoreApplication::applicationDirPath() + "/../tools/sim/zorvik-sim";
+    if (!QFile::exists(sim))
+        GTEST_SKIP() << "zorvik-sim is not built";
+    const QString envFile = testHome() + "/sim.env";
+    QProcess process;
+    process.start(sim, {"--card", testHome() + "/card", "--env-file", envFile});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 10000));
+    QFile file(envFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = qgetenv("ZORVIK_LIVE_URL");
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray assignment = line.trimmed().mid(QByteArray("export ").size());
+        const int eq = assignment.indexOf('=');
+        if (line.startsWith("export ") && eq > 0)
+            qputenv(assignment.left(eq).constData(), assignment.mid(eq + 1));
+    }
+    ASSERT_TRUE(qgetenv("ZORVIK_LIVE_URL").startsWith("rtsp://127.0.0.1:"));
+
+    KDSocketServe::sharedSocketServe()->reset();
+    CameraLinkHooks::resetToDefaults();
+    HVManagerCenter::sharedValueManager()->setMutDicAllSetting(std::nullopt);
+    CaptiveNetwork::setSource([] {
+        return QList<CaptiveNetwork::Interface>{{QStringLiteral("wlan0"), QVariantMap{{"SSID", "Q47_SIM"}}}};
+    });
+    {
+        Window window;
+        auto *square = new JNSquareController();
+        auto *nav = new JNFatherNavigationController(square);
+        window.setRootViewController(nav);
+        window.show();
+        QTest::mouseClick(square->cameraButton(), Qt::LeftButton);
+        HVCameraViewController *live = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (live = qobject_cast<HVCameraViewController *>(nav->topViewController())); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return live->mediaPlayer()->framesShown() > 10; }, 20000));
+        const QImage a = live->cameraPlayView()->playView()->currentFrame();
+        const quint64 shown = live->mediaPlayer()->framesShown();
+        ASSERT_TRUE(waitUntil([&] { return live->mediaPlayer()->framesShown() > shown + 10; }, 10000));
+        EXPECT_NE(a, live->cameraPlayView()->playView()->currentFrame()) << "the picture moves";
+        EXPECT_EQ(live->cameraBottomView()->labelResolution()->text(),
+                  HVManagerCenter::getValueWithPrama("video_resolution").toString());
+        saveScreenshot(&window, "live_view_simulator");
+    }
+    CaptiveNetwork::setSource(nullptr);
+    KDSocketServe::sharedSocketServe()->reset();
+    StatusBar::setHidden(false);
+    qputenv("ZORVIK_LIVE_URL", saved);
+    process.kill();
+    process.waitForFinished(5000);
+}
