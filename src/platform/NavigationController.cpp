@@ -19,6 +19,10 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
     m_back->setObjectName(QStringLiteral("navigationBackButton"));
     m_back->setFlat(true);
     m_back->setFixedWidth(44);
+    // Keep the title centred when the back button is hidden at the root.
+    QSizePolicy policy = m_back->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_back->setSizePolicy(policy);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setAlignment(Qt::AlignCenter);
