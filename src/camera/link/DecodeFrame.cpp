@@ -3,11 +3,13 @@
 #include "MainScreen.h"
 
 #include <cstring>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -27,6 +29,9 @@ bool DecodeFrame::setupFFmpeg()
 {
     if (m_codecCtx)
         return true;
+    // The application keeps no diagnostic log; damaged thumbnails are expected.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     m_codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!m_codec)
         return false;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QVariantMap>
+#include <functional>
+
+class HVTipsView;
+class NavigationController;
+class QWidget;
+
+// The camera-event handling both camera-side base screens share: the banner,
+// the self-timer countdown, the settings store's mode, and the event's error
+// hint. While the live view is on top (three screens on the stack) it leaves
+// every event to the live view.
+namespace CameraSideEvents {
+constexpr int kLiveViewStackCount = 3;
+
+// onUsbStorage runs for "start_usb_storage" (empty: the event changes nothing).
+void handle(NavigationController *nav, HVTipsView *banner, const QVariantMap &event,
+            const std::function<void()> &onUsbStorage);
+
+// A hidden banner over the application's window (or over fallback's window
+// when there is no application window yet).
+HVTipsView *makeBanner(QWidget *fallback);
+} // namespace CameraSideEvents

@@ -1,0 +1,235 @@
+#include "Analytics.h"
+#include "FirmwareCheck.h"
+#include "HVAppDelegate.h"
+#include "HVFileUtilPlus.h"
+#include "IdleTimer.h"
+#include "InternationalControl.h"
+#include "JNFatherNavigationController.h"
+#include "JNSquareController.h"
+#include "Localization.h"
+#include "NotificationCenter.h"
+#include "Paths.h"
+#include "ReachabilityMonitor.h"
+#include "ShareService.h"
+#include "TestEnv.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString cachesChild(const QString &name)
+{
+    return QDir(Paths::caches()).filePath(name);
+}
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ReachabilityMonitor::sharedManager().useFake(true);
+        ShareService::shared().reset();
+        Analytics::shared().reset();
+        HVAppDelegate::setShortVersionForTesting(QStringLiteral("1.0.0"));
+    }
+    void TearDown() override
+    {
+        ReachabilityMonitor::sharedManager().stopMonitoring();
+        ReachabilityMonitor::sharedManager().setReachabilityStatusChangeBlock(nullptr);
+        HVAppDelegate::setShortVersionForTesting(QString());
+        HVFileUtilPlus::setKeyedCacheClear(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, FreshProfileLaunch)
+{
+    // Left-overs of an earlier run in the download folder.
+    touch(QDir(cachesChild(QStringLiteral("QuonFileDown"))).filePath(QStringLiteral("old.jpg")));
+
+    HVAppDelegate app;
+    EXPECT_TRUE(app.applicationDidFinishLaunchingWithOptions());
+
+    EXPECT_TRUE(IdleTimer::isDisabled());
+    EXPECT_EQ(Analytics::shared().channel(), QStringLiteral("AppStore"));
+    EXPECT_TRUE(Analytics::shared().crashReportEnabled());
+    EXPECT_EQ(Analytics::shared().reportRequest(QStringLiteral("http://127.0.0.1/a")), QStringLiteral("http://127.0.0.1/a"));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("userLanguage")), QStringLiteral("zh-Hans"));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
+              QStringLiteral("1.0.0"));
+    // Texts still follow the phone's language, whatever was recorded.
+    EXPECT_EQ(localized("Back"), QStringLiteral("Back"));
+
+    const QDir down(cachesChild(QStringLiteral("QuonFileDown")));
+    EXPECT_TRUE(down.exists());
+    EXPECT_TRUE(down.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    const QDir firmware(cachesChild(QStringLiteral("FireWareFile")));
+    EXPECT_TRUE(firmware.exists());
+    EXPECT_TRUE(firmware.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+    ASSERT_NE(app.window(), nullptr);
+    ASSERT_NE(app.navigationController(), nullptr);
+    ASSERT_EQ(app.navigationController()->count(), 1);
+    EXPECT_NE(qobject_cast<JNSquareController *>(app.navigationController()->topViewController()), nullptr);
+    EXPECT_FALSE(StatusBar::isHidden());
+    EXPECT_TRUE(StatusBar::isLightContent());
+    waitUntil([&] { return app.window()->isVisible(); }, 1000);
+    saveScreenshot(app.window(), QStringLiteral("app_launch_square"));
+}
+
+TEST_F(AppDelegateTest, RelaunchKeepsOrForgetsFirmwareByVersion)
+{
+    struct Case
+    {
+        const char *storedVersion;
+        bool firmwareKept;
+    };
+    const Case cases[] = {{"1.0.0", true}, {"0.9.0", false}};
+    for (const Case &c : cases) {
+        UserDefaults::standard().setObjectForKey(QString::fromLatin1(c.storedVersion),
+                                                 QStringLiteral("last_run_version_of_application"));
+        UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
+        const QString firmwareFile = QDir(cachesChild(QStringLiteral("FireWareFile"))).filePath(QStringLiteral("fw.bin"));
+        touch(firmwareFile);
+
+        HVAppDelegate app;
+        app.applicationDidFinishLaunchingWithOptions();
+        EXPECT_EQ(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")), c.firmwareKept)
+            << c.storedVersion;
+        EXPECT_EQ(QFile::exists(firmwareFile), c.firmwareKept) << c.storedVersion;
+        EXPECT_TRUE(QDir(cachesChild(QStringLiteral("FireWareFile"))).exists());
+        EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
+                  QStringLiteral("1.0.0"));
+    }
+}
+
+TEST_F(AppDelegateTest, LifeCycleNotifications)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    QStringList seen;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, QString(), [&](const Notification &n) {
+        if (n.name.startsWith(QLatin1String("app")))
+            seen << n.name;
+    });
+    app.applicationDidBecomeActive();
+    app.applicationDidEnterBackground();
+    app.applicationDidBecomeActive();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("appEndBackground_Notification"),
+                                 QStringLiteral("appToBackground_Notification"),
+                                 QStringLiteral("appEndBackground_Notification")}));
+}
+
+TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    RecordingFirmwareCheck check;
+    app.setFirmwareCheck(&check);
+    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedManager();
+
+    // Repeated activations before the status is known ask nothing.
+    for (int i = 0; i < 3; ++i)
+        app.applicationDidBecomeActive();
+    spinFor(50);
+    EXPECT_TRUE(check.requests().isEmpty());
+
+    struct Step
+    {
+        int status;
+        QList<bool> expected; // requests this change adds
+    };
+    const Step steps[] = {
+        {ReachabilityMonitor::ReachableViaWiFi, {true}},
+        {ReachabilityMonitor::ReachableViaWWAN, {false}},
+        {ReachabilityMonitor::NotReachable, {}},
+        {ReachabilityMonitor::Unknown, {}},
+        {ReachabilityMonitor::ReachableViaWiFi, {true}},
+    };
+    for (const Step &step : steps) {
+        check.clear();
+        monitor.setFakeStatus(step.status);
+        EXPECT_EQ(check.requests(), step.expected) << step.status;
+    }
+
+    // Becoming active on Wi-Fi reports the status once.
+    check.clear();
+    app.applicationDidBecomeActive();
+    app.applicationDidBecomeActive();
+    waitUntil([&] { return !check.requests().isEmpty(); }, 1000);
+    spinFor(50);
+    EXPECT_EQ(check.requests(), QList<bool>{true});
+}
+
+TEST_F(AppDelegateTest, TerminationDeletesBothFoldersAfterPendingCleanUps)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    int stopWrites = 0;
+    app.setSessionStopWriter([&] { ++stopWrites; });
+    int keyedClears = 0;
+    // A slow clean-up still running when the application ends would re-create
+    // the download folder after termination deleted it.
+    HVFileUtilPlus::setKeyedCacheClear([&] {
+        QThread::msleep(100);
+        ++keyedClears;
+    });
+    touch(QDir(HVFileUtilPlus::getFilePath(QStringLiteral("QuonFileFinished"))).filePath(QStringLiteral("done.mp4")));
+    HVFileUtilPlus::cleanCachesDirIfNeed();
+    HVFileUtilPlus::cleanCachesDirIfNeed();
+
+    app.applicationWillTerminate();
+    EXPECT_EQ(stopWrites, 1);
+    EXPECT_EQ(HVFileUtilPlus::pendingCleanUps(), 0);
+    EXPECT_EQ(keyedClears, 3); // two clean-ups and the termination's own
+    spinFor(100);
+    EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileDown"))));
+    EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileFinished"))));
+}
+
+TEST_F(AppDelegateTest, SharingKeysComeFromTheSettings)
+{
+    QSettings file(QDir(Paths::config()).filePath(QStringLiteral("zorvik.ini")), QSettings::IniFormat);
+    file.setValue(QStringLiteral("endpoints/share_app_key"), QStringLiteral("k-share"));
+    file.setValue(QStringLiteral("endpoints/qq_app_id"), QStringLiteral("100371282"));
+    file.setValue(QStringLiteral("endpoints/wechat_app_id"), QStringLiteral("wx1234"));
+    file.setValue(QStringLiteral("endpoints/qzone_app_secret"), QStringLiteral("s-qzone"));
+    file.sync();
+
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    ShareService &share = ShareService::shared();
+    EXPECT_TRUE(share.isRegistered());
+    // Weibo has no key here and is left out; the others keep their order.
+    EXPECT_EQ(share.connectedServices(),
+              (QStringList{QStringLiteral("QQ"), QStringLiteral("WeChat"), QStringLiteral("QZone")}));
+    EXPECT_FALSE(share.hasKeyFor(ShareService::SinaWeibo));
+
+    EXPECT_TRUE(app.applicationHandleOpenURL(QUrl(QStringLiteral("wx1234://oauth?code=1"))));
+    EXPECT_TRUE(app.applicationHandleOpenURL(QUrl(QStringLiteral("tencent100371282://qzapp"))));
+    EXPECT_TRUE(app.applicationOpenURLSourceApplicationAnnotation(QUrl(QStringLiteral("QQ05fb8b52://response")),
+                                                                  QStringLiteral("com.tencent.mqq"), QVariant()));
+    EXPECT_FALSE(app.applicationHandleOpenURL(QUrl(QStringLiteral("https://127.0.0.1/other"))));
+}
+
+TEST_F(AppDelegateTest, OrientationFollowsTheTopScreen)
+{
+    HVAppDelegate none;
+    EXPECT_EQ(none.applicationSupportedInterfaceOrientationsForWindow(), 26);
+}
