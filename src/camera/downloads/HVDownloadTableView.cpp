@@ -108,8 +108,11 @@ void HVDownloadTableView::layoutRows()
         }
     }
     for (int row = first; row <= last; ++row) {
-        if (m_visible.contains(row))
+        if (HVFileDownTableViewCell *shown = m_visible.value(row, nullptr)) {
+            // The list may have been narrower when the row was placed.
+            shown->setGeometry(0, row * m_rowHeight, m_content->width(), m_rowHeight);
             continue;
+        }
         // A row coming into view is built from its task's state now.
         HVFileDownTableViewCell *cell = m_dataSource->cellForRow(this, row);
         if (!cell)

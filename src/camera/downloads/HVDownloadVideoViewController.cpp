@@ -7,6 +7,7 @@
 #include "HVResultObject.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
+#include "MainScreen.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 
@@ -53,23 +54,48 @@ void HVDownloadVideoViewController::viewDidLoad()
 
 void HVDownloadVideoViewController::createDownVideoFilePregressTableView()
 {
-    const QRect bounds = rect();
-    const int wv = bounds.width();
-    const int hv = bounds.height();
     m_downloadTableView = new HVDownloadTableView(this);
     m_downloadTableView->setObjectName(QStringLiteral("downloadTableView"));
-    m_downloadTableView->setGeometry(0, 0, wv, hv - 20 - 44);
     m_downloadTableView->setRowHeight(HVFileDownTableViewCell::kRowHeight);
-    m_downloadTableView->setStyleSheet(QStringLiteral("background: black;"));
+    // A palette rather than a style sheet: a sheet would cascade into the rows' bars.
+    for (QWidget *w : {static_cast<QWidget *>(m_downloadTableView), m_downloadTableView->viewport(),
+                       m_downloadTableView->widget()}) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        w->setPalette(palette);
+        w->setAutoFillBackground(true);
+    }
     m_downloadTableView->setDataSource(this);
     m_downloadTableView->show();
 
-    auto *bar = new HVProgressView(QRect(0, hv - 20 - 44 - 20, wv, 20), HVFileUtilPlus::totalDiskSpace(),
+    auto *bar = new HVProgressView(QRect(0, 0, MainScreen::width(), 20), HVFileUtilPlus::totalDiskSpace(),
                                    HVFileUtilPlus::freeDiskSpace(), storageFraction(), this);
     bar->setObjectName(QStringLiteral("storageBar"));
     bar->setProperty("tag", kStorageBarTag);
     bar->show();
     bar->raise();
+    layoutList();
+}
+
+void HVDownloadVideoViewController::layoutList()
+{
+    // The list fills the area under the navigation bar and the storage bar lies
+    // over its last 20 points, as on the phone, where the view is still screen
+    // high when it loads (screen height less status and navigation bars).
+    const int wv = width() > 0 && isVisible() ? width() : MainScreen::width();
+    const int hv = height() > 0 && isVisible() ? height() : MainScreen::height() - 20 - 44;
+    if (m_downloadTableView)
+        m_downloadTableView->setGeometry(0, 0, wv, hv);
+    if (HVProgressView *bar = storageBar()) {
+        bar->setGeometry(0, hv - 20, wv, 20);
+        refreshStorageBar();
+    }
+}
+
+void HVDownloadVideoViewController::resizeEvent(QResizeEvent *event)
+{
+    KDBaseViewController::resizeEvent(event);
+    layoutList();
 }
 
 HVProgressView *HVDownloadVideoViewController::storageBar() const

@@ -56,7 +56,11 @@ public:
     // free / total space for the storage bar; 0 when the sizes cannot be read.
     static double storageFraction();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void layoutList();
     void refreshRowOfTask(HVDownTask *task);
     void refreshStorageBar();
 
