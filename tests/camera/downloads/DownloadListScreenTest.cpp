@@ -261,3 +261,37 @@ TEST_F(ListScreenTest, FollowsProgressAndOutcomesOfARealDownload)
 }
 
 } // namespace
+
+namespace {
+
+// A long list builds rows only for what is on screen and reuses them while
+// scrolling; a row coming into view shows its own task, and a notification
+// for a task scrolled away changes no row.
+TEST_F(ListScreenTest, LongListReusesRowsWhileScrolling)
+{
+    for (int i = 0; i < 40; ++i)
+        listed(QStringLiteral("F%1.jpg").arg(i, 2, 10, QLatin1Char('0')), i % 2 ? 4 : 2);
+    open();
+    HVDownloadTableView *table = screen->downloadTableView();
+    EXPECT_EQ(table->numberOfRows(), 40);
+    const QList<int> first = table->indexesForVisibleRows();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), 12);
+    EXPECT_EQ(row(39), nullptr);
+    const int built = int(screen->findChildren<HVFileDownTableViewCell *>().size());
+
+    HVDownTask *last = m->fileList().at(39);
+    last->setStatus(0);
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
+                                                             notificationObject(last));
+    table->scrollToRow(39);
+    ASSERT_NE(row(39), nullptr);
+    EXPECT_EQ(row(39)->labelName()->text(), QStringLiteral("F39.jpg"));
+    // Built from the task's state now, not from the row's previous task.
+    EXPECT_EQ(row(39)->statusImageName(), QStringLiteral("down_begin"));
+    EXPECT_EQ(row(0), nullptr);
+    EXPECT_LE(int(screen->findChildren<HVFileDownTableViewCell *>().size()), built + 1);
+    saveScreenshot(window.get(), QStringLiteral("download_list_scrolled"));
+}
+
+} // namespace
