@@ -1,6 +1,8 @@
 #include "HVAppDelegate.h"
 
 #include "Analytics.h"
+#include "AsyncSocket.h"
+#include "CameraLinkHooks.h"
 #include "FirmwareCheck.h"
 #include "HVFileUtilPlus.h"
 #include "HVUserDefaultsUtils.h"
@@ -8,6 +10,7 @@
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
+#include "KDSocketServe.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -20,11 +23,43 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 QPointer<HVAppDelegate> g_delegate;
 QString g_versionOverride;
+int g_signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop normally, so the termination steps
+// run (the stop command, the folder clean-up) as when the window is closed.
+void quitOnSignals(QApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 } // namespace
 
 HVAppDelegate::HVAppDelegate()
@@ -70,6 +105,9 @@ JNFatherNavigationController *HVAppDelegate::navigationController() const
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
+    // Session start and stop empty the caches through the folder helper.
+    CameraLinkHooks::setCacheCleanUp([] { HVFileUtilPlus::cleanCachesDirIfNeed(); });
+
     // 1. The screen stays awake (the firmware upload screen changes this).
     IdleTimer::setDisabled(true);
 
@@ -167,6 +205,8 @@ void HVAppDelegate::applicationWillTerminate()
     // instead of into the send queue, which would never run.
     if (m_stopWriter)
         m_stopWriter();
+    else
+        writeStopSessionNow();
     HVFileUtilPlus::clearKeyedCache();
     // A clean-up started by the session stop would re-create the download
     // folder after the delete below; let every pending one finish first.
@@ -175,13 +215,26 @@ void HVAppDelegate::applicationWillTerminate()
     HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kFinishedFolder);
 }
 
+void HVAppDelegate::writeStopSessionNow()
+{
+    KDSocketServe *serve = KDSocketServe::sharedSocketServe();
+    AsyncSocket *socket = serve->socket();
+    if (!socket || !socket->isConnected())
+        return;
+    // The stop-session command (message 258) as the command builders write it.
+    const QByteArray stop =
+        QByteArray("{\"token\":") + QByteArray::number(serve->tokenNumber()) + QByteArray(",\"msg_id\":258}");
+    socket->writeDataWithTimeoutTag(stop, 1.0, 0);
+    socket->flushWrites(1000);
+}
+
 bool HVAppDelegate::applicationHandleOpenURL(const QUrl &url)
 {
     return ShareService::shared().handleOpenURL(url, this);
 }
 
 bool HVAppDelegate::applicationOpenURLSourceApplicationAnnotation(const QUrl &url, const QString &sourceApplication,
-                                                                 const QVariant &annotation)
+                                                                  const QVariant &annotation)
 {
     return ShareService::shared().handleOpenURLSourceApplicationAnnotation(url, sourceApplication, annotation, this);
 }
@@ -196,33 +249,36 @@ int HVAppDelegate::applicationSupportedInterfaceOrientationsForWindow() const
 
 int HVAppDelegate::applicationMain(QApplication &app)
 {
+    quitOnSignals(app);
     HVAppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
-        switch (state) {
-        case Qt::ApplicationActive:
-            if (!delegate.m_active)
-                delegate.applicationDidBecomeActive();
-            break;
-        case Qt::ApplicationInactive:
-            delegate.applicationWillResignActive();
-            break;
-        case Qt::ApplicationHidden:
-        case Qt::ApplicationSuspended:
-            if (delegate.m_active) {
-                delegate.applicationWillResignActive();
-                delegate.applicationDidEnterBackground();
-            }
-            break;
-        }
-    });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         switch (state) {
+                         case Qt::ApplicationActive:
+                             if (!delegate.m_active)
+                                 delegate.applicationDidBecomeActive();
+                             break;
+                         case Qt::ApplicationInactive:
+                             delegate.applicationWillResignActive();
+                             break;
+                         case Qt::ApplicationHidden:
+                         case Qt::ApplicationSuspended:
+                             if (delegate.m_active) {
+                                 delegate.applicationWillResignActive();
+                                 delegate.applicationDidEnterBackground();
+                             }
+                             break;
+                         }
+                     });
     // Platforms without activation reports (offscreen, some window managers)
     // still start active once the loop runs.
     QTimer::singleShot(0, &delegate, [&delegate] {
         if (!delegate.m_active)
             delegate.applicationDidBecomeActive();
     });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
     const int rc = app.exec();
     delegate.applicationWillTerminate();
     return rc;

@@ -55,12 +55,13 @@ public:
     void setFirmwareCheck(FirmwareCheck *check);
     FirmwareCheck *firmwareCheck() const { return m_firmwareCheck; }
 
-    // Writes the stop-session command straight to a connected camera at
-    // termination (no queue: the loop is about to end). Installed by the link.
+    // Termination writes the stop-session command straight to a connected
+    // camera (no queue: the loop is about to end); tests may replace that.
     void setSessionStopWriter(std::function<void()> writer) { m_stopWriter = std::move(writer); }
 
 private:
     void reachabilityChanged(int status);
+    void writeStopSessionNow();
 
     QPointer<Window> m_window;
     std::unique_ptr<FirmwareCheck> m_ownCheck;

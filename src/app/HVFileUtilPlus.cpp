@@ -1,6 +1,7 @@
 #include "HVFileUtilPlus.h"
 
 #include "AlbumHelper.h"
+#include "DiskCache.h"
 #include "HVDownServe.h"
 #include "HVDownTask.h"
 #include "HVFileDownManager.h"
@@ -66,7 +67,8 @@ public:
             m_mainTasks.push_back(task);
             m_cv.notify_all(); // a main thread waiting in waitIdle runs it
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { drainMainTasks(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { drainMainTasks(); }, Qt::QueuedConnection);
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait(lock, [&] { return task->done; });
     }
@@ -173,6 +175,8 @@ void callHook(std::function<void()> Hooks::*member)
     }
     if (fn)
         fn();
+    else if (member == &Hooks::keyedCacheClear)
+        DiskCache::shared().clear(); // thumbnails and video durations
 }
 
 void markSaving(const QString &name, bool saving)

@@ -59,7 +59,8 @@ public:
     // steps they hand to the main thread meanwhile.
     static void waitForCleanUps();
     static int pendingCleanUps();
-    // What the clean-ups empty besides the download folder.
+    // What the clean-ups empty besides the download folder: by default the
+    // shared keyed disk cache, and no web-image cache until one is installed.
     static void setKeyedCacheClear(std::function<void()> clear);
     static void setWebImageCacheClear(std::function<void()> clear);
     static void clearKeyedCache();

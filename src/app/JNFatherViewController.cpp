@@ -14,9 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-JNFatherViewController::JNFatherViewController(QWidget *parent) : ViewController(parent)
-{
-}
+JNFatherViewController::JNFatherViewController(QWidget *parent) : ViewController(parent) {}
 
 QImage JNFatherViewController::createImageWithColor(const QColor &color)
 {
@@ -128,8 +126,8 @@ bool JNFatherViewController::isCameraNetwork(const QVariantMap &network)
     if (!network.contains(QStringLiteral("SSID")))
         return false;
     const QString ssid = network.value(QStringLiteral("SSID")).toString();
-    return ssid.contains(QLatin1String("Q47")) || ssid.contains(QLatin1String("KVPL"))
-           || ssid.contains(QLatin1String("RavaraRivada"));
+    return ssid.contains(QLatin1String("Q47")) || ssid.contains(QLatin1String("KVPL")) ||
+           ssid.contains(QLatin1String("RavaraRivada"));
 }
 
 void JNFatherViewController::checkupEquipment(QPushButton *button)

@@ -28,6 +28,7 @@ OQSystemBackButton::OQSystemBackButton(QWidget *parent) : QAbstractButton(parent
 void OQSystemBackButton::updateHighlight()
 {
     const bool down = isDown();
-    m_arrow->setPixmap(ImageAssets::imageNamed(down ? QStringLiteral("btn_back_pressed") : QStringLiteral("btn_back_normal")));
+    m_arrow->setPixmap(
+        ImageAssets::imageNamed(down ? QStringLiteral("btn_back_pressed") : QStringLiteral("btn_back_normal")));
     m_label->setStyleSheet(down ? QStringLiteral("color: lightgray;") : QStringLiteral("color: white;"));
 }

@@ -42,9 +42,7 @@ void Analytics::beginLogPageView(const QString &page)
     m_pages.push_back(page);
 }
 
-void Analytics::endLogPageView(const QString &)
-{
-}
+void Analytics::endLogPageView(const QString &) {}
 
 void Analytics::event(const QString &name)
 {

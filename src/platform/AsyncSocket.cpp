@@ -1,5 +1,7 @@
 #include "AsyncSocket.h"
 
+#include <QDeadlineTimer>
+
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -127,6 +129,18 @@ void AsyncSocket::disconnectAfterWriting()
     m_readTimer.stop();
     if (m_writes.empty())
         close();
+}
+
+bool AsyncSocket::flushWrites(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QPointer<AsyncSocket> self(this);
+    while (self && m_connected && !m_closing && !m_writes.empty()) {
+        maybeDequeueWrite();
+        if (deadline.hasExpired() || !m_socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+    }
+    return self && m_writes.empty();
 }
 
 void AsyncSocket::onConnected()

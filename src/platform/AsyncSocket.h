@@ -63,6 +63,9 @@ public:
     void disconnect();
     // Closes once every queued write has gone out.
     void disconnectAfterWriting();
+    // Blocks until every queued write has gone out or timeoutMs passed; for the
+    // last words before the event loop ends. True when all went out.
+    bool flushWrites(int timeoutMs);
 
     bool isConnected() const;
     bool isDisconnected() const { return !m_started; }

@@ -139,7 +139,8 @@ QVariantMap copyCurrentNetworkInfo(const QString &interfaceName)
         if (i.name == interfaceName) {
             QVariantMap network = i.network;
             if (network.contains(QStringLiteral("BSSID")))
-                network.insert(QStringLiteral("BSSID"), normalizedBSSID(network.value(QStringLiteral("BSSID")).toString()));
+                network.insert(QStringLiteral("BSSID"),
+                               normalizedBSSID(network.value(QStringLiteral("BSSID")).toString()));
             return network;
         }
     }

@@ -96,8 +96,8 @@ QString PhotoLibrary::saveImage(const QImage &image, const QString &suggestedNam
         return QStringLiteral("The photo library cannot be written.");
     const QString path = QDir(folder).filePath(freeName(folder, name));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, QFileInfo(path).suffix().toUpper().toLatin1().constData())
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        !image.save(&file, QFileInfo(path).suffix().toUpper().toLatin1().constData()) || !file.commit())
         return QStringLiteral("The photo library refused the image.");
     if (assetUrl)
         *assetUrl = kAssetPrefix + QFileInfo(path).fileName();

@@ -1,11 +1,16 @@
 #include "Analytics.h"
+#include "CameraLinkHooks.h"
+#include "DiskCache.h"
+#include "FakeCamera.h"
 #include "FirmwareCheck.h"
 #include "HVAppDelegate.h"
 #include "HVFileUtilPlus.h"
+#include "HVSendCommandHandler.h"
 #include "IdleTimer.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
+#include "KDSocketServe.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
@@ -22,6 +27,13 @@
 #include <memory>
 
 namespace {
+
+// Qt's list compare hands null to memcmp for empty lists of plain values,
+// which the sanitizer build rejects; compare as standard vectors.
+std::vector<bool> vec(const QList<bool> &list)
+{
+    return std::vector<bool>(list.begin(), list.end());
+}
 
 QString cachesChild(const QString &name)
 {
@@ -52,6 +64,8 @@ protected:
         ReachabilityMonitor::sharedManager().setReachabilityStatusChangeBlock(nullptr);
         HVAppDelegate::setShortVersionForTesting(QString());
         HVFileUtilPlus::setKeyedCacheClear(nullptr);
+        CameraLinkHooks::resetToDefaults();
+        KDSocketServe::sharedSocketServe()->reset();
     }
 };
 
@@ -68,7 +82,8 @@ TEST_F(AppDelegateTest, FreshProfileLaunch)
     EXPECT_TRUE(IdleTimer::isDisabled());
     EXPECT_EQ(Analytics::shared().channel(), QStringLiteral("AppStore"));
     EXPECT_TRUE(Analytics::shared().crashReportEnabled());
-    EXPECT_EQ(Analytics::shared().reportRequest(QStringLiteral("http://127.0.0.1/a")), QStringLiteral("http://127.0.0.1/a"));
+    EXPECT_EQ(Analytics::shared().reportRequest(QStringLiteral("http://127.0.0.1/a")),
+              QStringLiteral("http://127.0.0.1/a"));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("userLanguage")), QStringLiteral("zh-Hans"));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
               QStringLiteral("1.0.0"));
@@ -104,7 +119,8 @@ TEST_F(AppDelegateTest, RelaunchKeepsOrForgetsFirmwareByVersion)
         UserDefaults::standard().setObjectForKey(QString::fromLatin1(c.storedVersion),
                                                  QStringLiteral("last_run_version_of_application"));
         UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
-        const QString firmwareFile = QDir(cachesChild(QStringLiteral("FireWareFile"))).filePath(QStringLiteral("fw.bin"));
+        const QString firmwareFile =
+            QDir(cachesChild(QStringLiteral("FireWareFile"))).filePath(QStringLiteral("fw.bin"));
         touch(firmwareFile);
 
         HVAppDelegate app;
@@ -156,16 +172,14 @@ TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
         QList<bool> expected; // requests this change adds
     };
     const Step steps[] = {
-        {ReachabilityMonitor::ReachableViaWiFi, {true}},
-        {ReachabilityMonitor::ReachableViaWWAN, {false}},
-        {ReachabilityMonitor::NotReachable, {}},
-        {ReachabilityMonitor::Unknown, {}},
+        {ReachabilityMonitor::ReachableViaWiFi, {true}}, {ReachabilityMonitor::ReachableViaWWAN, {false}},
+        {ReachabilityMonitor::NotReachable, {}},         {ReachabilityMonitor::Unknown, {}},
         {ReachabilityMonitor::ReachableViaWiFi, {true}},
     };
     for (const Step &step : steps) {
         check.clear();
         monitor.setFakeStatus(step.status);
-        EXPECT_EQ(check.requests(), step.expected) << step.status;
+        EXPECT_EQ(vec(check.requests()), vec(step.expected)) << step.status;
     }
 
     // Becoming active on Wi-Fi reports the status once.
@@ -174,7 +188,7 @@ TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
     app.applicationDidBecomeActive();
     waitUntil([&] { return !check.requests().isEmpty(); }, 1000);
     spinFor(50);
-    EXPECT_EQ(check.requests(), QList<bool>{true});
+    EXPECT_EQ(vec(check.requests()), std::vector<bool>{true});
 }
 
 TEST_F(AppDelegateTest, TerminationDeletesBothFoldersAfterPendingCleanUps)
@@ -232,4 +246,46 @@ TEST_F(AppDelegateTest, OrientationFollowsTheTopScreen)
 {
     HVAppDelegate none;
     EXPECT_EQ(none.applicationSupportedInterfaceOrientationsForWindow(), 26);
+}
+
+TEST_F(AppDelegateTest, TerminationWritesTheStopCommandPastABlockedQueue)
+{
+    FakeCamera camera;
+    ASSERT_TRUE(camera.start());
+    camera.exportEndpoints();
+    KDSocketServe *serve = KDSocketServe::sharedSocketServe();
+    serve->reset();
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+
+    HVSendCommandHandler::connectSocket();
+    ASSERT_TRUE(camera.waitForCommandConnection());
+    ASSERT_TRUE(waitUntil([&] { return serve->socket() && serve->socket()->isConnected(); }));
+    HVSendCommandHandler::startSession();
+    ASSERT_TRUE(camera.waitForCommand(257));
+    ASSERT_TRUE(waitUntil([&] { return serve->tokenNumber() == camera.token(); }));
+    // A command the camera never answers holds the send queue.
+    camera.setSilent(3);
+    HVSendCommandHandler::getAllCurrentSettings();
+    ASSERT_TRUE(camera.waitForCommand(3));
+
+    app.applicationWillTerminate();
+    ASSERT_TRUE(camera.waitForCommand(258, 2000));
+    const QJsonObject stop = camera.commands().constLast();
+    EXPECT_EQ(stop.value(QStringLiteral("msg_id")).toInt(), 258);
+    EXPECT_EQ(stop.value(QStringLiteral("token")).toInt(), camera.token());
+    EXPECT_EQ(HVFileUtilPlus::pendingCleanUps(), 0);
+    EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileDown"))));
+}
+
+TEST_F(AppDelegateTest, SessionStartAndStopRunTheCleanUp)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    touch(QDir(cachesChild(QStringLiteral("QuonFileDown"))).filePath(QStringLiteral("left.jpg")));
+    DiskCache::shared().setStringForKey(QStringLiteral("12"), QStringLiteral("duration-key"), 86400);
+    CameraLinkHooks::cleanCachesDirIfNeed();
+    HVFileUtilPlus::waitForCleanUps();
+    EXPECT_TRUE(QDir(cachesChild(QStringLiteral("QuonFileDown"))).isEmpty());
+    EXPECT_FALSE(DiskCache::shared().hasEntryForKey(QStringLiteral("duration-key")));
 }

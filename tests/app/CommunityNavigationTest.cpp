@@ -70,16 +70,16 @@ TEST_F(CommunityNavigationTest, CameraNetworkTable)
     const Case cases[] = {
         {"HomeWifi", "04:E6:76:12:34:56", true}, // Linux writes it so; normalised to "4:e6:76:..."
         {nullptr, "4:e6:76:a:b:c", true},
-        {"Cafe", "4:e6:7", false},              // too short for the prefix
+        {"Cafe", "4:e6:7", false}, // too short for the prefix
         {"Cafe", "14:e6:76:0:0:1", false},
         {"Q47_1234", "00:11:22:33:44:55", true},
         {"my-KVPL", nullptr, true},
         {"RavaraRivada-5G", nullptr, true},
-        {"q47_1234", nullptr, false},           // containment is case-sensitive
+        {"q47_1234", nullptr, false}, // containment is case-sensitive
         {"kvpl", nullptr, false},
         {"ravararivada", nullptr, false},
         {"Home", "00:11:22:33:44:55", false},
-        {nullptr, nullptr, false},              // no information at all
+        {nullptr, nullptr, false}, // no information at all
     };
     for (const Case &c : cases) {
         nav->popToRootViewControllerAnimated(false);

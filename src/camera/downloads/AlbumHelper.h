@@ -7,7 +7,10 @@
 // The album step of the photo library: makes the album "zorvik" exist once per
 // run, and adds a saved asset to an album by name (creating it when missing).
 namespace AlbumHelper {
-inline QString zorvikAlbumName() { return QStringLiteral("zorvik"); }
+inline QString zorvikAlbumName()
+{
+    return QStringLiteral("zorvik");
+}
 
 void addZorvikAlbumForIOS8();
 void addCustomAlbum(const QString &name);

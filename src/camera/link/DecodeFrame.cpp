@@ -68,9 +68,9 @@ bool DecodeFrame::setupScaler()
     m_pictureValid = av_image_alloc(m_picture, m_pictureLinesize, width, height, AV_PIX_FMT_RGB24, 1) >= 0;
     if (!m_pictureValid)
         return false;
-    m_swsContext = sws_getCachedContext(m_swsContext, m_avFrame->width, m_avFrame->height,
-                                        AVPixelFormat(m_avFrame->format), width, height, AV_PIX_FMT_RGB24,
-                                        SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    m_swsContext =
+        sws_getCachedContext(m_swsContext, m_avFrame->width, m_avFrame->height, AVPixelFormat(m_avFrame->format), width,
+                             height, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_swsContext)
         return false;
     m_srcWidth = m_avFrame->width;
@@ -141,8 +141,8 @@ QImage DecodeFrame::decodeFrametoRgb(const QByteArray &data)
     }
 
     // A new picture size (or format) needs a new scaler and buffer.
-    if (m_swsContext
-        && (m_avFrame->width != m_srcWidth || m_avFrame->height != m_srcHeight || m_avFrame->format != m_srcFormat))
+    if (m_swsContext &&
+        (m_avFrame->width != m_srcWidth || m_avFrame->height != m_srcHeight || m_avFrame->format != m_srcFormat))
         closeScaler();
     if (!m_swsContext && !setupScaler()) {
         closeScaler();
@@ -150,8 +150,7 @@ QImage DecodeFrame::decodeFrametoRgb(const QByteArray &data)
         return QImage();
     }
 
-    sws_scale(m_swsContext, m_avFrame->data, m_avFrame->linesize, 0, m_avFrame->height, m_picture,
-              m_pictureLinesize);
+    sws_scale(m_swsContext, m_avFrame->data, m_avFrame->linesize, 0, m_avFrame->height, m_picture, m_pictureLinesize);
     av_frame_unref(m_avFrame);
 
     const QByteArray rgb(reinterpret_cast<const char *>(m_picture[0]), qsizetype(m_pictureLinesize[0]) * m_outHeight);

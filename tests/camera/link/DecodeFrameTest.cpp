@@ -135,11 +135,7 @@ TEST(DecodeFrameTest, DamagedOrForeignInputGivesNoPicture)
     for (char &c : random)
         c = char(rng.bounded(256));
     const QList<QByteArray> inputs = {
-        QByteArray(),
-        QByteArray("not a video frame at all"),
-        random,
-        frame.left(frame.size() / 2),
-        frame.left(40),
+        QByteArray(), QByteArray("not a video frame at all"), random, frame.left(frame.size() / 2), frame.left(40),
     };
     for (const QByteArray &input : inputs)
         EXPECT_TRUE(decodeOnce(input, 375).isNull()) << input.size();

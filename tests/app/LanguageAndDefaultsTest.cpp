@@ -1,0 +1,36 @@
+#include "HVUserDefaultsUtils.h"
+#include "InternationalControl.h"
+#include "Localization.h"
+#include "TestEnv.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+TEST(LanguageAndDefaultsTest, LanguageRecordIsWrittenButNotUsedForTexts)
+{
+    InternationalControl::setUserlanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(InternationalControl::userLanguage(), QStringLiteral("zh-Hans"));
+    EXPECT_FALSE(InternationalControl::bundle().isEmpty());
+    EXPECT_EQ(localized("Back"), QStringLiteral("Back")); // the phone's language, English here
+
+    InternationalControl::setUserlanguage(QStringLiteral("xx"));
+    EXPECT_TRUE(InternationalControl::bundle().isEmpty()); // no such table
+
+    UserDefaults::standard().removeObjectForKey(QStringLiteral("userLanguage"));
+    UserDefaults::standard().setObjectForKey(QStringList{QStringLiteral("zh-Hans"), QStringLiteral("en")},
+                                             QStringLiteral("AppleLanguages"));
+    InternationalControl::initUserLanguage();
+    EXPECT_EQ(InternationalControl::userLanguage(), QStringLiteral("zh-Hans"));
+}
+
+TEST(LanguageAndDefaultsTest, DefaultsWrapper)
+{
+    EXPECT_FALSE(HVUserDefaultsUtils::valueWithKey(QStringLiteral("k")).isValid());
+    HVUserDefaultsUtils::saveValueForKey(QStringLiteral("v"), QStringLiteral("k"));
+    EXPECT_EQ(HVUserDefaultsUtils::valueWithKey(QStringLiteral("k")).toString(), QStringLiteral("v"));
+    HVUserDefaultsUtils::removeValueForKey(QStringLiteral("k"));
+    EXPECT_FALSE(HVUserDefaultsUtils::valueWithKey(QStringLiteral("k")).isValid());
+    EXPECT_FALSE(HVUserDefaultsUtils::boolValueWithKey(QStringLiteral("flag")));
+    HVUserDefaultsUtils::saveBoolValueWithKey(true, QStringLiteral("flag"));
+    EXPECT_TRUE(HVUserDefaultsUtils::boolValueWithKey(QStringLiteral("flag")));
+}

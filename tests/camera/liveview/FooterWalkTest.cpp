@@ -1,0 +1,58 @@
+#include "CaptiveNetwork.h"
+#include "CameraLinkHooks.h"
+#include "FakeCamera.h"
+#include "HVCameraViewController.h"
+#include "HVConnecViewController.h"
+#include "HVManagerCenter.h"
+#include "JNFatherNavigationController.h"
+#include "JNSquareController.h"
+#include "KDSocketServe.h"
+#include "TestEnv.h"
+#include "Window.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// From the square's camera button on the camera's network, through the connect
+// screen, to the live view, against a camera on loopback.
+TEST(FooterWalk, CameraButtonThroughTheConnectScreenToTheLiveView)
+{
+    KDSocketServe::sharedSocketServe()->reset();
+    CameraLinkHooks::resetToDefaults();
+    HVManagerCenter::sharedValueManager()->setMutDicAllSetting(std::nullopt);
+    FakeCamera camera;
+    ASSERT_TRUE(camera.start());
+    camera.exportEndpoints();
+    camera.setResponder(3, [](const QJsonObject &) {
+        QJsonArray param{QJsonObject{{"app_status", "idle"}}, QJsonObject{{"video_resolution", "1920x1080 30P 16:9"}},
+                         QJsonObject{{"preview_status", "on"}}};
+        return QJsonDocument(QJsonObject{{"rval", 0}, {"msg_id", 3}, {"param", param}}).toJson(QJsonDocument::Compact);
+    });
+    camera.setResponder(259, [&](const QJsonObject &) {
+        QTimer::singleShot(0, &camera, [&] { camera.sendEvent("vf_start"); });
+        return QByteArray(R"({"rval":0,"msg_id":259})");
+    });
+    CaptiveNetwork::setSource([] {
+        return QList<CaptiveNetwork::Interface>{{QStringLiteral("wlan0"), QVariantMap{{"SSID", "Q47_SIM"}}}};
+    });
+
+    {
+        Window window;
+        auto *square = new JNSquareController();
+        auto *nav = new JNFatherNavigationController(square);
+        window.setRootViewController(nav);
+        window.show();
+        QTest::mouseClick(square->cameraButton(), Qt::LeftButton);
+        ASSERT_NE(qobject_cast<HVConnecViewController *>(nav->topViewController()), nullptr);
+        EXPECT_TRUE(StatusBar::isHidden());
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<HVCameraViewController *>(nav->topViewController()); }, 5000));
+        EXPECT_EQ(nav->count(), 3);
+        EXPECT_EQ(camera.commandIds().mid(0, 4), (QList<int>{257, 3, 2, 259}));
+    }
+    CaptiveNetwork::setSource(nullptr);
+    KDSocketServe::sharedSocketServe()->reset();
+    StatusBar::setHidden(false);
+}
