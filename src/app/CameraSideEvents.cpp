@@ -1,6 +1,7 @@
 #include "CameraSideEvents.h"
 
 #include "HVErrorUtil.h"
+#include "HVSendCommandHandler.h"
 #include "HVManagerCenter.h"
 #include "HVTipsView.h"
 #include "Localization.h"
@@ -89,6 +90,17 @@ HVTipsView *makeBanner(QWidget *fallback)
     auto *banner = new HVTipsView(host ? host->rect() : QRect(QPoint(0, 0), QSize(Window::kWidth, Window::kHeight)), host);
     banner->hide();
     return banner;
+}
+
+void leaveToSquare(NavigationController *nav)
+{
+    HVSendCommandHandler::stopSession();
+    if (nav)
+        nav->setNavigationBarHiddenAnimated(false, false);
+    StatusBar::setHidden(false, true);
+    StatusBar::setLightContent(true);
+    if (nav)
+        nav->popToRootViewControllerAnimated(true);
 }
 
 } // namespace CameraSideEvents

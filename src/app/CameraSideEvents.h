@@ -18,6 +18,11 @@ constexpr int kLiveViewStackCount = 3;
 void handle(NavigationController *nav, HVTipsView *banner, const QVariantMap &event,
             const std::function<void()> &onUsbStorage);
 
+// Leaves the camera side for the community square: stops the camera session
+// (message 258), shows the navigation and status bars again and pops the stack
+// to its root. Every road back to the square goes through here.
+void leaveToSquare(NavigationController *nav);
+
 // A hidden banner over the application's window (or over fallback's window
 // when there is no application window yet).
 HVTipsView *makeBanner(QWidget *fallback);

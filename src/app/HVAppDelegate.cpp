@@ -5,6 +5,7 @@
 #include "CameraLinkHooks.h"
 #include "FirmwareCheck.h"
 #include "HVFileUtilPlus.h"
+#include "HVManagerCenter.h"
 #include "HVUserDefaultsUtils.h"
 #include "IdleTimer.h"
 #include "InternationalControl.h"
@@ -107,6 +108,10 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
     // Session start and stop empty the caches through the folder helper.
     CameraLinkHooks::setCacheCleanUp([] { HVFileUtilPlus::cleanCachesDirIfNeed(); });
+    // Camera error events update the one settings store (card removed or inserted).
+    CameraLinkHooks::setSettingsStore(
+        [](const QString &name) { return HVManagerCenter::getValueWithPrama(name).toString(); },
+        [](const QString &name, const QString &value) { HVManagerCenter::setValueForKey(value, name); });
 
     // 1. The screen stays awake (the firmware upload screen changes this).
     IdleTimer::setDisabled(true);

@@ -72,14 +72,7 @@ void KDBaseViewController::fatherVCNotification(const QVariantMap &event)
 void KDBaseViewController::popToRootVC()
 {
     ViewControllerHUD::showHint(localized("camera_enter_usb_storage"));
-    HVSendCommandHandler::stopSession();
-    NavigationController *nav = navigationController();
-    if (nav)
-        nav->setNavigationBarHiddenAnimated(false, false);
-    StatusBar::setHidden(false, true);
-    StatusBar::setLightContent(true);
-    if (nav)
-        nav->popToRootViewControllerAnimated(true);
+    CameraSideEvents::leaveToSquare(navigationController());
 }
 
 void KDBaseViewController::connctFail()

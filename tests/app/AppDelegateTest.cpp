@@ -1,5 +1,6 @@
 #include "Analytics.h"
 #include "CameraLinkHooks.h"
+#include "HVManagerCenter.h"
 #include "DiskCache.h"
 #include "FakeCamera.h"
 #include "FirmwareCheck.h"
@@ -288,4 +289,15 @@ TEST_F(AppDelegateTest, SessionStartAndStopRunTheCleanUp)
     HVFileUtilPlus::waitForCleanUps();
     EXPECT_TRUE(QDir(cachesChild(QStringLiteral("QuonFileDown"))).isEmpty());
     EXPECT_FALSE(DiskCache::shared().hasEntryForKey(QStringLiteral("duration-key")));
+}
+
+TEST_F(AppDelegateTest, CameraErrorEventsWriteTheSettingsStore)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    HVManagerCenter::sharedValueManager()->getMutDicALLSetting(
+        QByteArray(R"({"rval":0,"msg_id":3,"param":[{"sd_card_status":"insert"}]})"));
+    CameraLinkHooks::setSettingValue(QStringLiteral("sd_card_status"), QStringLiteral("remove"));
+    EXPECT_EQ(HVManagerCenter::getValueWithPrama(QStringLiteral("sd_card_status")).toString(), QString("remove"));
+    EXPECT_EQ(CameraLinkHooks::settingValue(QStringLiteral("sd_card_status")), QString("remove"));
 }

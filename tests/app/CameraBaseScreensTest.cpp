@@ -1,3 +1,4 @@
+#include "CameraSession.h"
 #include "FakeCamera.h"
 #include "HUD.h"
 #include "HVFailViewController.h"
@@ -176,15 +177,7 @@ TEST_F(CameraBaseScreens, OnlyTheScreenOnTopReacts)
 TEST_F(CameraBaseScreens, UsbStorageLeavesTheCameraSideOnlyFromTheSubScreenBase)
 {
     FakeCamera camera;
-    ASSERT_TRUE(camera.start());
-    camera.exportEndpoints();
-    bool connected = false;
-    NotificationCenter::defaultCenter().addObserver(&camera, "CONNECT_IP_SUCCESS",
-                                                    [&](const Notification &) { connected = true; });
-    HVSendCommandHandler::connectSocket();
-    ASSERT_TRUE(waitUntil([&] { return connected; }));
-    HVSendCommandHandler::startSession();
-    ASSERT_TRUE(camera.waitForCommand(257));
+    ASSERT_TRUE(startCameraSession(camera));
 
     // The file browser's base stays.
     auto *browser = new HVViewController();

@@ -333,12 +333,17 @@ TEST_F(FileUtilPlusTest, CleanUpSparesAFileBeingSaved)
 TEST_F(FileUtilPlusTest, OlderCleanUpStopsTheSecondDownloader)
 {
     HVDownServe *serve = HVDownServe::sharedDownServe();
-    const int pauses = serve->pauseCount();
-    const int removes = serve->removeQueueCount();
+    // As while a transfer runs: items wait and none starts.
+    serve->ququeManager().setContinuance(false);
+    HVSendObject item;
+    item.setName(QStringLiteral("A.JPG"));
+    item.setPath(QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/A.JPG"));
+    serve->downFile(item);
+    ASSERT_EQ(serve->ququeManager().length(), 1);
     writeFile(QDir(downFolder()).filePath(QStringLiteral("x.jpg")), "x");
     HVFileUtilPlus::cleanDownLoadFilel();
     HVFileUtilPlus::waitForCleanUps();
-    EXPECT_EQ(serve->pauseCount(), pauses + 1);
-    EXPECT_EQ(serve->removeQueueCount(), removes + 1);
+    EXPECT_TRUE(serve->ququeManager().isEmpty());
+    EXPECT_TRUE(serve->ququeManager().continuance());
     EXPECT_FALSE(QFileInfo::exists(downFolder())); // not created again
 }

@@ -37,12 +37,17 @@ void HVHttpTransfer::start()
     if (m_file.size() != m_offset)
         m_offset = m_file.size();
 
-    QNetworkRequest request(m_url);
-    request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_offset) + '-');
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkRequest request;
+    if (requestFor) {
+        request = requestFor(m_url, m_offset);
+    } else {
+        request.setUrl(m_url);
+        request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_offset) + '-');
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setTransferTimeout(m_timeoutMs);
+    }
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(m_timeoutMs);
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(kReadBuffer);
     connect(m_reply, &QNetworkReply::readyRead, this, &HVHttpTransfer::onReadyRead);

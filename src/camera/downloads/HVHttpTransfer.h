@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -30,6 +31,9 @@ public:
     qint64 offset() const { return m_offset; }
     bool isRunning() const { return m_running; }
 
+    // Builds the request for the address and the offset the file ends at; when
+    // unset every request asks for "Range: bytes=N-", N = 0 included.
+    std::function<QNetworkRequest(const QUrl &, qint64)> requestFor;
     // (bytes of this chunk, bytes read in this transfer, length announced for this
     // transfer or -1 when the reply gave none)
     std::function<void(qint64, qint64, qint64)> onProgress;

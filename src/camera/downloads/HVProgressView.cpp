@@ -46,6 +46,7 @@ void HVProgressView::setProgressDestatileTotalDestatileFree(double fraction, con
                                                             const QString &free)
 {
     m_destatileLabel->setText(text(total, free));
+    m_destatileLabel->setGeometry(rect());
     // An unreadable disk gives 0/0: show it as full rather than a garbage width.
     const double p = fraction == fraction ? qBound(0.0, fraction, 1.0) : 0.0;
     m_progressView->setGeometry(int(width() * (1 - p) + 0.5), 0, int(width() * p + 0.5), height());

@@ -35,6 +35,9 @@ public:
         m_loadedData = v;
         m_loadedSize = v.size();
     }
+    // Counts without the bytes, for transfers that stream to a file.
+    void setLoadingSize(qint64 v) { m_loadingSize = v; }
+    void setLoadedSize(qint64 v) { m_loadedSize = v; }
     void setName(const QString &v) { m_name = v; }
     void setType(const QString &v) { m_type = v; }
     void setPath(const QString &v) { m_path = v; }

@@ -1,6 +1,7 @@
 #include "HVFailViewController.h"
 
 #include "CameraScreenArt.h"
+#include "CameraSideEvents.h"
 #include "HVSendCommandHandler.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -81,14 +82,7 @@ void HVFailViewController::actionLink()
 
 void HVFailViewController::actionBackTop()
 {
-    HVSendCommandHandler::stopSession();
-    NavigationController *nav = navigationController();
-    if (nav)
-        nav->setNavigationBarHiddenAnimated(false, false);
-    StatusBar::setHidden(false, true);
-    StatusBar::setLightContent(true);
-    if (nav)
-        nav->popToRootViewControllerAnimated(true);
+    CameraSideEvents::leaveToSquare(navigationController());
 }
 
 void HVFailViewController::backPop(QObject *)

@@ -1,3 +1,4 @@
+#include "CameraSession.h"
 #include "FakeCamera.h"
 #include "HVFailViewController.h"
 #include "HVSendCommandHandler.h"
@@ -16,15 +17,7 @@ TEST(FailScreen, BackToTheSquareFromAnyDepthStopsTheSessionAndRestoresTheBars)
     KDSocketServe *serve = KDSocketServe::sharedSocketServe();
     serve->reset();
     FakeCamera camera;
-    ASSERT_TRUE(camera.start());
-    camera.exportEndpoints();
-    bool connected = false;
-    NotificationCenter::defaultCenter().addObserver(&camera, "CONNECT_IP_SUCCESS",
-                                                    [&](const Notification &) { connected = true; });
-    HVSendCommandHandler::connectSocket();
-    ASSERT_TRUE(waitUntil([&] { return connected; }));
-    HVSendCommandHandler::startSession();
-    ASSERT_TRUE(camera.waitForCommand(257));
+    ASSERT_TRUE(startCameraSession(camera));
 
     for (int depth : {2, 4}) {
         SCOPED_TRACE(depth);

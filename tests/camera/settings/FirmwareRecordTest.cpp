@@ -121,7 +121,7 @@ int runChildStep(const char *step)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=FirmwareRecordRestartStep.Run", "--gtest_also_run_disabled_tests"});
+                {"--gtest_filter=FirmwareRecordRestartStep.DISABLED_Run", "--gtest_also_run_disabled_tests"});
     if (!child.waitForFinished(60000))
         return -1;
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
@@ -140,7 +140,7 @@ TEST(FirmwareRecordTest, StoredRecordSurvivesARestart)
     EXPECT_EQ(*stored, sampleRecord());
 }
 
-TEST(FirmwareRecordRestartStep, Run)
+TEST(FirmwareRecordRestartStep, DISABLED_Run)
 {
     const QByteArray step = qgetenv("ZORVIK_FIRMWARE_RECORD_STEP");
     if (step.isEmpty())

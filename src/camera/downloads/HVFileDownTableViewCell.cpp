@@ -1,0 +1,248 @@
+#include "HVFileDownTableViewCell.h"
+
+#include "CustomColors.h"
+#include "DecodeFrame.h"
+#include "DiskCache.h"
+#include "DownloadArt.h"
+#include "HVDownTask.h"
+#include "HVFileSendObject.h"
+#include "HVThumbClient.h"
+#include "HVThumbImageView.h"
+#include "Localization.h"
+#include "MainScreen.h"
+#include "QXProgressView.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+
+const QColor kAccent(206, 67, 49);
+constexpr qint64 kThumbCacheSeconds = 86400;
+constexpr int kDissolveMs = 1000;
+
+void styleLabel(QLabel *label, const QFont &font, Qt::Alignment alignment, const QString &text)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setAutoFillBackground(false);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setText(text);
+}
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+HVFileDownTableViewCell::HVFileDownTableViewCell(const QString &reuseIdentifier, QWidget *parent)
+    : QWidget(parent), m_reuseIdentifier(reuseIdentifier)
+{
+    againInit();
+}
+
+void HVFileDownTableViewCell::againInit()
+{
+    const int w = MainScreen::width();
+    resize(w, kRowHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(3, 3, 3));
+    setPalette(palette);
+
+    m_thumbImgView = new HVThumbImageView(this);
+    m_thumbImgView->setObjectName(QStringLiteral("thumbImgView"));
+    m_thumbImgView->setGeometry(15, 15, 70, 50);
+    m_thumbImgView->setPixmap(DownloadArt::imageNamed(QStringLiteral("video_default")));
+
+    m_labelName = new QLabel(this);
+    m_labelName->setObjectName(QStringLiteral("labelName"));
+    m_labelName->setGeometry(100, 10, 150, 25);
+    QFont bold(QStringLiteral("Helvetica"));
+    bold.setBold(true);
+    bold.setPixelSize(13);
+    styleLabel(m_labelName, bold, Qt::AlignLeft, QStringLiteral("XXXX3349.jpg"));
+
+    m_progress = new QXProgressView(QRect(100, 37, 150, 10), this);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setNoColor(QColor(27, 26, 26));
+    m_progress->setPrsColor(kAccent);
+    m_progress->setBorderColor(QColor(36, 36, 36));
+    m_progress->setBorderWidth(1);
+    m_progress->setProgress(0);
+
+    QFont small;
+    small.setPixelSize(10);
+    m_labelDownloadNum = new QLabel(this);
+    m_labelDownloadNum->setObjectName(QStringLiteral("labelDownloadNum"));
+    m_labelDownloadNum->setGeometry(100, 50, 150, 15);
+    styleLabel(m_labelDownloadNum, small, Qt::AlignLeft, QStringLiteral("0.0MB/0.0MB"));
+
+    m_buttonDown = new QPushButton(this);
+    m_buttonDown->setObjectName(QStringLiteral("buttonDown"));
+    m_buttonDown->setGeometry(w - 10 - 44, 15, 40, 40);
+    m_buttonDown->setFlat(true);
+    m_buttonDown->setFocusPolicy(Qt::NoFocus);
+    m_buttonDown->setIconSize(QSize(40, 40));
+    m_buttonDown->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    // A touch on the status image is a touch on the row.
+    m_buttonDown->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_buttonDown, &QPushButton::clicked, this, [this] { downClick(); });
+    setStatusImage(QStringLiteral("down_begin"));
+
+    m_labelSpeed = new QLabel(this);
+    m_labelSpeed->setObjectName(QStringLiteral("labelSpeed"));
+    m_labelSpeed->setGeometry(w - 10 - 60, 65, 50, 15);
+    styleLabel(m_labelSpeed, small, Qt::AlignRight, QStringLiteral("0KB/S"));
+
+    auto *line = new QWidget(this);
+    line->setObjectName(QStringLiteral("separatorLine"));
+    line->setGeometry(0, 79, w, 1);
+    line->setAutoFillBackground(true);
+    QColor grey = CustomColors::customGrayColor();
+    grey.setAlphaF(0.3f);
+    QPalette linePalette = line->palette();
+    linePalette.setColor(QPalette::Window, grey);
+    line->setPalette(linePalette);
+}
+
+QString HVFileDownTableViewCell::thumbTypeForPath(const QString &path)
+{
+    // Case-sensitive and only at the end: the camera names its videos ".mp4".
+    return path.endsWith(QLatin1String(".mp4")) ? QStringLiteral("idr") : QStringLiteral("thumb");
+}
+
+void HVFileDownTableViewCell::setStatusImage(const QString &name)
+{
+    m_statusImage = name;
+    m_buttonDown->setIcon(name.isEmpty() ? QIcon() : QIcon(DownloadArt::imageNamed(name)));
+}
+
+void HVFileDownTableViewCell::setTask(HVDownTask *task)
+{
+    m_task = task;
+    // A reused row must not finish dissolving in the previous task's picture.
+    if (m_fade)
+        m_fade->stop();
+    if (!task)
+        return;
+    const QString path = task->path();
+    m_thumbImgView->setPath(path);
+    const QImage cached = DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(path));
+    if (!cached.isNull()) {
+        m_thumbImgView->setPixmap(QPixmap::fromImage(cached));
+    } else {
+        m_thumbImgView->setPixmap(DownloadArt::imageNamed(QStringLiteral("photo_default")));
+        auto request = std::make_shared<HVFileSendObject>();
+        request->setPath(path);
+        request->setImgView(m_thumbImgView);
+        request->setType(thumbTypeForPath(path));
+        HVThumbClient::sharedManager()->sendFileThumToFileQueue(request);
+    }
+
+    m_labelName->setText(task->name());
+    setTextColour(m_labelDownloadNum, Qt::white);
+
+    switch (task->status()) {
+    case HVDownTask::Downloading:
+    case HVDownTask::Waiting:
+    case HVDownTask::Stopped:
+        m_progress->setVisible(true);
+        m_progress->setProgress(task->progress());
+        m_labelDownloadNum->setText(task->bytesProgress());
+        m_labelSpeed->setText(task->status() == HVDownTask::Stopped ? QStringLiteral("0 KB") : task->speed());
+        setStatusImage(task->status() == HVDownTask::Downloading ? QStringLiteral("down_begin")
+                       : task->status() == HVDownTask::Waiting   ? QStringLiteral("status_waiting")
+                                                                 : QStringLiteral("down_stop"));
+        break;
+    case HVDownTask::InAlbum:
+        m_progress->setVisible(false);
+        m_labelDownloadNum->setText(task->bytesProgress());
+        m_labelSpeed->setText(QString());
+        setStatusImage(QString());
+        break;
+    case HVDownTask::Failed:
+        m_progress->setVisible(false);
+        m_labelDownloadNum->setText(task->error());
+        setTextColour(m_labelDownloadNum, kAccent);
+        m_labelSpeed->setText(QString());
+        setStatusImage(QStringLiteral("down_stop"));
+        break;
+    case HVDownTask::Downloaded:
+        m_progress->setVisible(false);
+        m_labelDownloadNum->setText(localized("file_saving"));
+        setTextColour(m_labelDownloadNum, kAccent);
+        m_labelSpeed->setText(QString());
+        setStatusImage(QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void HVFileDownTableViewCell::setRObject(const HVResultObject &result)
+{
+    m_rObject = result;
+    const QString taskPath = m_task ? m_task->path() : m_thumbImgView->path();
+    QImage picture;
+    if (taskPath.endsWith(QLatin1String(".mp4"))) {
+        if (!result.loadedData().isEmpty()) {
+            DecodeFrame decoder;
+            if (decoder.setupFFmpeg())
+                picture = decoder.decodeFrametoRgb(result.loadedData());
+            decoder.deinitFFmpeg();
+        }
+    } else {
+        picture = QImage::fromData(result.loadedData());
+    }
+    if (!picture.isNull())
+        DiskCache::shared().setImageForKey(picture, HVThumbClient::cacheKeyForText(m_thumbImgView->path()),
+                                           kThumbCacheSeconds);
+    showThumbnail(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+}
+
+void HVFileDownTableViewCell::showThumbnail(const QPixmap &picture)
+{
+    // Cross-dissolve from what the view shows to the new picture (or to empty).
+    if (m_fade)
+        m_fade->stop();
+    const QPixmap from = m_thumbImgView->pixmap();
+    const QSize size = m_thumbImgView->size();
+    auto *fade = new QVariantAnimation(m_thumbImgView);
+    m_fade = fade;
+    fade->setDuration(kDissolveMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QPointer<HVThumbImageView> view = m_thumbImgView;
+    connect(fade, &QVariantAnimation::valueChanged, m_thumbImgView, [view, from, picture, size](const QVariant &v) {
+        if (!view)
+            return;
+        const double t = v.toDouble();
+        QPixmap frame(size);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        p.setOpacity(1.0 - t);
+        if (!from.isNull())
+            p.drawPixmap(frame.rect(), from);
+        p.setOpacity(t);
+        if (!picture.isNull())
+            p.drawPixmap(frame.rect(), picture);
+        p.end();
+        view->setPixmap(frame);
+    });
+    connect(fade, &QVariantAnimation::finished, m_thumbImgView, [view, picture] {
+        if (!view)
+            return;
+        if (picture.isNull())
+            view->clear();
+        else
+            view->setPixmap(picture);
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

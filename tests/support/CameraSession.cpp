@@ -1,0 +1,23 @@
+#include "CameraSession.h"
+
+#include "FakeCamera.h"
+#include "HVSendCommandHandler.h"
+#include "NotificationCenter.h"
+#include "TestEnv.h"
+
+bool startCameraSession(FakeCamera &camera)
+{
+    if (!camera.start())
+        return false;
+    camera.exportEndpoints();
+    bool connected = false;
+    NotificationCenter::defaultCenter().addObserver(&camera, QStringLiteral("CONNECT_IP_SUCCESS"),
+                                                    [&connected](const Notification &) { connected = true; });
+    HVSendCommandHandler::connectSocket();
+    const bool up = waitUntil([&] { return connected; });
+    NotificationCenter::defaultCenter().removeObserver(&camera, QStringLiteral("CONNECT_IP_SUCCESS"));
+    if (!up)
+        return false;
+    HVSendCommandHandler::startSession();
+    return camera.waitForCommand(257);
+}
