@@ -3,6 +3,7 @@
 #include "HVCameraViewController.h"
 
 #include "BatteryMonitor.h"
+#include "CameraSideEvents.h"
 #include "EaglUIView.h"
 #include "Endpoints.h"
 #include "HVCameraPlayView.h"
@@ -137,7 +138,8 @@ void HVCameraViewController::viewDidLoad()
 void HVCameraViewController::viewWillAppear(bool animated)
 {
     KDBaseViewController::viewWillAppear(animated);
-    // The firmware check comes with the firmware prompts.
+    m_onScreen = true;
+    checkUpFirmware();
     KDSocketServe::sharedSocketServe()->setDelegate(this);
 
     const QString mode = HVManagerCenter::getValueWithPrama(QStringLiteral("system_mode")).toString();
@@ -195,6 +197,7 @@ void HVCameraViewController::viewWillAppear(bool animated)
 void HVCameraViewController::viewWillDisappear(bool animated)
 {
     KDBaseViewController::viewWillDisappear(animated);
+    m_onScreen = false;
     if (m_buttonStealer)
         m_buttonStealer->stopStealingVolumeButtonEvents();
     m_isFromSquare = false;
@@ -225,15 +228,21 @@ void HVCameraViewController::registerObservers()
     center.addObserver(this, LinkNotification::DownloadConnectFail, [this](const Notification &) { connctFail(); });
     center.addObserver(this, BatteryMonitor::stateDidChangeNotification(), [this](const Notification &) { getPhoneBattery(); });
     center.addObserver(this, BatteryMonitor::levelDidChangeNotification(), [this](const Notification &) { getPhoneBattery(); });
-    center.addObserver(this, kAppToBackground, [this](const Notification &) {
-        // The picture stops while the application is away and comes back with it.
-        if (m_mediaPlayer)
-            m_mediaPlayer->stop();
-    });
-    center.addObserver(this, kAppEndBackground, [this](const Notification &) {
-        if (m_mediaPlayer)
-            m_mediaPlayer->play();
-    });
+    center.addObserver(this, kAppToBackground, [this](const Notification &) { whenTheAppToBackgroundNotification(); });
+    center.addObserver(this, kAppEndBackground, [this](const Notification &) { whenTheAppEndBackgroundNotification(); });
+}
+
+// The picture stops while the application is away and comes back with it.
+void HVCameraViewController::whenTheAppToBackgroundNotification()
+{
+    if (m_mediaPlayer)
+        m_mediaPlayer->stop();
+}
+
+void HVCameraViewController::whenTheAppEndBackgroundNotification()
+{
+    if (m_mediaPlayer)
+        m_mediaPlayer->play();
 }
 
 void HVCameraViewController::removeObservers()
@@ -325,9 +334,8 @@ void HVCameraViewController::actionBack()
     // Returns at once; the stream closes on the player's worker.
     if (m_mediaPlayer)
         m_mediaPlayer->stop();
-    HVSendCommandHandler::stopSession();
     setCheckFirmwareToken(false);
-    leaveCameraSide();
+    CameraSideEvents::leaveToSquare(navigationController());
 }
 
 void HVCameraViewController::netChanged()

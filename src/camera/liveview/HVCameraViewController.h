@@ -1,16 +1,19 @@
 #pragma once
 
+#include "AlertView.h"
 #include "HVCameraBottomView.h"
 #include "HVCameraView.h"
 #include "KDBaseViewController.h"
 #include "PopupIconMenu.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <memory>
 
+class AlertView;
 class EaglUIView;
 class HVCameraPlayView;
 class HVResultObject;
@@ -28,7 +31,8 @@ class VolumeButtonCapture;
 // Sources by concern: HVCameraViewController.cpp (set-up, appearance, player,
 // battery, leaving), _Progress.cpp (recording and photo progress, album
 // picture), _Events.cpp (camera events), _Replies.cpp (command replies),
-// _Controls.cpp (bar presses, layouts and photo modes).
+// _Controls.cpp (bar presses, shutter, layouts, photo modes and the menu),
+// _Firmware.cpp (firmware prompts and the alert handler).
 class HVCameraViewController : public KDBaseViewController,
                                public HVCameraViewDelegate,
                                public HVCameraBottomViewDelegate
@@ -106,6 +110,26 @@ public:
     void cameraBottomViewButtonIndex(HVCameraBottomView *view, int tag) override;
     void cameraBottomViewResultSelectWithButton(HVCameraBottomView *view, const QString &result,
                                                 QPushButton *button) override;
+    void touchScrollViewValue(HVTouchScrollView *view, int value) override;
+    void whenTheAppToBackgroundNotification();
+    void whenTheAppEndBackgroundNotification();
+    void progressStoped() {}
+
+    // Firmware prompts. The check reads the store and the stored record here,
+    // hashes the firmware file on a worker and shows its prompt only while the
+    // screen is still on screen.
+    void checkUpFirmware();
+    void alertViewClickedButtonAtIndex(AlertView *alert, int buttonIndex);
+    AlertView *lowerthan107AV() const { return m_lowerthan107AV; }
+    AlertView *forceUpdateAV() const { return m_forceUpdateAV; }
+    AlertView *needUpdateAV() const { return m_needUpdateAV; }
+    AlertView *lowBatteryAV() const { return m_lowBatteryAV; }
+    // The firmware check's worker is done (tests wait on it).
+    bool isFirmwareCheckIdle() const { return m_firmwareChecksRunning == 0; }
+    static constexpr const char *kMinimumFirmware = "1.0.7";
+
+    // The photo-mode menu's backdrop (the blurred screen under the menu).
+    QLabel *menuBackdrop() const { return m_menuBackdrop; }
 
     // Fields.
     bool isFromSquare() const { return m_isFromSquare; }
@@ -165,6 +189,21 @@ private:
     void stopRecordTimers();
     void leaveCameraSide();
     void showStreamErrorTip(const QString &message);
+    // Shutter, bars and menu (Controls).
+    void recordShutter();
+    void photoShutter();
+    void pictureFreeze();
+    void showWaitingHud();
+    void albumButton();
+    void pivButton();
+    void openPhotoModeMenu();
+    void chooseMenuPhotoMode(unsigned mode);
+    void showLeadImageOnce(bool photo);
+    void showLeaveConfirmation();
+    void openSettings();
+    // Firmware prompts (Firmware).
+    void deliverFirmwareDecision(int generation, bool forced, bool optional, bool usable);
+    void applyBatteryRule(bool keepLowBatteryAlert);
     bool recordTimeQueryPending() const;
     static QString previewStatus();
 
@@ -195,6 +234,14 @@ private:
     VolumeButtonCapture *m_buttonStealer = nullptr;
     bool m_recordClockFromCamera = false;
     bool m_streamErrorTip = false;
+    bool m_onScreen = false;
+    int m_firmwareGeneration = 0;
+    int m_firmwareChecksRunning = 0;
+    QPointer<AlertView> m_lowerthan107AV;
+    QPointer<AlertView> m_forceUpdateAV;
+    QPointer<AlertView> m_needUpdateAV;
+    QPointer<AlertView> m_lowBatteryAV;
+    QPointer<QLabel> m_menuBackdrop;
     // (camera path, type) of the album pictures asked for and not yet arrived.
     QSet<QPair<QString, QString>> m_albumRequests;
 };

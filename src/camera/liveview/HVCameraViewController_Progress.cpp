@@ -244,15 +244,15 @@ void HVCameraViewController::actionDealTime()
 {
     const int rest = int(HVSettingUtil::integerValue(m_timingRestTime)) - 1;
     m_timingRestTime = QString::number(rest);
+    m_timingLabel->setText(m_timingRestTime);
+    // At 0 the camera takes the picture: hold the last frame until it is done.
+    if (rest == 0)
+        pictureFreeze();
     if (rest < 0) {
         timingPhotoEnd();
         return;
     }
-    m_timingLabel->setText(m_timingRestTime);
     m_timingLabel->show();
-    // At 0 the camera takes the picture: hold the last frame until it is done.
-    if (rest == 0 && m_mediaPlayer)
-        m_mediaPlayer->freeze();
 }
 
 void HVCameraViewController::timingPhotoEnd()
@@ -263,14 +263,17 @@ void HVCameraViewController::timingPhotoEnd()
         m_timerTime = nullptr;
     }
     m_timingLabel->hide();
+    HVManagerCenter::setValueForKey(QStringLiteral("off"), QStringLiteral("precise_self_running"));
 }
 
 void HVCameraViewController::actionDealTimeHide()
 {
-    timingPhotoEnd();
+    scrolleView()->setIsTouch(true);
     playVideoWithVLC();
     hideAllHuds();
     m_cameraStatus = StatusIdle;
+    HVManagerCenter::setValueForKey(0, QStringLiteral("precise_self_remain_time"));
+    timingPhotoEnd();
 }
 
 void HVCameraViewController::startQuickRecord()

@@ -4,11 +4,15 @@
 #include "EaglUIView.h"
 #include "HUD.h"
 #include "HVCameraPlayView.h"
+#include "HVErrorUtil.h"
 #include "HVJsonPaser.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
 #include "HVSettingUtil.h"
+#include "HVSendObject.h"
+#include "LiveViewArt.h"
 #include "Localization.h"
+#include "ViewControllerHUD.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -16,11 +20,45 @@
 void HVCameraViewController::socketServeSuccess(KDSocketServe *, const QVariantMap &reply)
 {
     const int msgId = HVJsonPaser::intValue(reply.value(QStringLiteral("msg_id")));
-    if (msgId == 1 && reply.value(QStringLiteral("type")).toString() == QLatin1String("app_status")) {
-        appStatusReply(reply.value(QStringLiteral("param")).toString());
-        return;
+    const QString type = reply.value(QStringLiteral("type")).toString();
+    const QVariant param = reply.value(QStringLiteral("param"));
+    switch (msgId) {
+    case 1:
+        if (type == QLatin1String("app_status"))
+            appStatusReply(param.toString());
+        break;
+    case 2: {
+        const HVSendObjectPtr sent = reply.value(QStringLiteral("sending_object")).value<HVSendObjectPtr>();
+        const QString cmd = sent ? sent->cmd() : QString();
+        if (cmd.contains(QLatin1String("system_mode")) && cmd.contains(QLatin1String("capture")))
+            HVManagerCenter::setValueForKey(QStringLiteral("capture"), QStringLiteral("system_mode"));
+        else if (cmd.contains(QLatin1String("system_mode")) && cmd.contains(QLatin1String("record")))
+            HVManagerCenter::setValueForKey(QStringLiteral("record"), QStringLiteral("system_mode"));
+        break;
     }
-    if (msgId == 515) {
+    case 13: {
+        const int level = HVJsonPaser::intValue(param);
+        if (type == QLatin1String("adapter")) {
+            m_adapter = true;
+            m_cameraBottomView->showCameraBatteryStatus(1);
+            if (level < 0) {
+                m_cameraBottomView->labelCameraVlaue()->setText(QStringLiteral("N/A"));
+                m_cameraBottomView->label()->hide();
+            } else {
+                m_cameraBottomView->labelCameraVlaue()->setText(QString::number(level));
+                m_cameraBottomView->label()->show();
+            }
+        } else if (type == QLatin1String("battery")) {
+            m_adapter = false;
+            m_batteryLevel = level;
+            m_cameraBottomView->showCameraBatteryStatus(0);
+            m_cameraBottomView->labelCameraVlaue()->setText(QString::number(level));
+            // A number always has its unit, also after an "N/A".
+            m_cameraBottomView->label()->show();
+        }
+        break;
+    }
+    case 515:
         // From the first answer on the clock is the camera's own.
         if (m_fakeTimerRecord) {
             m_globalFakeTime = 0;
@@ -29,17 +67,93 @@ void HVCameraViewController::socketServeSuccess(KDSocketServe *, const QVariantM
             m_fakeTimerRecord = nullptr;
         }
         m_recordClockFromCamera = true;
-        m_cameraBottomView->labelTime()->setText(HVSettingUtil::turnNumToTime(reply.value(QStringLiteral("param")).toString()));
+        m_cameraBottomView->labelTime()->setText(HVSettingUtil::turnNumToTime(param.toString()));
+        break;
+    case 16777228:
+        hideAllHuds();
+        m_cameraBottomView->buttonOperation()->setEnabled(true);
+        m_currentPhotoMode = m_willSetPhotoMode;
+        if (m_currentMode == 2)
+            m_cameraBottomView->currentTakePhotoType(m_currentPhotoMode);
+        break;
+    default:
+        break;
     }
 }
 
 void HVCameraViewController::socketServeFail(KDSocketServe *, const QVariantMap &reply)
 {
     const int msgId = HVJsonPaser::intValue(reply.value(QStringLiteral("msg_id")));
-    if (msgId == 515 && m_timerRecord) {
-        m_timerRecord->stop();
-        m_timerRecord->deleteLater();
-        m_timerRecord = nullptr;
+    if (msgId != 515) {
+        const QString text = HVErrorUtil::showErrorWithCommend(HVJsonPaser::intValue(reply.value(QStringLiteral("rval"))));
+        if (text != QLatin1String("0")) {
+            ViewControllerHUD::showHint(text);
+            if (msgId == 16777220 && m_currentPhotoMode == 2) {
+                m_timingRestTime.clear();
+                if (m_timerTime) {
+                    m_timerTime->stop();
+                    m_timerTime->deleteLater();
+                    m_timerTime = nullptr;
+                }
+                m_timingLabel->hide();
+            }
+        }
+    }
+    switch (msgId) {
+    case 2: {
+        showHintKey(QStringLiteral("camera_main_set_model_defeat"));
+        const QString mode = HVManagerCenter::getValueWithPrama(QStringLiteral("system_mode")).toString();
+        if (mode == QLatin1String("record"))
+            setCameraType(0);
+        else if (mode == QLatin1String("capture"))
+            setCameraType(1);
+        break;
+    }
+    case 513:
+        m_cameraStatus = StatusIdle;
+        scrolleView()->setIsTouch(true);
+        m_cameraBottomView->buttonOperation()->setEnabled(true);
+        hideAllHuds();
+        playVideoWithVLC();
+        break;
+    case 514:
+        m_cameraStatus = StatusRecording;
+        m_cameraBottomView->buttonOperation()->setEnabled(true);
+        hideAllHuds();
+        playVideoWithVLC();
+        break;
+    case 515:
+        if (m_timerRecord) {
+            m_timerRecord->stop();
+            m_timerRecord->deleteLater();
+            m_timerRecord = nullptr;
+        }
+        break;
+    case 769:
+        m_cameraStatus = StatusTimelapse;
+        hideAllHuds();
+        break;
+    case 770:
+    case 16777221:
+        m_cameraStatus = StatusIdle;
+        hideAllHuds();
+        break;
+    case 16777220: {
+        playVideoWithVLC();
+        const QString mode = HVManagerCenter::getValueWithPrama(QStringLiteral("capture_mode")).toString();
+        if (mode == QLatin1String("precise quality") || mode == QLatin1String("precise quality cont.") ||
+            mode == QLatin1String("precise self quality") || mode == QLatin1String("burst quality"))
+            m_cameraStatus = StatusIdle;
+        hideAllHuds();
+        break;
+    }
+    case 16777228:
+        hideAllHuds();
+        m_cameraBottomView->buttonOperation()->setEnabled(true);
+        showHintKey(QStringLiteral("SettingFailed"));
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "AlertView.h"
 #include "BatteryMonitor.h"
 #include "EaglUIView.h"
 #include "FakeCamera.h"
@@ -329,6 +330,8 @@ TEST_F(LiveViewScreen, BackStopsThePlayerWithoutBlockingAndTheScreenGoesSafely)
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(live->cameraView()->buttonWithTag(HVCameraView::kBackTag), Qt::LeftButton);
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
+    AlertView::visibleAlerts().first()->clickButtonAtIndex(1);
     EXPECT_LT(clock.elapsed(), 150) << "the main thread never waits for the stream";
     EXPECT_EQ(live->mediaPlayer()->state(), LivePlayer::State::Stopped);
     EXPECT_FALSE(HVCameraViewController::checkFirmwareToken());
@@ -693,6 +696,9 @@ TEST_F(LiveViewScreen, VolumeKeysAreTheShutterWhileTheScreenShows)
     QTest::keyClick(window.get(), Qt::Key_VolumeUp);
     QTest::keyClick(window.get(), Qt::Key_VolumeDown);
     EXPECT_EQ(presses, 2);
+    // The first press started a recording and disabled the button; as if the camera refused it.
+    live->setCameraStatus(HVCameraViewController::StatusIdle);
+    live->cameraBottomView()->buttonOperation()->setEnabled(true);
     QTest::mouseClick(live->cameraBottomView()->buttonOperation(), Qt::LeftButton);
     EXPECT_EQ(presses, 3);
     nav->pushViewController(new ViewController(), false);
