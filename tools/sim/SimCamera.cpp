@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
+#include <QTime>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -41,6 +42,9 @@ SimCamera::SimCamera(const QString &root, QObject *parent)
         {"serial_number", "Z47Q0000001"},
         {"sw_version", "Z47_1.0.9_20260101"},
         {"hw_version", "Z47_HW_1.0"},
+        {"system_mode", "record"},
+        {"piv_enable", "on"},
+        {"dual_stream_status", "on"},
     };
 }
 
@@ -149,6 +153,83 @@ void SimCamera::script()
         QTimer::singleShot(200, this, [this] { m_camera.sendEvent(QStringLiteral("vf_start")); });
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 259}});
     });
+    // Recording: the events follow the reply, as a camera sends them.
+    m_camera.setResponder(513, [this](const QJsonObject &) {
+        m_recordStartMs = QDateTime::currentMSecsSinceEpoch();
+        setSetting(QStringLiteral("app_status"), QStringLiteral("record"));
+        QTimer::singleShot(150, this, [this] { m_camera.sendEvent(QStringLiteral("start_video_record")); });
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 513}});
+    });
+    m_camera.setResponder(514, [this](const QJsonObject &) {
+        if (setting(QStringLiteral("app_status")) != QLatin1String("record"))
+            return compact(QJsonObject{{"rval", -14}, {"msg_id", 514}});
+        setSetting(QStringLiteral("app_status"), QStringLiteral("vf"));
+        QTimer::singleShot(150, this, [this] {
+            m_camera.sendEvent(QStringLiteral("video_record_complete"), QJsonObject{{"param", addVideo()}});
+        });
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 514}});
+    });
+    m_camera.setResponder(515, [this](const QJsonObject &) {
+        if (setting(QStringLiteral("app_status")) != QLatin1String("record"))
+            return compact(QJsonObject{{"rval", -14}, {"msg_id", 515}});
+        const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - m_recordStartMs) / 1000;
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 515}, {"param", int(seconds)}});
+    });
+    // A photo in the mode of the parameter "mode;param": the capture starts,
+    // then the photo is taken (after the self-timer's delay, the burst's
+    // pictures, or every interval of a timelapse until 770 stops it).
+    m_camera.setResponder(16777220, [this](const QJsonObject &c) {
+        if (m_timelapse || setting(QStringLiteral("app_status")) == QLatin1String("record"))
+            return compact(QJsonObject{{"rval", -14}, {"msg_id", 16777220}});
+        const QString param = c.value(QStringLiteral("param")).toString();
+        const QString mode = param.section(QLatin1Char(';'), 0, 0);
+        const QString value = param.section(QLatin1Char(';'), 1);
+        setSetting(QStringLiteral("capture_mode"), mode);
+        setSetting(QStringLiteral("app_status"), QStringLiteral("capture"));
+        QTimer::singleShot(100, this, [this] { m_camera.sendEvent(QStringLiteral("start_photo_capture")); });
+        if (mode == QLatin1String("precise quality cont.")) {
+            m_timelapse = new QTimer(this);
+            m_timelapse->setInterval(qMax(500, int(value.section(QLatin1Char(' '), 0, 0).toDouble() * 1000)));
+            connect(m_timelapse, &QTimer::timeout, this, [this] { addPhoto(); });
+            m_timelapse->start();
+        } else {
+            int delay = 400;
+            if (mode == QLatin1String("precise self quality"))
+                delay += 1000 * qBound(0, value.section(QLatin1Char('s'), 0, 0).toInt(), 30);
+            const QString event = mode == QLatin1String("burst quality") ? QStringLiteral("burst_complete")
+                                                                         : QStringLiteral("photo_taken");
+            QTimer::singleShot(delay, this, [this, event] {
+                setSetting(QStringLiteral("app_status"), QStringLiteral("vf"));
+                m_camera.sendEvent(event, QJsonObject{{"param", addPhoto()}});
+            });
+        }
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777220}});
+    });
+    m_camera.setResponder(770, [this](const QJsonObject &) {
+        if (!m_timelapse)
+            return compact(QJsonObject{{"rval", -14}, {"msg_id", 770}});
+        QTimer::singleShot(100, this, [this] { finishTimelapse(); });
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 770}});
+    });
+    m_camera.setResponder(16777227, [this](const QJsonObject &) {
+        if (setting(QStringLiteral("app_status")) != QLatin1String("record"))
+            return compact(QJsonObject{{"rval", -14}, {"msg_id", 16777227}});
+        QTimer::singleShot(300, this, [this] { addPhoto(); m_camera.sendEvent(QStringLiteral("piv_complete")); });
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777227}});
+    });
+    m_camera.setResponder(16777228, [this](const QJsonObject &c) {
+        const QString param = c.value(QStringLiteral("param")).toString();
+        const QString mode = param.section(QLatin1Char(';'), 0, 0);
+        const QString value = param.section(QLatin1Char(';'), 1);
+        setSetting(QStringLiteral("capture_mode"), mode);
+        if (mode == QLatin1String("precise quality cont."))
+            setSetting(QStringLiteral("precise_cont_time"), value);
+        else if (mode == QLatin1String("precise self quality"))
+            setSetting(QStringLiteral("precise_selftime"), value);
+        else if (mode == QLatin1String("burst quality"))
+            setSetting(QStringLiteral("burst_capture_number"), value);
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777228}});
+    });
     m_camera.setResponder(5, [](const QJsonObject &) {
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 5}, {"type", "total"}, {"param", 31166976}});
     });
@@ -191,6 +272,71 @@ void SimCamera::script()
         const int duration = int(std::ceil(out.trimmed().toDouble()));
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 1026}, {"duration", duration}});
     });
+}
+
+QString SimCamera::setting(const QString &name) const
+{
+    for (const auto &kv : m_settings)
+        if (kv.first == name)
+            return kv.second;
+    return QString();
+}
+
+void SimCamera::setSetting(const QString &name, const QString &value)
+{
+    for (auto &kv : m_settings) {
+        if (kv.first == name) {
+            kv.second = value;
+            return;
+        }
+    }
+    m_settings.append({name, value});
+}
+
+QString SimCamera::addPhoto()
+{
+    const QString media = QDir(m_root).filePath(QStringLiteral("DCIM/100MEDIA"));
+    QDir().mkpath(media);
+    ++m_newFiles;
+    QImage image(640, 480, QImage::Format_RGB32);
+    // Each new photo has its own colour, so the album button visibly changes.
+    image.fill(QColor::fromHsv((m_newFiles * 67) % 360, 200, 210));
+    QPainter p(&image);
+    p.setPen(Qt::white);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
+    p.drawText(image.rect(), Qt::AlignCenter, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    p.end();
+    const QString name = QStringLiteral("YDXJ%1.jpg").arg(3000 + m_newFiles);
+    image.save(QDir(media).filePath(name), "JPG", 85);
+    return QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/") + name;
+}
+
+QString SimCamera::addVideo()
+{
+    const QString media = QDir(m_root).filePath(QStringLiteral("DCIM/100MEDIA"));
+    QDir().mkpath(media);
+    ++m_newFiles;
+    const QString name = QStringLiteral("YDXJ%1.mp4").arg(3000 + m_newFiles);
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const int seconds = int(qBound(qint64(1), (QDateTime::currentMSecsSinceEpoch() - m_recordStartMs) / 1000, qint64(5)));
+    if (!ffmpeg.isEmpty()) {
+        QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                   QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds), "-c:v",
+                                   "libx264", "-pix_fmt", "yuv420p", "-g", "25", QDir(media).filePath(name)});
+        QFile::copy(QDir(media).filePath(name), QDir(media).filePath(QString(name).replace(".mp4", "_thm.mp4")));
+    }
+    return QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/") + name;
+}
+
+void SimCamera::finishTimelapse()
+{
+    if (!m_timelapse)
+        return;
+    m_timelapse->stop();
+    m_timelapse->deleteLater();
+    m_timelapse = nullptr;
+    setSetting(QStringLiteral("app_status"), QStringLiteral("vf"));
+    m_camera.sendEvent(QStringLiteral("precise_cont_complete"), QJsonObject{{"param", addPhoto()}});
 }
 
 QString SimCamera::localPath(const QString &cameraPath) const

@@ -4,6 +4,7 @@
 #include "HttpFileServer.h"
 
 #include <QJsonArray>
+#include <QTimer>
 #include <QString>
 #include <memory>
 
@@ -31,10 +32,21 @@ private:
     // The card file of a camera path, or empty when it is outside the card or missing.
     QString localPath(const QString &cameraPath) const;
     static QByteArray runTool(const QString &tool, const QStringList &arguments);
+    QString setting(const QString &name) const;
+    void setSetting(const QString &name, const QString &value);
+    // A new photo on the card (its camera path), drawn with the time on it.
+    QString addPhoto();
+    // A new short video on the card (its camera path); a copy of the last one
+    // when ffmpeg is missing.
+    QString addVideo();
+    void finishTimelapse();
 
     QString m_root;
     FakeCamera m_camera;
     std::unique_ptr<HttpFileServer> m_http;
     QString m_cwd = QStringLiteral("/tmp/fuse_d");
     QList<QPair<QString, QString>> m_settings;
+    QTimer *m_timelapse = nullptr;
+    qint64 m_recordStartMs = 0;
+    int m_newFiles = 0;
 };
