@@ -2,7 +2,9 @@
 #include "CameraLinkHooks.h"
 #include "EaglUIView.h"
 #include "HVCameraPlayView.h"
+#include "HVCameraBottomView.h"
 #include "HVCameraViewController.h"
+#include "LiveViewArt.h"
 #include "HVManagerCenter.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
@@ -65,6 +67,35 @@ TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture
         EXPECT_EQ(live->cameraBottomView()->labelResolution()->text(),
                   HVManagerCenter::getValueWithPrama("video_resolution").toString());
         saveScreenshot(&window, "live_view_simulator");
+
+        // A clip, then a photo in each mode: every new file becomes the album button's picture.
+        LiveViewButton *album = live->cameraBottomView()->buttonFileManager();
+        QImage before = album->normalImage();
+        const auto albumChanged = [&] {
+            const bool changed = waitUntil([&] { return album->normalImage() != before && live->cameraStatus() == 0; }, 20000);
+            before = album->normalImage();
+            return changed;
+        };
+        live->startPhotoOrRecord();
+        ASSERT_TRUE(waitUntil([&] { return live->cameraStatus() == 2; }, 5000));
+        spinFor(1500);
+        live->startPhotoOrRecord();
+        ASSERT_TRUE(albumChanged()) << "the clip's key frame";
+        QTest::mouseClick(live->cameraView()->segment()->segmentButton(1), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return live->currentMode() == 2u; }, 5000));
+        for (int mode = 0; mode < 4; ++mode) {
+            live->cameraBottomViewButtonIndex(live->cameraBottomView(), HVCameraBottomView::kCaptureTag);
+            ASSERT_TRUE(waitUntil([&] { return live->menuView() && live->menuView()->isOpen(); }));
+            QTest::mouseClick(live->menuView()->itemButton(mode), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return live->currentPhotoMode() == unsigned(mode); }, 5000)) << mode;
+            live->startPhotoOrRecord();
+            if (mode == 1) {
+                ASSERT_TRUE(waitUntil([&] { return live->cameraStatus() == 4; }, 5000));
+                spinFor(1200);
+                live->startPhotoOrRecord(); // stops the timelapse
+            }
+            ASSERT_TRUE(albumChanged()) << "photo mode " << mode;
+        }
     }
     CaptiveNetwork::setSource(nullptr);
     KDSocketServe::sharedSocketServe()->reset();
