@@ -3,11 +3,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
+#include <QToolButton>
 
 namespace {
-constexpr int kItemWidth = 64;
-constexpr int kItemHeight = 64;
+constexpr int kItemWidth = 76;
+constexpr int kItemHeight = 66;
 constexpr int kPadding = 6;
 } // namespace
 
@@ -16,16 +16,18 @@ PopupIconMenu::PopupIconMenu(const QList<Item> &items, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("popupIconMenu"));
     setAttribute(Qt::WA_NoSystemBackground);
     for (int i = 0; i < items.size(); ++i) {
-        auto *button = new QPushButton(this);
+        auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("menuItem%1").arg(i));
-        button->setFlat(true);
+        button->setAutoRaise(true);
+        // Icon above its title, as the phone's icon menus draw them.
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(items[i].icon);
-        button->setIconSize(QSize(30, 30));
+        button->setIconSize(QSize(32, 32));
         button->setText(items[i].title);
         button->setToolTip(items[i].title);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-size: 10px; }"
-                                             "QPushButton:pressed { background: rgba(255,255,255,40); }"));
-        connect(button, &QPushButton::clicked, this, [this, i] {
+        button->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-size: 11px; }"
+                                             "QToolButton:pressed { background: rgba(255,255,255,40); }"));
+        connect(button, &QToolButton::clicked, this, [this, i] {
             const auto selected = onSelected;
             dismiss();
             if (selected)
@@ -36,7 +38,7 @@ PopupIconMenu::PopupIconMenu(const QList<Item> &items, QWidget *parent) : QWidge
     hide();
 }
 
-QPushButton *PopupIconMenu::itemButton(int index) const
+QToolButton *PopupIconMenu::itemButton(int index) const
 {
     return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
 }

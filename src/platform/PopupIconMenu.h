@@ -3,10 +3,9 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
-
-class QPushButton;
 
 // A pop-up menu of icons with titles laid over the whole window: a row of
 // items in a rounded box above (or below) an anchor. A press on an item reports
@@ -29,7 +28,7 @@ public:
     bool isOpen() const { return isVisible(); }
 
     QRect boxRect() const { return m_box; }
-    QPushButton *itemButton(int index) const;
+    QToolButton *itemButton(int index) const;
     int itemCount() const { return int(m_buttons.size()); }
 
     std::function<void(int)> onSelected;
@@ -40,6 +39,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    QList<QPushButton *> m_buttons;
+    QList<QToolButton *> m_buttons;
     QRect m_box;
 };
