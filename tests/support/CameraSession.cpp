@@ -2,6 +2,7 @@
 
 #include "FakeCamera.h"
 #include "HVSendCommandHandler.h"
+#include "KDSocketServe.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
 
@@ -18,6 +19,9 @@ bool startCameraSession(FakeCamera &camera)
     NotificationCenter::defaultCenter().removeObserver(&camera, QStringLiteral("CONNECT_IP_SUCCESS"));
     if (!up)
         return false;
+    if (!camera.waitForDataConnection())
+        return false;
     HVSendCommandHandler::startSession();
-    return camera.waitForCommand(257);
+    return camera.waitForCommand(257) &&
+           waitUntil([&] { return KDSocketServe::sharedSocketServe()->tokenNumber() == camera.token(); });
 }

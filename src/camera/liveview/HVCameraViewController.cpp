@@ -318,17 +318,6 @@ void HVCameraViewController::showStreamErrorTip(const QString &message)
     m_cameraPlayView->showTipsWithContent(localized(QStringLiteral("live_stream_error")));
 }
 
-void HVCameraViewController::leaveCameraSide()
-{
-    NavigationController *nav = navigationController();
-    if (nav)
-        nav->setNavigationBarHiddenAnimated(false, false);
-    StatusBar::setHidden(false, true);
-    StatusBar::setLightContent(true);
-    if (nav)
-        nav->popToRootViewControllerAnimated(true);
-}
-
 void HVCameraViewController::actionBack()
 {
     // Returns at once; the stream closes on the player's worker.
@@ -341,8 +330,7 @@ void HVCameraViewController::actionBack()
 void HVCameraViewController::netChanged()
 {
     ViewControllerHUD::showHint(QStringLiteral("no wifi"));
-    HVSendCommandHandler::stopSession();
-    leaveCameraSide();
+    CameraSideEvents::leaveToSquare(navigationController());
 }
 
 void HVCameraViewController::connctFail()

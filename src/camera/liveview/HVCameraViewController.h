@@ -187,7 +187,6 @@ private:
     void afterLayoutWait(std::function<void()> fn);
     void dismissMenu();
     void stopRecordTimers();
-    void leaveCameraSide();
     void showStreamErrorTip(const QString &message);
     // Shutter, bars and menu (Controls).
     void recordShutter();

@@ -2,6 +2,7 @@
 #include "BatteryMonitor.h"
 #include "DataMD5.h"
 #include "EaglUIView.h"
+#include "CameraSession.h"
 #include "FakeCamera.h"
 #include "HUD.h"
 #include "HVErrorUtil.h"
@@ -83,8 +84,7 @@ protected:
     {
         serve = KDSocketServe::sharedSocketServe();
         serve->reset();
-        ASSERT_TRUE(camera.start());
-        camera.exportEndpoints();
+
         camera.setReply(1025, QJsonObject{{"rval", -1}, {"msg_id", 1025}});
         camera.setReply(13, QJsonObject{{"rval", 0}, {"msg_id", 13}, {"type", "battery"}, {"param", "80"}});
         HVManagerCenter::sharedValueManager()->setMutDicAllSetting(settings());
@@ -99,16 +99,7 @@ protected:
         window->show();
         nav->pushViewController(new ViewController(), false);
 
-        bool connected = false;
-        NotificationCenter::defaultCenter().addObserver(&camera, LinkNotification::ConnectSuccess,
-                                                        [&](const Notification &) { connected = true; });
-        HVSendCommandHandler::connectSocket();
-        ASSERT_TRUE(waitUntil([&] { return connected; }));
-        ASSERT_TRUE(camera.waitForDataConnection());
-        NotificationCenter::defaultCenter().removeObserver(&camera);
-        HVSendCommandHandler::startSession();
-        ASSERT_TRUE(camera.waitForCommand(257));
-        ASSERT_TRUE(waitUntil([&] { return serve->tokenNumber() == camera.token(); }));
+        ASSERT_TRUE(startCameraSession(camera));
     }
 
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "AlertView.h"
 #include "BatteryMonitor.h"
 #include "EaglUIView.h"
+#include "CameraSession.h"
 #include "FakeCamera.h"
 #include "HUD.h"
 #include "HVCameraBottomView.h"
@@ -87,8 +88,7 @@ protected:
     {
         serve = KDSocketServe::sharedSocketServe();
         serve->reset();
-        ASSERT_TRUE(camera.start());
-        camera.exportEndpoints();
+
         // Data requests are refused unless a test serves them, so the queue never waits on bytes.
         camera.setReply(1025, QJsonObject{{"rval", -1}, {"msg_id", 1025}});
         battery = std::make_shared<FakeBatterySource>();
@@ -104,16 +104,7 @@ protected:
         window->show();
         nav->pushViewController(new ViewController(), false);
 
-        bool connected = false;
-        NotificationCenter::defaultCenter().addObserver(&camera, LinkNotification::ConnectSuccess,
-                                                        [&](const Notification &) { connected = true; });
-        HVSendCommandHandler::connectSocket();
-        ASSERT_TRUE(waitUntil([&] { return connected; }));
-        ASSERT_TRUE(camera.waitForDataConnection());
-        NotificationCenter::defaultCenter().removeObserver(&camera);
-        HVSendCommandHandler::startSession();
-        ASSERT_TRUE(camera.waitForCommand(257));
-        ASSERT_TRUE(waitUntil([&] { return serve->tokenNumber() == camera.token(); }));
+        ASSERT_TRUE(startCameraSession(camera));
     }
 
     void TearDown() override
