@@ -86,7 +86,8 @@ QString HVAppDelegate::shortVersion()
     if (!g_versionOverride.isEmpty())
         return g_versionOverride;
     const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.0.0") : version;
+    // The build's own version, so that a new release counts as a new version.
+    return version.isEmpty() ? QStringLiteral(ZORVIK_VERSION) : version;
 }
 
 void HVAppDelegate::setShortVersionForTesting(const QString &version)

@@ -135,6 +135,22 @@ TEST_F(AppDelegateTest, RelaunchKeepsOrForgetsFirmwareByVersion)
     }
 }
 
+TEST_F(AppDelegateTest, TheBuildVersionIsTheApplicationVersion)
+{
+    // No override: what the launch stores is the version this build carries,
+    // so the next release's first launch forgets the old firmware information.
+    HVAppDelegate::setShortVersionForTesting(QString());
+    ASSERT_TRUE(QCoreApplication::applicationVersion().isEmpty());
+    UserDefaults::standard().setObjectForKey(QStringLiteral("0.0.1"), QStringLiteral("last_run_version_of_application"));
+    UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
+
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
+              QStringLiteral(ZORVIK_VERSION));
+    EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")));
+}
+
 TEST_F(AppDelegateTest, LifeCycleNotifications)
 {
     HVAppDelegate app;
