@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <cmath>
 #include <QSet>
 #include <QStorageInfo>
 #include <QThread>
@@ -480,10 +481,38 @@ void HVFileUtilPlus::clearKeyedCache()
 
 QString HVFileUtilPlus::formatByteCount(qint64 bytes)
 {
-    // File style: decimal units, as the phone's file-size formatter writes them.
+    // File style, as the phone's file-size formatter writes it: decimal units,
+    // whole bytes and KB, one decimal for MB, two from GB on, no trailing zeros,
+    // and the next unit once the rounded value reaches 1000 ("1 MB", not "1000 KB").
     if (bytes == 0)
         return QStringLiteral("Zero KB");
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
+    const double magnitude = bytes < 0 ? -double(bytes) : double(bytes);
+    if (magnitude < 1000.0)
+        return sign + QString::number(qint64(magnitude)) + (magnitude == 1.0 ? QStringLiteral(" byte")
+                                                                             : QStringLiteral(" bytes"));
+    static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    static const int decimals[] = {0, 1, 2, 2, 2, 2};
+    double value = magnitude / 1000.0;
+    int unit = 0;
+    for (;;) {
+        const double scale = std::pow(10.0, decimals[unit]);
+        const double rounded = std::round(value * scale) / scale;
+        if (rounded < 1000.0 || unit == 5) {
+            value = rounded;
+            break;
+        }
+        value /= 1000.0;
+        ++unit;
+    }
+    QString number = QString::number(value, 'f', decimals[unit]);
+    if (number.contains(QLatin1Char('.'))) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(QLatin1Char('.')))
+            number.chop(1);
+    }
+    return sign + number + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 qint64 HVFileUtilPlus::totalDiskSpaceNotString()

@@ -100,7 +100,16 @@ TEST(SizeTexts, Tables)
     for (const auto &[text, n] : longs)
         EXPECT_EQ(HVFileUtilPlus::stringToLong(QString::fromLatin1(text)), n) << text;
 
-    EXPECT_EQ(HVFileUtilPlus::formatByteCount(1500000), QStringLiteral("1.5 MB"));
+    // The phone's file-style byte counts: decimal units, whole KB, one decimal for
+    // MB, two for GB, no trailing zeros, and the next unit once a value rounds to 1000.
+    const std::pair<qint64, const char *> counts[] = {
+        {0, "Zero KB"},         {1, "1 byte"},          {999, "999 bytes"},          {1000, "1 KB"},
+        {1500, "2 KB"},         {999499, "999 KB"},     {999999, "1 MB"},            {1500000, "1.5 MB"},
+        {100000000, "100 MB"},  {2000000000, "2 GB"},   {1234567890, "1.23 GB"},     {1475712000, "1.48 GB"},
+        {-1500000, "-1.5 MB"},
+    };
+    for (const auto &[n, text] : counts)
+        EXPECT_EQ(HVFileUtilPlus::formatByteCount(n), QString::fromLatin1(text)) << n;
     EXPECT_GT(HVFileUtilPlus::totalDiskSpaceNotString(), 0);
     EXPECT_GE(HVFileUtilPlus::totalDiskSpaceNotString(), HVFileUtilPlus::freeDiskSpaceNotString());
     EXPECT_FALSE(HVFileUtilPlus::freeDiskSpace().isEmpty());

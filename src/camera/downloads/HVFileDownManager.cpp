@@ -418,6 +418,8 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
     qint64 n = qint64(fileSizeForPath(task->savePath()));
     const qint64 expected = UserDefaults::standard().integerForKey(QStringLiteral("totalBytesExpectedToRead"));
     if (n > 0 && expected > 0 && n >= expected) {
+        // A finished or over-long file starts again; the file written to is the
+        // one removed, so nothing is appended after a whole image.
         QFile::remove(task->savePath());
         n = 0;
     }
@@ -448,6 +450,9 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
         if (m_requestOperation == transfer)
             m_requestOperation = nullptr;
         transfer->deleteLater();
+        // A firmware image stays in its folder: it goes neither to the album nor
+        // through the queue's hand-over, which would also let a second queued
+        // transfer start beside a running one.
         if (guard) {
             guard->setStatus(HVDownTask::InAlbum);
             post(kLoaded, guard);

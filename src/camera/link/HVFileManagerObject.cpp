@@ -1,5 +1,7 @@
 #include "HVFileManagerObject.h"
 
+#include "HVFileUtilPlus.h"
+
 #include "HVThumbImageView.h"
 
 #include <QDataStream>
@@ -105,8 +107,7 @@ std::optional<HVFileManagerObject> HVFileManagerObject::fromArchivedData(const Q
 
 QString HVFileManagerObject::formatByteCount(qint64 bytes)
 {
-    // File style: decimal units, as a file manager shows sizes.
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return HVFileUtilPlus::formatByteCount(bytes);
 }
 
 bool HVFileManagerObject::isVideoName(const QString &fileName)

@@ -354,8 +354,10 @@ void KDSocketServe::onSocketWillDisconnectWithError(AsyncSocket *sock, const Soc
 void KDSocketServe::onSocketDidDisconnect(AsyncSocket *sock)
 {
     if (sock == m_socket) {
-        // No reply or data can come for a request written on this connection.
-        if (m_openDataRequest)
+        // No reply can come for a data request written on this connection. A
+        // transfer already under way goes on over the data socket, which
+        // reports its own loss.
+        if (m_openDataRequest && !m_transferActive)
             failDataRequest(false);
         if (sock == m_socket && sock->userData() == ReconnectOnClose)
             startConnectSocket();

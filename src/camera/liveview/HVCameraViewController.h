@@ -182,6 +182,8 @@ private:
     void registerObservers();
     void removeObservers();
     void hideAllHuds();
+    // Capture progress (recording, photo done) sits lower than the other hints.
+    void showProgressHint(const QString &key);
     void showHintKey(const QString &key);
     void switchToPhotoLayout();
     void afterLayoutWait(std::function<void()> fn);

@@ -61,6 +61,8 @@ void HVCameraViewController::homeGetNotification(const QVariantMap &event)
     } else if (type == QLatin1String("battery")) {
         m_cameraBottomView->showCameraBatteryStatus(0);
         m_cameraBottomView->labelCameraVlaue()->setText(QString::number(param.toString().toLongLong()));
+        // The unit an "N/A" reply hid comes back with the number.
+        m_cameraBottomView->label()->show();
     } else if (type == QLatin1String("adapter_status")) {
         if (param.toString() == QLatin1String("0"))
             HVSendCommandHandler::getBatteryStatus();

@@ -27,9 +27,14 @@ void HVCameraViewController::hideAllHuds()
     }
 }
 
-void HVCameraViewController::showHintKey(const QString &key)
+void HVCameraViewController::showProgressHint(const QString &key)
 {
     ViewControllerHUD::showHintWithOffsetYOffset(localized(key), kHintOffset);
+}
+
+void HVCameraViewController::showHintKey(const QString &key)
+{
+    ViewControllerHUD::showHint(localized(key));
 }
 
 void HVCameraViewController::switchToPhotoLayout()
@@ -89,7 +94,7 @@ void HVCameraViewController::startRecordUI()
         m_cameraBottomView->setRecordingUI();
     }
     m_cameraStatus = StatusRecording;
-    showHintKey(QStringLiteral("start_video_record"));
+    showProgressHint(QStringLiteral("start_video_record"));
 
     const QString preview = previewStatus();
     const QString dual = HVManagerCenter::getValueWithPrama(QStringLiteral("dual_stream_status")).toString();
@@ -151,7 +156,7 @@ void HVCameraViewController::stopRecordUI()
     }
     m_recordClockFromCamera = false;
     m_cameraBottomView->stopRecordingUI();
-    showHintKey(QStringLiteral("video_record_complete"));
+    showProgressHint(QStringLiteral("video_record_complete"));
 }
 
 void HVCameraViewController::startTakePhoto()
@@ -201,7 +206,7 @@ void HVCameraViewController::stopTakePhoto()
     playVideoWithVLC();
     hideAllHuds();
     m_cameraStatus = StatusIdle;
-    showHintKey(QStringLiteral("Photo Success"));
+    showProgressHint(QStringLiteral("Photo Success"));
     if (m_currentPhotoMode == 2)
         HVManagerCenter::setValueForKey(0, QStringLiteral("precise_self_remain_time"));
 }

@@ -136,6 +136,37 @@ TEST_F(DataSocket, SilentReconnectWithADataRequestInFlightReportsTheFailure)
     EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
 }
 
+TEST_F(DataSocket, CommandReconnectMidTransferLetsTheTransferFinish)
+{
+    // The reply has come and the data socket is still up: the rest of the
+    // picture arrives there, and must neither be reported failed nor be left
+    // in the stream to spoil the next picture.
+    connectAndStart();
+    const QByteArray first = randomBytes(1000, 5);
+    camera.setResponder(1025, [&](const QJsonObject &) {
+        camera.sendDataBytes(first.left(100));
+        return json(sizeReply(int(first.size())));
+    });
+    HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/h.jpg", "thumb");
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loading) == 1; }));
+    const int before = camera.commandConnectionCount();
+    camera.closeCommand(false);
+    ASSERT_TRUE(waitUntil([&] { return camera.commandConnectionCount() == before + 1 && serve->socket()->isConnected(); }));
+    camera.sendDataBytes(first.mid(100));
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 1; }));
+    EXPECT_EQ(log->results.last().loadedData(), first);
+    EXPECT_EQ(log->count(LinkNotification::LoadFailed), 0);
+
+    const QByteArray second = randomBytes(500, 6);
+    camera.setResponder(1025, [&](const QJsonObject &) {
+        camera.sendDataBytes(second);
+        return json(sizeReply(int(second.size())));
+    });
+    HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/i.jpg", "thumb");
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 2; }));
+    EXPECT_EQ(log->results.last().loadedData(), second);
+}
+
 TEST_F(DataSocket, DataSocketLostMidTransferReportsTheFailureAndReconnects)
 {
     connectAndStart();

@@ -59,6 +59,18 @@ bool hintShown(const QString &text)
     return false;
 }
 
+// The vertical offset of the shown hint with this text; -1 when none shows.
+int hintOffset(const QString &text)
+{
+    QWidget *window = ViewControllerHUD::hintWindow();
+    if (!window)
+        return -1;
+    for (HUD *hud : window->findChildren<HUD *>())
+        if (hud->text() == text && !hud->isHiding())
+            return hud->yOffset();
+    return -1;
+}
+
 QVariantMap settings()
 {
     return {{"app_status", "vf"},
@@ -188,6 +200,34 @@ TEST_F(LiveViewControls, RecordShutterDuringACaptureOnlySaysTakingPhoto)
     }
     spinFor(100);
     EXPECT_EQ(camera.countOf(513) + camera.countOf(514), 0);
+}
+
+TEST_F(LiveViewControls, BusyAndRefusalHintsSitWhereEveryScreensHintsDoProgressHintsLower)
+{
+    HVCameraViewController *live = pushLive();
+    const int plain = ViewControllerHUD::hintYOffset();
+    ASSERT_NE(plain, HVCameraViewController::kHintOffset);
+
+    live->setCameraStatus(HVCameraViewController::StatusPhoto);
+    live->startPhotoOrRecord();
+    EXPECT_EQ(hintOffset(localized("Taking Photo")), plain);
+    live->setCameraStatus(HVCameraViewController::StatusRecording);
+    live->cameraViewButtonIndex(live->cameraView(), HVCameraView::kSettingTag);
+    EXPECT_EQ(hintOffset(localized("Camera Recording")), plain);
+    HVManagerCenter::setValueForKey("off", "piv_enable");
+    press(live, HVCameraBottomView::kCaptureTag);
+    EXPECT_EQ(hintOffset(localized("Resolution not support Capture")), plain);
+    live->socketServeFail(serve, {{"msg_id", 16777228}, {"rval", -1}});
+    EXPECT_EQ(hintOffset(localized("SettingFailed")), plain);
+    live->socketServeFail(serve, {{"msg_id", 2}, {"rval", -1}});
+    EXPECT_EQ(hintOffset(localized("camera_main_set_model_defeat")), plain);
+
+    // The capture's own progress hints keep their lower place.
+    live->setCameraStatus(HVCameraViewController::StatusIdle);
+    live->startRecordUI();
+    EXPECT_EQ(hintOffset(localized("start_video_record")), HVCameraViewController::kHintOffset);
+    live->stopRecordUI();
+    EXPECT_EQ(hintOffset(localized("video_record_complete")), HVCameraViewController::kHintOffset);
 }
 
 TEST_F(LiveViewControls, PhotoShutterSendsEachModesTextAndStoresItsParameter)

@@ -449,9 +449,11 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
     }
     EXPECT_TRUE(hintShown(localized("Photo Success")));
 
-    // Battery and charger.
+    // Battery and charger; a level also brings back the unit an "N/A" hid.
+    bar->label()->hide();
     event("battery", 85);
     EXPECT_EQ(bar->labelCameraVlaue()->text(), "85");
+    EXPECT_FALSE(bar->label()->isHidden());
     EXPECT_TRUE(bar->labelCameraVlaue()->styleSheet().contains("126"));
     camera.clearRecords();
     event("adapter_status", "1");
