@@ -341,3 +341,19 @@ TEST_F(ConnectScreenTest, SocketFailureAwayFromPositionOneSchedulesNothing)
     spinFor(1300);
     EXPECT_EQ(nav->topViewController(), connect);
 }
+
+TEST_F(ConnectScreenTest, SocketFailureAfterTheLiveViewWasScheduledDoesNotCancelIt)
+{
+    sendVfStart = false;
+    pushConnect();
+    ASSERT_TRUE(camera.waitForCommand(259));
+    const qint64 scheduled = clock.elapsed();
+    camera.sendEvent("vf_start");
+    spinFor(300);
+    camera.stopListening();
+    camera.closeCommand(true);
+    ASSERT_TRUE(waitUntil([&] { return nav->count() >= 3; }, 3000));
+    EXPECT_NE(qobject_cast<HVCameraViewController *>(nav->viewControllers().at(2)), nullptr)
+        << "the live view, not the failure screen, goes above the connect screen";
+    EXPECT_GE(stackLog.at(stackLog.size() - 1).second - scheduled, 900);
+}
