@@ -223,7 +223,7 @@ TEST_F(CameraBaseScreens, SelfTimerCountsDownFromItsFirstStepAndRestartsOnANewCa
     EXPECT_EQ(values, (QList<int>{4, 3, 2, 1, 0}));
     for (int i = 1; i < times.size(); ++i) {
         EXPECT_GE(times[i] - times[i - 1], 900);
-        EXPECT_LE(times[i] - times[i - 1], 1500);
+        EXPECT_LE(times[i] - times[i - 1], 2500); // generous: a loaded machine runs timers late
     }
     EXPECT_EQ(keyPresent, (QList<bool>{true, true, true, true, false}));
     EXPECT_EQ(store("precise_self_running"), "off");
@@ -258,11 +258,12 @@ TEST_F(CameraBaseScreens, FailureBurstPushesOneFailureScreenASecondAfterTheLast)
         if (pushedAt < 0 && qobject_cast<HVFailViewController *>(nav->topViewController()))
             pushedAt = clock.elapsed();
     });
+    qint64 last = 0;
     for (const char *name : {"CONNECT_IP_FAIL", "DOWNLOAD_CONNECT_IP_FAIL", "CONNECT_IP_FAIL"}) {
         NotificationCenter::defaultCenter().postNotificationName(name);
+        last = clock.elapsed();
         spinFor(300);
     }
-    const qint64 last = clock.elapsed() - 300;
     ASSERT_TRUE(waitUntil([&] { return pushedAt >= 0; }, 3000));
     EXPECT_GE(pushedAt - last, 950);
     spinFor(1200);

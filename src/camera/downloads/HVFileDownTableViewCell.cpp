@@ -1,5 +1,7 @@
 #include "HVFileDownTableViewCell.h"
 
+#include "HVFileManagerObject.h"
+
 #include "CustomColors.h"
 #include "DecodeFrame.h"
 #include "DiskCache.h"
@@ -114,8 +116,8 @@ void HVFileDownTableViewCell::againInit()
 
 QString HVFileDownTableViewCell::thumbTypeForPath(const QString &path)
 {
-    // Case-sensitive and only at the end: the camera names its videos ".mp4".
-    return path.endsWith(QLatin1String(".mp4")) ? QStringLiteral("idr") : QStringLiteral("thumb");
+    // The one photo-or-video rule of the camera side ("mp4" in any letter case).
+    return HVFileManagerObject::isVideoName(path) ? QStringLiteral("idr") : QStringLiteral("thumb");
 }
 
 void HVFileDownTableViewCell::setStatusImage(const QString &name)
@@ -191,7 +193,7 @@ void HVFileDownTableViewCell::setRObject(const HVResultObject &result)
     m_rObject = result;
     const QString taskPath = m_task ? m_task->path() : m_thumbImgView->path();
     QImage picture;
-    if (taskPath.endsWith(QLatin1String(".mp4"))) {
+    if (HVFileManagerObject::isVideoName(taskPath)) {
         if (!result.loadedData().isEmpty()) {
             DecodeFrame decoder;
             if (decoder.setupFFmpeg())

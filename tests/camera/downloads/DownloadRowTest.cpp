@@ -116,7 +116,7 @@ TEST_F(RowTest, StatusTable)
 }
 
 // Without a cached picture the row shows the placeholder and asks the queue
-// for "idr" (the test is case-sensitive and only at the end of the path) or
+// for "idr" (a video: "mp4" in the name, in any letter case) or
 // "thumb"; a result handed in is cached under the path's key and then serves
 // every later row without a request.
 TEST_F(RowTest, ThumbnailRequestAndCache)
@@ -128,8 +128,9 @@ TEST_F(RowTest, ThumbnailRequestAndCache)
     };
     const QList<Case> cases = {
         {QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/A.mp4"), QStringLiteral("idr")},
-        {QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/B.MP4"), QStringLiteral("thumb")},
-        {QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/C.mp4.jpg"), QStringLiteral("thumb")},
+        // The camera may write "MP4": still a video, by the camera side's one rule.
+        {QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/B.MP4"), QStringLiteral("idr")},
+        {QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/C.jpg"), QStringLiteral("thumb")},
         {QStringLiteral("http://127.0.0.1:1/video/online.mp4"), QStringLiteral("idr")},
     };
     HVFileDownTableViewCell row(QStringLiteral("id"));
