@@ -124,3 +124,14 @@ void HVDownloadTableView::layoutRows()
         m_visible.insert(row, cell);
     }
 }
+
+void HVDownloadTableView::refreshRowOfTask(const QList<HVDownTask *> &tasks, HVDownTask *task)
+{
+    if (!task)
+        return;
+    const int index = int(tasks.indexOf(task));
+    if (index < 0)
+        return;
+    if (HVFileDownTableViewCell *cell = cellForRowAtIndex(index))
+        cell->setTask(task);
+}

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QScrollArea>
 
+class HVDownTask;
 class HVFileDownTableViewCell;
 class HVDownloadTableView;
 
@@ -37,6 +38,8 @@ public:
     HVFileDownTableViewCell *dequeueReusableCellWithIdentifier(const QString &identifier);
     // The row on screen for an index, or nullptr when it is not visible.
     HVFileDownTableViewCell *cellForRowAtIndex(int row) const;
+    // Redraws the visible row showing task, the row at task's index in tasks.
+    void refreshRowOfTask(const QList<HVDownTask *> &tasks, HVDownTask *task);
     QList<int> indexesForVisibleRows() const;
     // Scrolls so the row is on screen.
     void scrollToRow(int row);

@@ -19,11 +19,6 @@ namespace {
 const QString kLoading = QStringLiteral("kHTTP_LOADING_NOTIFICATION");
 const QString kLoaded = QStringLiteral("kHTTP_LOADED_NOTIFICATION");
 
-HVDownTask *taskOf(const Notification &notification)
-{
-    return qobject_cast<HVDownTask *>(notification.object.value<QObject *>());
-}
-
 } // namespace
 
 HVDownloadVideoViewController::HVDownloadVideoViewController(QWidget *parent) : KDBaseViewController(parent) {}
@@ -141,25 +136,20 @@ void HVDownloadVideoViewController::viewDidDisappear(bool animated)
 
 void HVDownloadVideoViewController::refreshRowOfTask(HVDownTask *task)
 {
-    if (!task || !m_downloadTableView)
-        return;
-    const int index = m_downingObjArr->indexOf(task);
-    if (index < 0)
-        return;
-    if (HVFileDownTableViewCell *cell = m_downloadTableView->cellForRowAtIndex(index))
-        cell->setTask(task);
+    if (m_downloadTableView)
+        m_downloadTableView->refreshRowOfTask(*m_downingObjArr, task);
 }
 
 void HVDownloadVideoViewController::videoFileDownloading(const Notification &notification)
 {
     // Progress redraws after the posting call has returned; the task may be gone by then.
-    QPointer<HVDownTask> task = taskOf(notification);
+    QPointer<HVDownTask> task = notification.objectAs<HVDownTask>();
     QTimer::singleShot(0, this, [this, task] { refreshRowOfTask(task.data()); });
 }
 
 void HVDownloadVideoViewController::videoFileDownloaded(const Notification &notification)
 {
-    refreshRowOfTask(taskOf(notification));
+    refreshRowOfTask(notification.objectAs<HVDownTask>());
     refreshStorageBar();
 }
 

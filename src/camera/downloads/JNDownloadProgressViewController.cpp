@@ -16,11 +16,6 @@ namespace {
 const QString kLoading = QStringLiteral("kHTTP_LOADING_NOTIFICATION");
 const QString kLoaded = QStringLiteral("kHTTP_LOADED_NOTIFICATION");
 
-HVDownTask *taskOf(const Notification &notification)
-{
-    return qobject_cast<HVDownTask *>(notification.object.value<QObject *>());
-}
-
 void paintBlack(QWidget *widget)
 {
     QPalette palette = widget->palette();
@@ -120,25 +115,20 @@ HVDownTask *JNDownloadProgressViewController::taskAt(int row) const
 
 void JNDownloadProgressViewController::refreshRowOfTask(HVDownTask *task)
 {
-    if (!task || !m_tableViewDownload)
-        return;
-    const int index = int(m_downingList->indexOf(task));
-    if (index < 0)
-        return;
-    if (HVFileDownTableViewCell *cell = m_tableViewDownload->cellForRowAtIndex(index))
-        cell->setTask(task);
+    if (m_tableViewDownload)
+        m_tableViewDownload->refreshRowOfTask(*m_downingList, task);
 }
 
 void JNDownloadProgressViewController::downLoading(const Notification &notification)
 {
     // Redrawn after the posting call has returned; the task may be gone by then.
-    QPointer<HVDownTask> task = taskOf(notification);
+    QPointer<HVDownTask> task = notification.objectAs<HVDownTask>();
     QTimer::singleShot(0, this, [this, task] { refreshRowOfTask(task.data()); });
 }
 
 void JNDownloadProgressViewController::downLoaded(const Notification &notification)
 {
-    refreshRowOfTask(taskOf(notification));
+    refreshRowOfTask(notification.objectAs<HVDownTask>());
 }
 
 int JNDownloadProgressViewController::numberOfRowsInTableView(HVDownloadTableView *)
