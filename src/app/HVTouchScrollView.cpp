@@ -47,18 +47,12 @@ void HVTouchScrollView::initView()
 
 HVTouchScrollViewDelegate *HVTouchScrollView::delegateTouch() const
 {
-    if (m_delegateIsQObject && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void HVTouchScrollView::setDelegateTouch(HVTouchScrollViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    // A delegate that is a QObject is forgotten when it goes.
-    QObject *object = dynamic_cast<QObject *>(delegate);
-    m_delegateIsQObject = object != nullptr;
-    m_delegateGuard = object;
+    m_delegate.set(delegate);
 }
 
 QImage HVTouchScrollView::blurred(const QImage &image, int radius)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WeakDelegate.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -79,9 +81,7 @@ private:
     bool m_isFuzzy = false;
     bool m_isTouch = true;
     int m_value = 0;
-    HVTouchScrollViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
-    bool m_delegateIsQObject = false;
+    WeakDelegate<HVTouchScrollViewDelegate> m_delegate;
     QPointer<QLabel> m_blurViews;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     QPointF m_startPoint;

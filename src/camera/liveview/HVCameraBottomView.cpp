@@ -62,17 +62,12 @@ HVCameraBottomView::HVCameraBottomView(const QRect &frame, QWidget *parent) : QW
 
 HVCameraBottomViewDelegate *HVCameraBottomView::delegate() const
 {
-    if (m_delegateIsQObject && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void HVCameraBottomView::setDelegate(HVCameraBottomViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    auto *object = dynamic_cast<QObject *>(delegate);
-    m_delegateIsQObject = object != nullptr;
-    m_delegateGuard = object;
+    m_delegate.set(delegate);
 }
 
 void HVCameraBottomView::setOpacity(QWidget *widget, double value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WeakDelegate.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -84,9 +86,7 @@ private:
     static double opacity(const QWidget *widget);
     void styleOption(QPushButton *button, bool marked);
 
-    HVCameraBottomViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
-    bool m_delegateIsQObject = false;
+    WeakDelegate<HVCameraBottomViewDelegate> m_delegate;
 
     LiveViewButton *m_buttonOperation = nullptr;
     LiveViewButton *m_buttonFileManager = nullptr;

@@ -89,17 +89,12 @@ void HVCameraView::initView()
 
 HVCameraViewDelegate *HVCameraView::delegate() const
 {
-    if (m_delegateIsQObject && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void HVCameraView::setDelegate(HVCameraViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    auto *object = dynamic_cast<QObject *>(delegate);
-    m_delegateIsQObject = object != nullptr;
-    m_delegateGuard = object;
+    m_delegate.set(delegate);
 }
 
 QPushButton *HVCameraView::buttonWithTag(int tag) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WeakDelegate.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -60,7 +62,5 @@ private:
     void initView();
 
     HVSegmentedControl *m_segment = nullptr;
-    HVCameraViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
-    bool m_delegateIsQObject = false;
+    WeakDelegate<HVCameraViewDelegate> m_delegate;
 };
