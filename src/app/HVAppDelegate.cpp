@@ -9,14 +9,22 @@
 #include "HVUserDefaultsUtils.h"
 #include "IdleTimer.h"
 #include "InternationalControl.h"
+#include "HVConnecViewController.h"
+#include "HVFailViewController.h"
+#include "HVFileViewController.h"
+#include "HVSettingsViewController.h"
 #include "JNFatherNavigationController.h"
+#include "JNFirmTipsViewController.h"
+#include "JNGuidingViewController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
+#include "MediaPlayer.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "ReachabilityMonitor.h"
+#include "Routes.h"
 #include "ShareService.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
@@ -105,8 +113,21 @@ JNFatherNavigationController *HVAppDelegate::navigationController() const
     return m_window ? qobject_cast<JNFatherNavigationController *>(m_window->rootViewController()) : nullptr;
 }
 
+void HVAppDelegate::installRoutes()
+{
+    Routes::registerFactory(Route::CameraConnect, [](const QVariantMap &) { return new HVConnecViewController(); });
+    Routes::registerFactory(Route::CameraNetworkGuide,
+                            [](const QVariantMap &) { return new JNGuidingViewController(); });
+    Routes::registerFactory(Route::ConnectionFailure, [](const QVariantMap &) { return new HVFailViewController(); });
+    Routes::registerFactory(Route::CameraFileBrowser, [](const QVariantMap &) { return new HVFileViewController(); });
+    Routes::registerFactory(Route::CameraSettings, [](const QVariantMap &) { return new HVSettingsViewController(); });
+    Routes::registerFactory(Route::FirmwareInfo, [](const QVariantMap &) { return new JNFirmTipsViewController(); });
+    Routes::registerFactory(Route::MediaPlayer, [](const QVariantMap &) { return new MediaPlayer(); });
+}
+
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
+    installRoutes();
     // Session start and stop empty the caches through the folder helper.
     CameraLinkHooks::setCacheCleanUp([] { HVFileUtilPlus::cleanCachesDirIfNeed(); });
     // Camera error events update the one settings store (card removed or inserted).

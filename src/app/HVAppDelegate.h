@@ -34,6 +34,9 @@ public:
     Window *window() const { return m_window.data(); }
     JNFatherNavigationController *navigationController() const;
 
+    // Fills the route table with the screens one screen opens without knowing them.
+    static void installRoutes();
+
     bool applicationDidFinishLaunchingWithOptions();
     void applicationDidBecomeActive();
     void applicationWillResignActive() {}

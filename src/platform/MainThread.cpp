@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
+#include "Clock.h"
 
 void runOnMainThread(std::function<void()> fn)
 {
@@ -43,10 +43,10 @@ void perform(QObject *target, const QString &key, int delayMs, std::function<voi
     if (!target)
         return;
     cancel(target, key);
-    auto *timer = new QTimer(target);
+    auto *timer = new ClockTimer(target);
     timer->setObjectName(timerName(key));
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, target, [timer, fn = std::move(fn)] {
+    QObject::connect(timer, &ClockTimer::timeout, target, [timer, fn = std::move(fn)] {
         timer->setObjectName(QString());
         timer->deleteLater();
         fn();
@@ -58,8 +58,8 @@ void cancel(QObject *target, const QString &key)
 {
     if (!target)
         return;
-    const auto timers = target->findChildren<QTimer *>(timerName(key), Qt::FindDirectChildrenOnly);
-    for (QTimer *t : timers) {
+    const auto timers = target->findChildren<ClockTimer *>(timerName(key), Qt::FindDirectChildrenOnly);
+    for (ClockTimer *t : timers) {
         t->stop();
         t->setObjectName(QString());
         t->deleteLater();
@@ -70,8 +70,8 @@ void cancelAll(QObject *target)
 {
     if (!target)
         return;
-    const auto timers = target->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
-    for (QTimer *t : timers) {
+    const auto timers = target->findChildren<ClockTimer *>(Qt::FindDirectChildrenOnly);
+    for (ClockTimer *t : timers) {
         if (t->objectName().startsWith(QStringLiteral("zorvik.delayed."))) {
             t->stop();
             t->setObjectName(QString());
@@ -84,7 +84,7 @@ bool isPending(QObject *target, const QString &key)
 {
     if (!target)
         return false;
-    return !target->findChildren<QTimer *>(timerName(key), Qt::FindDirectChildrenOnly).isEmpty();
+    return !target->findChildren<ClockTimer *>(timerName(key), Qt::FindDirectChildrenOnly).isEmpty();
 }
 
 } // namespace Delayed

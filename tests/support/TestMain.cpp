@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "HVAppDelegate.h"
 #include "Localization.h"
 #include "UserDefaults.h"
 
@@ -54,6 +55,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorvik-tests"));
+    // Screens open each other through the route table, as in the running app.
+    HVAppDelegate::installRoutes();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
     const int rc = RUN_ALL_TESTS();
     homeDir().reset();

@@ -1,7 +1,6 @@
 #include "KDBaseViewController.h"
 
 #include "CameraSideEvents.h"
-#include "HVFailViewController.h"
 #include "HVSendCommandHandler.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
@@ -9,6 +8,7 @@
 #include "MainThread.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "Routes.h"
 #include "SelfTimerCountdown.h"
 #include "ViewControllerHUD.h"
 
@@ -86,7 +86,8 @@ void KDBaseViewController::actionFail()
     if (!nav || !nav->viewControllers().contains(this))
         return;
     HVSendCommandHandler::stopSession();
-    nav->pushViewController(new HVFailViewController(), true);
+    if (ViewController *failure = Routes::create(Route::ConnectionFailure))
+        nav->pushViewController(failure, true);
 }
 
 void KDBaseViewController::actionBack()

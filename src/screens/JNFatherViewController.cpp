@@ -1,11 +1,10 @@
 #include "JNFatherViewController.h"
 
 #include "CaptiveNetwork.h"
-#include "HVConnecViewController.h"
 #include "ImageAssets.h"
-#include "JNGuidingViewController.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
+#include "Routes.h"
 #include "Window.h"
 
 #include <QLabel>
@@ -145,9 +144,11 @@ void JNFatherViewController::checkupEquipment(QPushButton *button)
     if (!nav)
         return;
     if (isCameraNetwork(checkWifiSID())) {
-        StatusBar::setHidden(true, false);
-        nav->pushViewController(new HVConnecViewController(), true);
-    } else {
-        nav->pushViewController(new JNGuidingViewController(), true);
+        if (ViewController *connect = Routes::create(Route::CameraConnect)) {
+            StatusBar::setHidden(true, false);
+            nav->pushViewController(connect, true);
+        }
+    } else if (ViewController *guide = Routes::create(Route::CameraNetworkGuide)) {
+        nav->pushViewController(guide, true);
     }
 }
