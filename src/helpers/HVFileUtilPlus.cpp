@@ -18,10 +18,10 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSaveFile>
-#include <cmath>
 #include <QSet>
 #include <QStorageInfo>
 #include <QThread>
+#include <cmath>
 
 #include <condition_variable>
 #include <deque>
@@ -489,8 +489,8 @@ QString HVFileUtilPlus::formatByteCount(qint64 bytes)
     const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
     const double magnitude = bytes < 0 ? -double(bytes) : double(bytes);
     if (magnitude < 1000.0)
-        return sign + QString::number(qint64(magnitude)) + (magnitude == 1.0 ? QStringLiteral(" byte")
-                                                                             : QStringLiteral(" bytes"));
+        return sign + QString::number(qint64(magnitude)) +
+               (magnitude == 1.0 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
     static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     static const int decimals[] = {0, 1, 2, 2, 2, 2};
     double value = magnitude / 1000.0;

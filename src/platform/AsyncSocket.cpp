@@ -12,8 +12,7 @@ int toMs(double seconds)
 }
 } // namespace
 
-AsyncSocket::AsyncSocket(AsyncSocketDelegate *delegate, QObject *parent)
-    : QObject(parent), m_delegate(delegate)
+AsyncSocket::AsyncSocket(AsyncSocketDelegate *delegate, QObject *parent) : QObject(parent), m_delegate(delegate)
 {
     m_connectTimer.setSingleShot(true);
     m_readTimer.setSingleShot(true);

@@ -121,7 +121,7 @@ private:
     QByteArray m_unread;
     QString m_host;
     quint16 m_port = 0;
-    bool m_started = false;   // a connection was asked for and not yet reported closed
+    bool m_started = false; // a connection was asked for and not yet reported closed
     bool m_connected = false;
     bool m_closing = false;
     bool m_disconnectAfterWriting = false;

@@ -66,7 +66,8 @@ BatteryMonitor *BatteryMonitor::shared()
 {
     static BatteryMonitor *instance = [] {
         auto *monitor = new BatteryMonitor();
-        monitor->moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : monitor->thread());
+        monitor->moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread()
+                                                           : monitor->thread());
         return monitor;
     }();
     return instance;

@@ -210,10 +210,13 @@ void ManualClock::advance(int ms)
         if (due->thread() == QThread::currentThread())
             due->fire();
         else
-            QMetaObject::invokeMethod(due.data(), [due] {
-                if (due)
-                    due->fire();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                due.data(),
+                [due] {
+                    if (due)
+                        due->fire();
+                },
+                Qt::QueuedConnection);
         QCoreApplication::processEvents();
     }
     {

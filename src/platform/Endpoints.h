@@ -7,16 +7,19 @@
 // environment variable when set, else from the application settings file
 // ("zorvik.ini" in the config folder, group "endpoints"), else the default.
 namespace Endpoints {
-QString cameraHost();      // ZORVIK_CAMERA_HOST, default "192.168.42.1"
-quint16 commandPort();     // ZORVIK_COMMAND_PORT, default 7878
-quint16 dataPort();        // ZORVIK_DATA_PORT, default 8787
-QString cameraHttpBase();  // ZORVIK_CAMERA_HTTP, default "http://192.168.42.1"
-QString liveUrl();         // ZORVIK_LIVE_URL, default "rtsp://192.168.42.1/live"
-QString serverUrl();       // ZORVIK_SERVER_URL, the maker's server
+QString cameraHost();           // ZORVIK_CAMERA_HOST, default "192.168.42.1"
+quint16 commandPort();          // ZORVIK_COMMAND_PORT, default 7878
+quint16 dataPort();             // ZORVIK_DATA_PORT, default 8787
+QString cameraHttpBase();       // ZORVIK_CAMERA_HTTP, default "http://192.168.42.1"
+QString liveUrl();              // ZORVIK_LIVE_URL, default "rtsp://192.168.42.1/live"
+QString serverUrl();            // ZORVIK_SERVER_URL, the maker's server
 double connectTimeoutSeconds(); // 20 s
 
 // The camera's media root; camera paths are absolute paths under it.
-inline QString cameraMediaRoot() { return QStringLiteral("/tmp/fuse_d"); }
+inline QString cameraMediaRoot()
+{
+    return QStringLiteral("/tmp/fuse_d");
+}
 // The HTTP URL of a camera path: the base followed by the path without the media root.
 QString cameraFileUrl(const QString &cameraPath);
 

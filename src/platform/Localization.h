@@ -5,7 +5,10 @@
 // The text of a localisation key in the phone's language (English or Simplified
 // Chinese tables); the key itself when no table has it.
 QString localized(const QString &key);
-inline QString localized(const char *key) { return localized(QString::fromUtf8(key)); }
+inline QString localized(const char *key)
+{
+    return localized(QString::fromUtf8(key));
+}
 
 // The language used for lookups ("en" or "zh-Hans"); settable for tests.
 QString currentLanguage();

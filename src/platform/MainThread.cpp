@@ -1,9 +1,9 @@
 #include "MainThread.h"
 
+#include "Clock.h"
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
-#include "Clock.h"
 
 void runOnMainThread(std::function<void()> fn)
 {

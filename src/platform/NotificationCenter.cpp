@@ -33,8 +33,8 @@ void NotificationCenter::addObserver(QObject *owner, const QString &name, Handle
         m_observers.push_back(Observer{m_nextId++, owner, owner, name, std::move(handler)});
     }
     if (firstForOwner) {
-        connect(owner, &QObject::destroyed, this,
-                [this, owner] { removeObserver(owner); }, Qt::DirectConnection);
+        connect(
+            owner, &QObject::destroyed, this, [this, owner] { removeObserver(owner); }, Qt::DirectConnection);
     }
 }
 
@@ -50,21 +50,18 @@ void NotificationCenter::removeObserver(QObject *owner, const QString &name)
 {
     QMutexLocker lock(&m_mutex);
     m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
-                                     [&](const Observer &o) {
-                                         return o.ownerKey == owner && o.name == name;
-                                     }),
+                                     [&](const Observer &o) { return o.ownerKey == owner && o.name == name; }),
                       m_observers.end());
 }
 
 int NotificationCenter::observerCount(const QString &name) const
 {
     QMutexLocker lock(&m_mutex);
-    return int(std::count_if(m_observers.begin(), m_observers.end(),
-                             [&](const Observer &o) { return o.name == name; }));
+    return int(
+        std::count_if(m_observers.begin(), m_observers.end(), [&](const Observer &o) { return o.name == name; }));
 }
 
-void NotificationCenter::postNotificationName(const QString &name, const QVariant &object,
-                                              const QVariantMap &userInfo)
+void NotificationCenter::postNotificationName(const QString &name, const QVariant &object, const QVariantMap &userInfo)
 {
     postNotification(Notification{name, object, userInfo});
 }
@@ -76,8 +73,8 @@ void NotificationCenter::postNotification(const Notification &notification)
         deliver(notification);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, notification] { deliver(notification); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
 }
 
 void NotificationCenter::deliver(const Notification &notification)
@@ -97,8 +94,8 @@ void NotificationCenter::deliver(const Notification &notification)
         Handler handler;
         {
             QMutexLocker lock(&m_mutex);
-            auto it = std::find_if(m_observers.begin(), m_observers.end(),
-                                   [id](const Observer &o) { return o.id == id; });
+            auto it =
+                std::find_if(m_observers.begin(), m_observers.end(), [id](const Observer &o) { return o.id == id; });
             if (it == m_observers.end() || it->owner.isNull())
                 continue;
             handler = it->handler;

@@ -18,10 +18,7 @@ struct Notification
     QVariantMap userInfo;
 
     // The object as a QObject subclass, or nullptr when it holds something else.
-    template <typename T> T *objectAs() const
-    {
-        return qobject_cast<T *>(object.value<QObject *>());
-    }
+    template <typename T> T *objectAs() const { return qobject_cast<T *>(object.value<QObject *>()); }
 };
 
 // The application's one notification centre. Observers are keyed by an owner

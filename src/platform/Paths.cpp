@@ -11,7 +11,8 @@ QString under(const char *sub, QStandardPaths::StandardLocation location)
         return QDir(root).filePath(QString::fromLatin1(sub));
     QString path = QStandardPaths::writableLocation(location);
     if (location == QStandardPaths::DocumentsLocation)
-        path = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Documents"));
+        path = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                   .filePath(QStringLiteral("Documents"));
     return path;
 }
 } // namespace

@@ -1,8 +1,8 @@
 #include "CameraSideEvents.h"
 
 #include "HVErrorUtil.h"
-#include "HVSendCommandHandler.h"
 #include "HVManagerCenter.h"
+#include "HVSendCommandHandler.h"
 #include "HVTipsView.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -64,8 +64,8 @@ void handle(NavigationController *nav, HVTipsView *banner, const QVariantMap &ev
     const QString type = event.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("start_video_record")) {
         showBanner(banner, QStringLiteral("Camera Recording"));
-    } else if (type == QLatin1String("video_record_complete") || type == QLatin1String("photo_taken")
-               || type == QLatin1String("precise_cont_complete") || type == QLatin1String("burst_complete")) {
+    } else if (type == QLatin1String("video_record_complete") || type == QLatin1String("photo_taken") ||
+               type == QLatin1String("precise_cont_complete") || type == QLatin1String("burst_complete")) {
         hideBanner(banner);
     } else if (type == QLatin1String("start_photo_capture")) {
         photoCapture(banner);
@@ -87,7 +87,8 @@ HVTipsView *makeBanner(QWidget *fallback)
     QWidget *host = Window::keyWindow();
     if (!host && fallback)
         host = fallback->window();
-    auto *banner = new HVTipsView(host ? host->rect() : QRect(QPoint(0, 0), QSize(Window::kWidth, Window::kHeight)), host);
+    auto *banner =
+        new HVTipsView(host ? host->rect() : QRect(QPoint(0, 0), QSize(Window::kWidth, Window::kHeight)), host);
     banner->hide();
     return banner;
 }

@@ -14,8 +14,8 @@ QFont bannerFont(int pointSize)
     // "DINCond-Regular" is an application font; the condensed system face
     // stands in where it is not installed.
     QFont font(QStringLiteral("DINCond-Regular"));
-    font.setFamilies({QStringLiteral("DINCond-Regular"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("Arial Narrow")});
+    font.setFamilies(
+        {QStringLiteral("DINCond-Regular"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial Narrow")});
     font.setPixelSize(pointSize);
     return font;
 }

@@ -9,16 +9,16 @@ class ViewController;
 // a factory for each at start-up; a base screen or a lower layer asks for the
 // screen by route and pushes what it gets.
 enum class Route {
-    CameraConnect,     // the connect screen (position 1 of the camera side)
+    CameraConnect, // the connect screen (position 1 of the camera side)
     CameraNetworkGuide,
     ConnectionFailure,
     CameraFileBrowser,
     CameraSettings,
     FirmwareInfo,
-    MediaPlayer,        // args: "url", "title", "image", "local" (bool)
+    MediaPlayer, // args: "url", "title", "image", "local" (bool)
     PhotoBrowser,
     DownloadList,
-    CommunityCategory,  // args: "type", "title"
+    CommunityCategory, // args: "type", "title"
     CommunityHotPhotos,
     CommunityAlbum,
     CommunityStore,

@@ -1,11 +1,11 @@
 #include "Analytics.h"
 #include "CameraLinkHooks.h"
-#include "HVManagerCenter.h"
 #include "DiskCache.h"
 #include "FakeCamera.h"
 #include "FirmwareCheck.h"
 #include "HVAppDelegate.h"
 #include "HVFileUtilPlus.h"
+#include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
 #include "IdleTimer.h"
 #include "InternationalControl.h"
@@ -141,7 +141,8 @@ TEST_F(AppDelegateTest, TheBuildVersionIsTheApplicationVersion)
     // so the next release's first launch forgets the old firmware information.
     HVAppDelegate::setShortVersionForTesting(QString());
     ASSERT_TRUE(QCoreApplication::applicationVersion().isEmpty());
-    UserDefaults::standard().setObjectForKey(QStringLiteral("0.0.1"), QStringLiteral("last_run_version_of_application"));
+    UserDefaults::standard().setObjectForKey(QStringLiteral("0.0.1"),
+                                             QStringLiteral("last_run_version_of_application"));
     UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
 
     HVAppDelegate app;

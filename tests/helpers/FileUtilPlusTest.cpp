@@ -103,9 +103,9 @@ TEST(SizeTexts, Tables)
     // The phone's file-style byte counts: decimal units, whole KB, one decimal for
     // MB, two for GB, no trailing zeros, and the next unit once a value rounds to 1000.
     const std::pair<qint64, const char *> counts[] = {
-        {0, "Zero KB"},         {1, "1 byte"},          {999, "999 bytes"},          {1000, "1 KB"},
-        {1500, "2 KB"},         {999499, "999 KB"},     {999999, "1 MB"},            {1500000, "1.5 MB"},
-        {100000000, "100 MB"},  {2000000000, "2 GB"},   {1234567890, "1.23 GB"},     {1475712000, "1.48 GB"},
+        {0, "Zero KB"},        {1, "1 byte"},        {999, "999 bytes"},      {1000, "1 KB"},
+        {1500, "2 KB"},        {999499, "999 KB"},   {999999, "1 MB"},        {1500000, "1.5 MB"},
+        {100000000, "100 MB"}, {2000000000, "2 GB"}, {1234567890, "1.23 GB"}, {1475712000, "1.48 GB"},
         {-1500000, "-1.5 MB"},
     };
     for (const auto &[n, text] : counts)
@@ -243,7 +243,7 @@ TEST_F(FileUtilPlusTest, RefusedLibraryWriteFailsTheTaskOnce)
     writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_1.JPG")), jpegBytes());
     LoadedSpy spy;
     HVDownTask task;
-        task.setName(QStringLiteral("IMG_1.JPG"));
+    task.setName(QStringLiteral("IMG_1.JPG"));
     task.setStatus(HVDownTask::Downloaded);
     HVFileUtilPlus::removeTaskToAublm(&task);
     ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000));
@@ -323,7 +323,7 @@ TEST_F(FileUtilPlusTest, CleanUpSparesAFileBeingSaved)
     writeFile(QDir(downFolder()).filePath(QStringLiteral("stale.jpg")), "old");
     LoadedSpy spy;
     HVDownTask task;
-        task.setName(QStringLiteral("IMG_9.JPG"));
+    task.setName(QStringLiteral("IMG_9.JPG"));
     task.setStatus(HVDownTask::Downloaded);
     HVFileUtilPlus::removeTaskToAublm(&task);
     EXPECT_EQ(HVFileUtilPlus::namesBeingSaved(), QStringList{QStringLiteral("IMG_9.JPG")});

@@ -28,7 +28,10 @@ struct Recorder : AsyncSocketDelegate
         events << QStringLiteral("read:%1").arg(tag);
         reads << data;
     }
-    void onSocketDidWriteDataWithTag(AsyncSocket *, long tag) override { events << QStringLiteral("wrote:%1").arg(tag); }
+    void onSocketDidWriteDataWithTag(AsyncSocket *, long tag) override
+    {
+        events << QStringLiteral("wrote:%1").arg(tag);
+    }
     void onSocketDidWritePartialDataOfLengthTag(AsyncSocket *, quint64 length, long) override { partials << length; }
     void onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error) override
     {

@@ -59,8 +59,10 @@ TEST(BatteryMonitor, ReportsOnlyWhileMonitoringAndPostsChanges)
 
     QStringList posted;
     QObject observer;
-    for (const QString &name : {BatteryMonitor::stateDidChangeNotification(), BatteryMonitor::levelDidChangeNotification()})
-        NotificationCenter::defaultCenter().addObserver(&observer, name, [&posted](const Notification &n) { posted << n.name; });
+    for (const QString &name :
+         {BatteryMonitor::stateDidChangeNotification(), BatteryMonitor::levelDidChangeNotification()})
+        NotificationCenter::defaultCenter().addObserver(&observer, name,
+                                                        [&posted](const Notification &n) { posted << n.name; });
     monitor->setBatteryMonitoringEnabled(true);
     EXPECT_EQ(monitor->batteryState(), BatterySource::Unplugged);
     EXPECT_DOUBLE_EQ(monitor->batteryLevel(), 0.8);

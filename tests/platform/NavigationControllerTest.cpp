@@ -1,6 +1,6 @@
+#include "NavigationController.h"
 #include "AlertView.h"
 #include "Localization.h"
-#include "NavigationController.h"
 #include "TestEnv.h"
 #include "ViewController.h"
 #include "Window.h"

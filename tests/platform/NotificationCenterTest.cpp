@@ -1,5 +1,5 @@
-#include "MainThread.h"
 #include "NotificationCenter.h"
+#include "MainThread.h"
 #include "TestEnv.h"
 
 #include <QStringList>

@@ -241,7 +241,8 @@ TEST_F(CameraBaseScreens, SelfTimerCountsDownFromItsFirstStepAndRestartsOnANewCa
 
 TEST(SelfTimerCountdown, SecondsOfTheSetting)
 {
-    const QList<QPair<QString, int>> cases{{"10s", 10}, {"5s", 5}, {"3", 3}, {"", 0}, {"s", 0}, {"abc", 0}, {"2.5s", 0}};
+    const QList<QPair<QString, int>> cases{{"10s", 10}, {"5s", 5},  {"3", 3},   {"", 0},
+                                           {"s", 0},    {"abc", 0}, {"2.5s", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(SelfTimerCountdown::secondsOf(c.first), c.second) << c.first.toStdString();
     SelfTimerCountdown::shared()->start(-3);

@@ -95,8 +95,8 @@ bool HttpFileServer::start()
         const qint64 length = to - from + 1;
         res.status = partial ? 206 : 200;
         if (partial)
-            res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" +
-                                                std::to_string(size));
+            res.set_header("Content-Range",
+                           "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size));
         res.set_header("Accept-Ranges", "bytes");
         const std::string file = local.toStdString();
         auto provider = [this, file, from, length](size_t offset, size_t, httplib::DataSink &sink) {

@@ -36,7 +36,8 @@ public:
     void setOmitContentLength(bool omit) { m_omitLength = omit; }
 
     // Extra routes answering fixed bodies (the maker's API in tests).
-    void setRoute(const QString &path, const QByteArray &body, const QString &contentType = QStringLiteral("application/json"));
+    void setRoute(const QString &path, const QByteArray &body,
+                  const QString &contentType = QStringLiteral("application/json"));
 
     struct Request
     {

@@ -17,13 +17,9 @@ struct RtspTestServer::Private
     std::thread thread;
 };
 
-RtspTestServer::RtspTestServer()
-    : RtspTestServer(Options())
-{
-}
+RtspTestServer::RtspTestServer() : RtspTestServer(Options()) {}
 
-RtspTestServer::RtspTestServer(Options options)
-    : d(std::make_unique<Private>())
+RtspTestServer::RtspTestServer(Options options) : d(std::make_unique<Private>())
 {
     d->options = std::move(options);
 }
@@ -57,7 +53,8 @@ bool RtspTestServer::start()
     const Options &o = d->options;
     // A live source, so every client sees the picture as it is now, as from a camera.
     const QString launch =
-        QStringLiteral("( videotestsrc is-live=true pattern=%1 horizontal-speed=%5 ! video/x-raw,width=%2,height=%3,framerate=%4/1 "
+        QStringLiteral("( videotestsrc is-live=true pattern=%1 horizontal-speed=%5 ! "
+                       "video/x-raw,width=%2,height=%3,framerate=%4/1 "
                        "! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=%4 bitrate=600 "
                        "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1 )")
             .arg(o.pattern)

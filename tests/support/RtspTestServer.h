@@ -17,7 +17,7 @@ public:
         int height = 240;
         int framesPerSecond = 15;
         QString pattern = QStringLiteral("ball"); // videotestsrc pattern
-        int horizontalSpeed = 0;                   // pixels per frame the pattern scrolls
+        int horizontalSpeed = 0;                  // pixels per frame the pattern scrolls
     };
 
     RtspTestServer();

@@ -50,4 +50,3 @@ QString saveScreenshot(QWidget *widget, const QString &name)
     widget->grab().save(path);
     return path;
 }
-

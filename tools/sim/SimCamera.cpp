@@ -1,7 +1,6 @@
 #include "SimCamera.h"
 
 #include <QBuffer>
-#include <cmath>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -10,9 +9,10 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
-#include <QTime>
 #include <QStandardPaths>
+#include <QTime>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 QByteArray compact(const QJsonObject &o)
@@ -70,7 +70,8 @@ void SimCamera::makeCard()
         p.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
         p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("IMG %1").arg(i + 1));
         p.end();
-        image.save(QDir(media).filePath(QStringLiteral("YDXJ%1.jpg").arg(1000 + i, 4, 10, QLatin1Char('0'))), "JPG", 85);
+        image.save(QDir(media).filePath(QStringLiteral("YDXJ%1.jpg").arg(1000 + i, 4, 10, QLatin1Char('0'))), "JPG",
+                   85);
     }
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
@@ -81,8 +82,7 @@ void SimCamera::makeCard()
                                    QStringLiteral("testsrc=size=640x360:rate=25:duration=%1").arg(3 + i), "-c:v",
                                    "libx264", "-pix_fmt", "yuv420p", "-g", "25", QDir(media).filePath(name)});
         // The camera keeps a low-resolution "_thm" copy next to each video.
-        QFile::copy(QDir(media).filePath(name),
-                    QDir(media).filePath(QStringLiteral("YDXJ%1_thm.mp4").arg(2000 + i)));
+        QFile::copy(QDir(media).filePath(name), QDir(media).filePath(QStringLiteral("YDXJ%1_thm.mp4").arg(2000 + i)));
     }
 }
 
@@ -104,8 +104,9 @@ QByteArray SimCamera::listing(const QString &cameraPath) const
     if (dir.absolutePath().startsWith(m_root)) {
         for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
             list.push_back(QJsonObject{
-                {info.fileName(), QStringLiteral("%1 bytes|%2").arg(info.size()).arg(
-                                      info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
+                {info.fileName(), QStringLiteral("%1 bytes|%2")
+                                      .arg(info.size())
+                                      .arg(info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
         }
     }
     return compact(QJsonObject{{"rval", 0}, {"msg_id", 1282}, {"listing", list}});
@@ -214,7 +215,10 @@ void SimCamera::script()
     m_camera.setResponder(16777227, [this](const QJsonObject &) {
         if (setting(QStringLiteral("app_status")) != QLatin1String("record"))
             return compact(QJsonObject{{"rval", -14}, {"msg_id", 16777227}});
-        QTimer::singleShot(300, this, [this] { addPhoto(); m_camera.sendEvent(QStringLiteral("piv_complete")); });
+        QTimer::singleShot(300, this, [this] {
+            addPhoto();
+            m_camera.sendEvent(QStringLiteral("piv_complete"));
+        });
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777227}});
     });
     m_camera.setResponder(16777228, [this](const QJsonObject &c) {
@@ -259,16 +263,18 @@ void SimCamera::script()
             image.scaledToWidth(160).save(&buffer, "JPG", 80);
         }
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-        QMetaObject::invokeMethod(this, [this, bytes] { m_camera.sendDataBytes(bytes, 4096, 2); }, Qt::QueuedConnection);
-        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", bytes.size()}, {"type", type}, {"md5sum", md5}});
+        QMetaObject::invokeMethod(
+            this, [this, bytes] { m_camera.sendDataBytes(bytes, 4096, 2); }, Qt::QueuedConnection);
+        return compact(
+            QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", bytes.size()}, {"type", type}, {"md5sum", md5}});
     });
     m_camera.setResponder(1026, [this](const QJsonObject &c) {
         // Media information: the video's duration in whole seconds.
         const QString local = localPath(c.value(QStringLiteral("param")).toString());
         if (local.isEmpty())
             return compact(QJsonObject{{"rval", -1}, {"msg_id", 1026}});
-        const QByteArray out = runTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration",
-                                                                    "-of", "csv=p=0", local});
+        const QByteArray out = runTool(QStringLiteral("ffprobe"),
+                                       {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", local});
         const int duration = int(std::ceil(out.trimmed().toDouble()));
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 1026}, {"duration", duration}});
     });
@@ -318,7 +324,8 @@ QString SimCamera::addVideo()
     ++m_newFiles;
     const QString name = QStringLiteral("YDXJ%1.mp4").arg(3000 + m_newFiles);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    const int seconds = int(qBound(qint64(1), (QDateTime::currentMSecsSinceEpoch() - m_recordStartMs) / 1000, qint64(5)));
+    const int seconds =
+        int(qBound(qint64(1), (QDateTime::currentMSecsSinceEpoch() - m_recordStartMs) / 1000, qint64(5)));
     if (!ffmpeg.isEmpty()) {
         QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                    QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds), "-c:v",

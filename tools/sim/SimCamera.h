@@ -4,8 +4,8 @@
 #include "HttpFileServer.h"
 
 #include <QJsonArray>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 // The simulated camera served to the running application: a memory card of

@@ -33,10 +33,10 @@ QNetworkRequest HVDownLoadOperation::requestWithUrlRange(const QUrl &url, qint64
 }
 
 void HVDownLoadOperation::downloadWithUrlCachePathProgressBlockSuccessFailure(const QUrl &url,
-                                                                             std::function<QString()> cachePath,
-                                                                             ProgressBlock progress,
-                                                                             SuccessBlock success,
-                                                                             FailureBlock failure)
+                                                                              std::function<QString()> cachePath,
+                                                                              ProgressBlock progress,
+                                                                              SuccessBlock success,
+                                                                              FailureBlock failure)
 {
     m_url = url;
     m_cachePath = std::move(cachePath);

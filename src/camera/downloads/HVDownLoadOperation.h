@@ -30,8 +30,8 @@ public:
     ~HVDownLoadOperation() override;
 
     void downloadWithUrlCachePathProgressBlockSuccessFailure(const QUrl &url, std::function<QString()> cachePath,
-                                                            ProgressBlock progress, SuccessBlock success,
-                                                            FailureBlock failure);
+                                                             ProgressBlock progress, SuccessBlock success,
+                                                             FailureBlock failure);
 
     // The size of the file, 0 when it is missing or not a plain file. Never reads
     // the content.

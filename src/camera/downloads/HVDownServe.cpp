@@ -143,7 +143,8 @@ void HVDownServe::downloadFromURLSavePath(const QUrl &url, const QString &savePa
     const QString checked = HVFileUtilPlus::safeChildPath(folder, name);
     const bool pathOk = !checked.isEmpty() && QDir::cleanPath(QFileInfo(savePath).absoluteFilePath()) ==
                                                   QDir::cleanPath(QFileInfo(checked).absoluteFilePath());
-    const bool urlOk = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    const bool urlOk =
+        url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
     if (!pathOk || !urlOk) {
         qWarning() << "second downloader: refused" << url.toString() << savePath;
         if (item)

@@ -7,12 +7,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 
-HVDownTask::HVDownTask(QObject *parent) : QObject(parent)
-{
-}
+HVDownTask::HVDownTask(QObject *parent) : QObject(parent) {}
 
 HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, const QString &path, qint64 status,
-                                                      qint64 fileSize)
+                                                       qint64 fileSize)
 {
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
     auto *task = new HVDownTask(manager);
@@ -23,13 +21,14 @@ HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, cons
     task->m_speed = QStringLiteral("0KB");
     task->m_status = status;
     task->m_url = Endpoints::cameraFileUrl(path);
-    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
+    task->m_savePath =
+        QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
     manager->addDownTaskToQueue(task);
     return task;
 }
 
 HVDownTask *HVDownTask::initWithSquareNamePathStatusImgUrl(const QString &name, const QString &path, qint64 status,
-                                                          const QString &imgUrl)
+                                                           const QString &imgUrl)
 {
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
     auto *task = new HVDownTask(manager);
@@ -37,7 +36,8 @@ HVDownTask *HVDownTask::initWithSquareNamePathStatusImgUrl(const QString &name, 
     task->m_path = path;
     task->m_url = path;
     task->m_status = status;
-    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
+    task->m_savePath =
+        QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
     task->m_imgUrl = imgUrl;
     manager->addDownTaskToQueue(task);
     return task;
@@ -50,7 +50,8 @@ HVDownTask *HVDownTask::initWithLoadingFireWareNamePath(const QString &name, con
     task->m_path = path;
     task->m_url = path;
     task->m_speed = QStringLiteral("0KB");
-    task->m_savePath = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder)).filePath(localFileNameFor(name, path));
+    task->m_savePath =
+        QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder)).filePath(localFileNameFor(name, path));
     task->m_status = 0;
     return task;
 }
@@ -102,7 +103,6 @@ QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
     // files apart.
     const int pathSlash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = pathSlash >= 0 ? path.left(pathSlash) : QString();
-    const QByteArray tag =
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    const QByteArray tag = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
     return stem + QLatin1Char('_') + QString::fromLatin1(tag) + ext;
 }

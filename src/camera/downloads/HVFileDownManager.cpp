@@ -93,7 +93,8 @@ void HVFileDownManager::addDownTaskToQueue(HVDownTask *task)
         return;
     if (!onThreadOf(this)) {
         // A screen may create tasks inside a photo-library callback.
-        QMetaObject::invokeMethod(this, [this, task] { addDownTaskToQueue(task); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, task] { addDownTaskToQueue(task); }, Qt::BlockingQueuedConnection);
         return;
     }
     if (task->thread() == thread() && !task->parent())
@@ -162,7 +163,8 @@ void HVFileDownManager::removeDownTask()
     if (!onThreadOf(this)) {
         // The cache clean-up deletes the download folder right after this call:
         // the transfer must have let go of its file first.
-        QMetaObject::invokeMethod(this, [this] { doRemoveDownTask(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { doRemoveDownTask(); }, Qt::BlockingQueuedConnection);
         return;
     }
     doRemoveDownTask();

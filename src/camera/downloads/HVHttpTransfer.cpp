@@ -12,8 +12,8 @@ namespace {
 constexpr qint64 kReadBuffer = 1 << 20; // keeps memory flat whatever the file size
 }
 
-HVHttpTransfer::HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath,
-                               qint64 offset, QObject *parent)
+HVHttpTransfer::HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
+                               QObject *parent)
     : QObject(parent), m_network(network), m_url(url), m_file(filePath), m_offset(qMax<qint64>(0, offset))
 {
 }

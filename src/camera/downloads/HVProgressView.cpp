@@ -42,8 +42,7 @@ QString HVProgressView::text(const QString &total, const QString &free)
     return localized("camera_file_system_space").arg(free, total);
 }
 
-void HVProgressView::setProgressDestatileTotalDestatileFree(double fraction, const QString &total,
-                                                            const QString &free)
+void HVProgressView::setProgressDestatileTotalDestatileFree(double fraction, const QString &total, const QString &free)
 {
     m_destatileLabel->setText(text(total, free));
     m_destatileLabel->setGeometry(rect());

@@ -26,9 +26,7 @@ void paintBlack(QWidget *widget)
 
 } // namespace
 
-JNDownloadProgressViewController::JNDownloadProgressViewController(QWidget *parent) : JNFatherViewController(parent)
-{
-}
+JNDownloadProgressViewController::JNDownloadProgressViewController(QWidget *parent) : JNFatherViewController(parent) {}
 
 JNDownloadProgressViewController::~JNDownloadProgressViewController()
 {
@@ -75,8 +73,8 @@ void JNDownloadProgressViewController::setupTableView()
     m_tableViewDownload->setObjectName(QStringLiteral("tableViewDownload"));
     m_tableViewDownload->setRowHeight(kRowHeight);
     // A palette rather than a style sheet: a sheet would cascade into the rows' bars.
-    for (QWidget *w : {static_cast<QWidget *>(m_tableViewDownload), m_tableViewDownload->viewport(),
-                       m_tableViewDownload->widget()})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_tableViewDownload), m_tableViewDownload->viewport(), m_tableViewDownload->widget()})
         paintBlack(w);
     m_tableViewDownload->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
     m_tableViewDownload->setDataSource(this);

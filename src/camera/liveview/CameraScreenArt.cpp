@@ -78,8 +78,7 @@ ButtonLook lookFor(const QString &base)
 {
     if (base == QLatin1String("fanhui"))
         return {QStringLiteral("border: 1px solid rgba(255,255,255,200); background: transparent;"),
-                QStringLiteral("border: 1px solid white; background: rgba(255,255,255,60);"),
-                QStringLiteral("20px")};
+                QStringLiteral("border: 1px solid white; background: rgba(255,255,255,60);"), QStringLiteral("20px")};
     if (base == QLatin1String("wrongLef"))
         return {QStringLiteral("background: rgb(96, 101, 108); border: none;"),
                 QStringLiteral("background: rgb(120, 126, 134); border: none;"), QStringLiteral("0px")};

@@ -2,14 +2,12 @@
 
 #include <QPainter>
 
-EaglUIView::EaglUIView(QWidget *parent)
-    : QWidget(parent)
+EaglUIView::EaglUIView(QWidget *parent) : QWidget(parent)
 {
     initView();
 }
 
-EaglUIView::EaglUIView(const QRect &frame, QWidget *parent)
-    : QWidget(parent)
+EaglUIView::EaglUIView(const QRect &frame, QWidget *parent) : QWidget(parent)
 {
     setGeometry(frame);
     initView();

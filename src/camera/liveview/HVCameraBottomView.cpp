@@ -28,7 +28,11 @@ const PhotoModeLook &lookOf(unsigned mode)
     static const PhotoModeLook looks[] = {
         {"photo_nor", "photo_pre", {}, "", "precise quality"},
         {"time_nor", "", {"0.5s", "1s", "2s", "5s", "10s", "30s", "60s"}, "precise_cont_time", "precise quality cont."},
-        {"fixedtime_nor", "fixedtime_pretime_pre", {"3s", "5s", "10s", "15s"}, "precise_selftime", "precise self quality"},
+        {"fixedtime_nor",
+         "fixedtime_pretime_pre",
+         {"3s", "5s", "10s", "15s"},
+         "precise_selftime",
+         "precise self quality"},
         {"lianpai_nor", "lianpai_pre", {"3p/s", "5p/s", "7p/s", "7p/2s"}, "burst_capture_number", "burst quality"},
     };
     return looks[mode];
@@ -92,7 +96,8 @@ void HVCameraBottomView::initView()
 {
     const bool tall = MainScreen::height() >= 568;
     const QString resolution = HVManagerCenter::getValueWithPrama(QStringLiteral("video_resolution")).toString();
-    m_labelResolution = makeLabel(this, QStringLiteral("labelResolution"), resolution, din("", 10), kStandardGrey, Qt::AlignCenter);
+    m_labelResolution =
+        makeLabel(this, QStringLiteral("labelResolution"), resolution, din("", 10), kStandardGrey, Qt::AlignCenter);
     m_labelResolution->setFont(QFont());
     QFont small = m_labelResolution->font();
     small.setPixelSize(10);
@@ -118,17 +123,18 @@ void HVCameraBottomView::initView()
     m_viewCameraPhoneValue->setObjectName(QStringLiteral("viewCameraPhoneValue"));
     m_viewCameraPhoneValue->setAttribute(Qt::WA_StyledBackground);
     m_viewCameraPhoneValue->setStyleSheet(
-        tall ? QStringLiteral("#viewCameraPhoneValue { border: 1px solid rgba(126,126,126,77); background: transparent; }")
+        tall ? QStringLiteral(
+                   "#viewCameraPhoneValue { border: 1px solid rgba(126,126,126,77); background: transparent; }")
              : QStringLiteral("#viewCameraPhoneValue { border: none; background: transparent; }"));
-    m_labelCamera = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelCamera"), localized(QStringLiteral("caera_battery_level")),
-                              QFont(), kCaptionText, Qt::AlignCenter);
+    m_labelCamera = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelCamera"),
+                              localized(QStringLiteral("caera_battery_level")), QFont(), kCaptionText, Qt::AlignCenter);
     m_labelCamera->setWordWrap(true);
     m_labelCameraVlaue = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelCameraVlaue"), QStringLiteral("59"),
                                    din("DINCond-Regular", 28), kGreyText, Qt::AlignRight | Qt::AlignVCenter);
-    m_label = makeLabel(m_viewCameraPhoneValue, QStringLiteral("label"), QStringLiteral("%"), din("DINCond-Light", 17), kGreyText,
-                        Qt::AlignLeft | Qt::AlignVCenter);
-    m_labelPhone = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelPhone"), localized(QStringLiteral("phone_battery_level")),
-                             QFont(), kCaptionText, Qt::AlignCenter);
+    m_label = makeLabel(m_viewCameraPhoneValue, QStringLiteral("label"), QStringLiteral("%"), din("DINCond-Light", 17),
+                        kGreyText, Qt::AlignLeft | Qt::AlignVCenter);
+    m_labelPhone = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelPhone"),
+                             localized(QStringLiteral("phone_battery_level")), QFont(), kCaptionText, Qt::AlignCenter);
     m_labelPhone->setWordWrap(true);
     m_labelPhoneVlaue = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelPhoneVlaue"), QStringLiteral("59"),
                                   din("DINCond-Regular", 28), kGreyText, Qt::AlignRight | Qt::AlignVCenter);
@@ -193,7 +199,8 @@ QList<QPushButton *> HVCameraBottomView::optionButtons() const
     return m_viewParamSelect->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
 }
 
-void HVCameraBottomView::setCameraCurrentTypeCurrentTakePhotoTypeAndImage(unsigned type, unsigned photoMode, const QImage &image)
+void HVCameraBottomView::setCameraCurrentTypeCurrentTakePhotoTypeAndImage(unsigned type, unsigned photoMode,
+                                                                          const QImage &image)
 {
     const QImage picture = image;
     auto showAlbum = [&] {
@@ -231,7 +238,8 @@ void HVCameraBottomView::currentTakePhotoType(unsigned photoMode)
         creatPramaSelectViewWithArrayValueTypePhoto({}, QString(), 0);
     } else {
         const QVariant value = HVManagerCenter::getValueWithPrama(QString::fromLatin1(look.valueKey));
-        creatPramaSelectViewWithArrayValueTypePhoto(look.strip, value.isValid() ? value.toString() : QString(), photoMode);
+        creatPramaSelectViewWithArrayValueTypePhoto(look.strip, value.isValid() ? value.toString() : QString(),
+                                                    photoMode);
     }
     HVManagerCenter::setValueForKey(QString::fromLatin1(look.captureMode), QStringLiteral("capture_mode"));
 }

@@ -61,7 +61,8 @@ public:
 
     void setCameraCurrentTypeCurrentTakePhotoTypeAndImage(unsigned type, unsigned photoMode, const QImage &image);
     void currentTakePhotoType(unsigned photoMode);
-    void creatPramaSelectViewWithArrayValueTypePhoto(const QStringList &texts, const QString &value, unsigned photoMode);
+    void creatPramaSelectViewWithArrayValueTypePhoto(const QStringList &texts, const QString &value,
+                                                     unsigned photoMode);
     QString selectPhotoPrama(QPushButton *button);
     void hideViewParamSelect();
     bool isParamSelectShown() const;

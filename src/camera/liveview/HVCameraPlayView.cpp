@@ -7,8 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QResizeEvent>
 
-HVCameraPlayView::HVCameraPlayView(const QRect &frame, QWidget *parent)
-    : QWidget(parent)
+HVCameraPlayView::HVCameraPlayView(const QRect &frame, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cameraPlayView"));
     setGeometry(frame);

@@ -48,8 +48,10 @@ void HVSegmentedControl::restyle()
     const int w = m_buttons.isEmpty() ? 0 : width() / int(m_buttons.size());
     for (int i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i]->setGeometry(i * w, 0, w, height());
-        m_buttons[i]->setStyleSheet(i == m_index ? QStringLiteral("QPushButton { color: white; border: none; background: transparent; }")
-                                                 : QStringLiteral("QPushButton { color: rgb(210,133,125); border: none; background: transparent; }"));
+        m_buttons[i]->setStyleSheet(
+            i == m_index
+                ? QStringLiteral("QPushButton { color: white; border: none; background: transparent; }")
+                : QStringLiteral("QPushButton { color: rgb(210,133,125); border: none; background: transparent; }"));
     }
 }
 
@@ -81,7 +83,8 @@ void HVCameraView::initView()
     setting->setProperty("tag", kSettingTag);
     connect(setting, &QPushButton::clicked, this, [this, setting] { actionSetting(setting); });
 
-    m_segment = new HVSegmentedControl({localized(QStringLiteral("tvRecordMode")), localized(QStringLiteral("tvPhotographMode"))}, this);
+    m_segment = new HVSegmentedControl(
+        {localized(QStringLiteral("tvRecordMode")), localized(QStringLiteral("tvPhotographMode"))}, this);
     m_segment->setGeometry(w / 2 - 100, 9, 200, 44);
     m_segment->setSelectedSegmentIndex(0);
     connect(m_segment, &HVSegmentedControl::valueChanged, this, [this] { segmentAction(m_segment); });

@@ -18,8 +18,8 @@
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "PopupIconMenu.h"
-#include "VlcLibrary.h"
 #include "ViewControllerHUD.h"
+#include "VlcLibrary.h"
 #include "VolumeButtonCapture.h"
 
 #include <QLabel>
@@ -160,7 +160,8 @@ void HVCameraViewController::viewWillAppear(bool animated)
     getPhoneBattery();
 
     if (m_currentMode != 0) {
-        m_cameraBottomView->labelResolution()->setText(HVManagerCenter::getValueWithPrama(QStringLiteral("photo_size")).toString());
+        m_cameraBottomView->labelResolution()->setText(
+            HVManagerCenter::getValueWithPrama(QStringLiteral("photo_size")).toString());
     } else {
         const QVariant resolution = HVManagerCenter::getValueWithPrama(QStringLiteral("video_resolution"));
         if (!resolution.isValid() || resolution.toString().contains(QLatin1String("4:3")))
@@ -219,17 +220,22 @@ void HVCameraViewController::registerObservers()
         KDBaseViewController::fatherVCNotification(n.object.toMap());
         homeGetNotification(n.object.toMap());
     });
-    center.addObserver(this, LinkNotification::Loading, [this](const Notification &n) { homeLoadingNotification(n.object); });
-    center.addObserver(this, LinkNotification::Loaded, [this](const Notification &n) { homeLoadedNotification(n.object); });
+    center.addObserver(this, LinkNotification::Loading,
+                       [this](const Notification &n) { homeLoadingNotification(n.object); });
+    center.addObserver(this, LinkNotification::Loaded,
+                       [this](const Notification &n) { homeLoadedNotification(n.object); });
     center.addObserver(this, LinkNotification::LoadFailed, [this](const Notification &) {
         // The failed transfer is not known by name; a late one may still come.
     });
     center.addObserver(this, LinkNotification::ConnectFail, [this](const Notification &) { connctFail(); });
     center.addObserver(this, LinkNotification::DownloadConnectFail, [this](const Notification &) { connctFail(); });
-    center.addObserver(this, BatteryMonitor::stateDidChangeNotification(), [this](const Notification &) { getPhoneBattery(); });
-    center.addObserver(this, BatteryMonitor::levelDidChangeNotification(), [this](const Notification &) { getPhoneBattery(); });
+    center.addObserver(this, BatteryMonitor::stateDidChangeNotification(),
+                       [this](const Notification &) { getPhoneBattery(); });
+    center.addObserver(this, BatteryMonitor::levelDidChangeNotification(),
+                       [this](const Notification &) { getPhoneBattery(); });
     center.addObserver(this, kAppToBackground, [this](const Notification &) { whenTheAppToBackgroundNotification(); });
-    center.addObserver(this, kAppEndBackground, [this](const Notification &) { whenTheAppEndBackgroundNotification(); });
+    center.addObserver(this, kAppEndBackground,
+                       [this](const Notification &) { whenTheAppEndBackgroundNotification(); });
 }
 
 // The picture stops while the application is away and comes back with it.
@@ -292,7 +298,8 @@ void HVCameraViewController::getPhoneBattery()
     m_cameraBottomView->labelPhoneTips()->setStyleSheet(style);
     const double level = monitor->batteryLevel();
     // A machine without a battery reports no level: show none rather than "-100".
-    m_cameraBottomView->labelPhoneVlaue()->setText(level < 0 ? QStringLiteral("--") : QString::number(int(level * 100 + 1e-6)));
+    m_cameraBottomView->labelPhoneVlaue()->setText(level < 0 ? QStringLiteral("--")
+                                                             : QString::number(int(level * 100 + 1e-6)));
 }
 
 void HVCameraViewController::playVideoWithVLC()

@@ -102,7 +102,8 @@ void HVCameraViewController::setCameraType(int type)
         m_currentMode = 0;
         m_cameraView->segment()->setSelectedSegmentIndex(0);
     }
-    m_cameraBottomView->setCameraCurrentTypeCurrentTakePhotoTypeAndImage(m_currentMode, m_currentPhotoMode, m_imgDefault);
+    m_cameraBottomView->setCameraCurrentTypeCurrentTakePhotoTypeAndImage(m_currentMode, m_currentPhotoMode,
+                                                                         m_imgDefault);
 }
 
 void HVCameraViewController::setPhotoType()
@@ -125,7 +126,8 @@ void HVCameraViewController::setPhotoType()
         return;
     m_cameraBottomView->currentTakePhotoType(m_currentPhotoMode);
     // An empty album picture is drawn by the bar as "img_nor".
-    m_cameraBottomView->setCameraCurrentTypeCurrentTakePhotoTypeAndImage(m_currentMode, m_currentPhotoMode, m_imgDefault);
+    m_cameraBottomView->setCameraCurrentTypeCurrentTakePhotoTypeAndImage(m_currentMode, m_currentPhotoMode,
+                                                                         m_imgDefault);
 }
 
 // ---- Shutter ----
@@ -278,8 +280,8 @@ void HVCameraViewController::albumButton()
         showHintKey(QStringLiteral("Camera Recording"));
         return;
     }
-    if (!record && (m_cameraStatus == StatusPhoto || m_cameraStatus == StatusTimelapse ||
-                    m_cameraStatus == StatusPhotoPending)) {
+    if (!record &&
+        (m_cameraStatus == StatusPhoto || m_cameraStatus == StatusTimelapse || m_cameraStatus == StatusPhotoPending)) {
         showHintKey(QStringLiteral("Taking Photo"));
         return;
     }
@@ -321,42 +323,43 @@ void HVCameraViewController::openPhotoModeMenu()
     // The blur is done here; the rest follows on the next turn of the loop, as
     // a completion would.
     backdrop->setPixmap(QPixmap::fromImage(HVTouchScrollView::blurred(snapshot, 20)));
-    QTimer::singleShot(0, this, [this, capture = QPointer<LiveViewButton>(capture), backdrop = QPointer<QLabel>(backdrop)] {
-        if (capture)
-            capture->setEnabled(true);
-        if (!backdrop)
-            return;
-        if (!m_onScreen) {
-            delete backdrop.data();
-            return;
-        }
-        QList<PopupIconMenu::Item> items;
-        QStringList iconNames;
-        for (const MenuItem &item : kMenuItems) {
-            const bool current = item.mode == m_currentPhotoMode;
-            QString name;
-            if (m_currentPhotoMode <= 3)
-                name = QString::fromLatin1(item.icon) + (current ? QLatin1String("_pre") : QLatin1String("_nor"));
-            iconNames << name;
-            items.append({name.isEmpty() ? QPixmap() : menuIcon(name), localized(QString::fromLatin1(item.title))});
-        }
-        delete m_menuView.data();
-        auto *menu = new PopupIconMenu(items, nullptr);
-        for (int i = 0; i < menu->itemCount(); ++i)
-            menu->itemButton(i)->setProperty("iconName", iconNames.at(i));
-        setMenuView(menu);
-        backdrop->show();
-        backdrop->raise();
-        menu->onDismissed = [backdrop] { delete backdrop.data(); };
-        menu->onSelected = [this](int index) {
-            if (index >= 0 && index < int(std::size(kMenuItems)))
-                chooseMenuPhotoMode(kMenuItems[index].mode);
-        };
-        QWidget *top = window();
-        const QRect anchor(m_cameraBottomView->buttonCapture()->mapTo(top, QPoint(0, 0)),
-                           m_cameraBottomView->buttonCapture()->size());
-        menu->showInWindowFromRect(top, anchor);
-    });
+    QTimer::singleShot(
+        0, this, [this, capture = QPointer<LiveViewButton>(capture), backdrop = QPointer<QLabel>(backdrop)] {
+            if (capture)
+                capture->setEnabled(true);
+            if (!backdrop)
+                return;
+            if (!m_onScreen) {
+                delete backdrop.data();
+                return;
+            }
+            QList<PopupIconMenu::Item> items;
+            QStringList iconNames;
+            for (const MenuItem &item : kMenuItems) {
+                const bool current = item.mode == m_currentPhotoMode;
+                QString name;
+                if (m_currentPhotoMode <= 3)
+                    name = QString::fromLatin1(item.icon) + (current ? QLatin1String("_pre") : QLatin1String("_nor"));
+                iconNames << name;
+                items.append({name.isEmpty() ? QPixmap() : menuIcon(name), localized(QString::fromLatin1(item.title))});
+            }
+            delete m_menuView.data();
+            auto *menu = new PopupIconMenu(items, nullptr);
+            for (int i = 0; i < menu->itemCount(); ++i)
+                menu->itemButton(i)->setProperty("iconName", iconNames.at(i));
+            setMenuView(menu);
+            backdrop->show();
+            backdrop->raise();
+            menu->onDismissed = [backdrop] { delete backdrop.data(); };
+            menu->onSelected = [this](int index) {
+                if (index >= 0 && index < int(std::size(kMenuItems)))
+                    chooseMenuPhotoMode(kMenuItems[index].mode);
+            };
+            QWidget *top = window();
+            const QRect anchor(m_cameraBottomView->buttonCapture()->mapTo(top, QPoint(0, 0)),
+                               m_cameraBottomView->buttonCapture()->size());
+            menu->showInWindowFromRect(top, anchor);
+        });
 }
 
 void HVCameraViewController::chooseMenuPhotoMode(unsigned mode)
@@ -487,15 +490,16 @@ void HVCameraViewController::cameraViewButtonIndex(HVCameraView *, int tag)
 void HVCameraViewController::showLeaveConfirmation()
 {
     QPointer<HVCameraViewController> self(this);
-    auto *alert = new AlertView(localized(QStringLiteral("camera_main_prompt")),
-                                localized(QStringLiteral("camera_main_sure_disconnect_from_camera")),
-                                localized(QStringLiteral("camera_main_disconnect_no")),
-                                {localized(QStringLiteral("camera_main_disconnect_yes"))},
-                                [self](AlertView *a, int index) {
-                                    if (self)
-                                        self->alertViewClickedButtonAtIndex(a, index);
-                                },
-                                window());
+    auto *alert = new AlertView(
+        localized(QStringLiteral("camera_main_prompt")),
+        localized(QStringLiteral("camera_main_sure_disconnect_from_camera")),
+        localized(QStringLiteral("camera_main_disconnect_no")),
+        {localized(QStringLiteral("camera_main_disconnect_yes"))},
+        [self](AlertView *a, int index) {
+            if (self)
+                self->alertViewClickedButtonAtIndex(a, index);
+        },
+        window());
     alert->setObjectName(QStringLiteral("leaveConfirmation"));
     alert->show();
 }

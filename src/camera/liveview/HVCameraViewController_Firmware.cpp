@@ -40,12 +40,14 @@ void HVCameraViewController::checkUpFirmware()
     // Everything shared is read here, on the main thread; only the file's hash
     // is left to the worker.
     const QString serial = HVManagerCenter::getValueWithPrama(QStringLiteral("serial_number")).toString();
-    const QString version = HVSettingUtil::getSWVersion(HVManagerCenter::getValueWithPrama(QStringLiteral("sw_version")).toString());
+    const QString version =
+        HVSettingUtil::getSWVersion(HVManagerCenter::getValueWithPrama(QStringLiteral("sw_version")).toString());
     if (version.isEmpty())
         return;
     const std::optional<JNSettingProperties> record = JNSettingProperties::stored();
     const bool forced = isVersionSmallerThan(version, QString::fromLatin1(kMinimumFirmware));
-    const bool optional = !forced && record && isVersionSmallerThan(version, record->firmwareCode) && !checkFirmwareToken();
+    const bool optional =
+        !forced && record && isVersionSmallerThan(version, record->firmwareCode) && !checkFirmwareToken();
     if (!forced && !optional)
         return;
 
@@ -70,9 +72,8 @@ void HVCameraViewController::checkUpFirmware()
         watcher->deleteLater();
         deliverFirmwareDecision(generation, forced, optional, usable);
     });
-    watcher->setFuture(QtConcurrent::run([path, expectedMd5] {
-        return !path.isEmpty() && !expectedMd5.isEmpty() && fileMd5(path) == expectedMd5;
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        [path, expectedMd5] { return !path.isEmpty() && !expectedMd5.isEmpty() && fileMd5(path) == expectedMd5; }));
 }
 
 void HVCameraViewController::deliverFirmwareDecision(int generation, bool forced, bool optional, bool usable)
@@ -94,22 +95,26 @@ void HVCameraViewController::deliverFirmwareDecision(int generation, bool forced
     };
     AlertView *alert = nullptr;
     if (forced && usable) {
-        alert = new AlertView(localized(QStringLiteral("firm_prompt")), localized(QStringLiteral("firm_lower107AndUpdate")),
-                              localized(QStringLiteral("firm_updateNow")), {}, handler, window());
+        alert =
+            new AlertView(localized(QStringLiteral("firm_prompt")), localized(QStringLiteral("firm_lower107AndUpdate")),
+                          localized(QStringLiteral("firm_updateNow")), {}, handler, window());
         m_forceUpdateAV = alert;
     } else if (forced) {
-        alert = new AlertView(localized(QStringLiteral("firm_unsupported")), localized(QStringLiteral("firm_lower107AndDownload")),
+        alert = new AlertView(localized(QStringLiteral("firm_unsupported")),
+                              localized(QStringLiteral("firm_lower107AndDownload")),
                               localized(QStringLiteral("firm_sure")), {}, handler, window());
         m_lowerthan107AV = alert;
     } else if (usable) {
-        alert = new AlertView(localized(QStringLiteral("firm_prompt")), localized(QStringLiteral("firm_newFirmToUpdate")),
-                              localized(QStringLiteral("firm_notUpdateNow")), {localized(QStringLiteral("firm_updateNow"))},
-                              handler, window());
+        alert =
+            new AlertView(localized(QStringLiteral("firm_prompt")), localized(QStringLiteral("firm_newFirmToUpdate")),
+                          localized(QStringLiteral("firm_notUpdateNow")), {localized(QStringLiteral("firm_updateNow"))},
+                          handler, window());
         m_needUpdateAV = alert;
     } else {
         // Only a notice: its button just closes it.
-        alert = new AlertView(localized(QStringLiteral("firm_prompt")), localized(QStringLiteral("firm_newFirmToDownload")),
-                              localized(QStringLiteral("firm_sure")), {}, nullptr, window());
+        alert =
+            new AlertView(localized(QStringLiteral("firm_prompt")), localized(QStringLiteral("firm_newFirmToDownload")),
+                          localized(QStringLiteral("firm_sure")), {}, nullptr, window());
     }
     alert->setObjectName(QStringLiteral("firmwarePrompt"));
     alert->show();
@@ -136,8 +141,8 @@ void HVCameraViewController::applyBatteryRule(bool keepLowBatteryAlert)
                 self->alertViewClickedButtonAtIndex(alert, index);
         };
     }
-    auto *alert = new AlertView(QString(), localized(QStringLiteral("firm_lowBattery")), localized(QStringLiteral("sns_confirm")),
-                                {}, handler, window());
+    auto *alert = new AlertView(QString(), localized(QStringLiteral("firm_lowBattery")),
+                                localized(QStringLiteral("sns_confirm")), {}, handler, window());
     alert->setObjectName(QStringLiteral("lowBattery"));
     if (keepLowBatteryAlert)
         m_lowBatteryAV = alert;

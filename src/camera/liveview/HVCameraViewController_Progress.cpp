@@ -223,8 +223,8 @@ void HVCameraViewController::comeInAppWhileTimingPhoto()
     m_timingLabel->setText(QString());
     m_timingLabel->show();
 
-    qint64 seconds =
-        HVSettingUtil::integerValue(HVManagerCenter::getValueWithPrama(QStringLiteral("precise_self_remain_time")).toString());
+    qint64 seconds = HVSettingUtil::integerValue(
+        HVManagerCenter::getValueWithPrama(QStringLiteral("precise_self_remain_time")).toString());
     if (m_isFromSquare) {
         m_isFromSquare = false;
         m_timingLabel->setText(m_timingTime.section(QLatin1Char('s'), 0, 0));
@@ -308,8 +308,8 @@ void HVCameraViewController::requestAlbumPicture(const QString &cameraPath, cons
 {
     m_albumRequests.insert(qMakePair(cameraPath, type));
     // The path travels with the request and comes back on the transfer's result.
-    HVSendCommandHandler::getThumbFileParamTypeDic(cameraPath, type,
-                                                   {{QStringLiteral("type"), type}, {QStringLiteral("path"), cameraPath}});
+    HVSendCommandHandler::getThumbFileParamTypeDic(
+        cameraPath, type, {{QStringLiteral("type"), type}, {QStringLiteral("path"), cameraPath}});
 }
 
 void HVCameraViewController::homeLoadedNotification(const QVariant &object)

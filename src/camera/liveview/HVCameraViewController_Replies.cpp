@@ -8,8 +8,8 @@
 #include "HVJsonPaser.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
-#include "HVSettingUtil.h"
 #include "HVSendObject.h"
+#include "HVSettingUtil.h"
 #include "LiveViewArt.h"
 #include "Localization.h"
 #include "ViewControllerHUD.h"
@@ -85,7 +85,8 @@ void HVCameraViewController::socketServeFail(KDSocketServe *, const QVariantMap 
 {
     const int msgId = HVJsonPaser::intValue(reply.value(QStringLiteral("msg_id")));
     if (msgId != 515) {
-        const QString text = HVErrorUtil::showErrorWithCommend(HVJsonPaser::intValue(reply.value(QStringLiteral("rval"))));
+        const QString text =
+            HVErrorUtil::showErrorWithCommend(HVJsonPaser::intValue(reply.value(QStringLiteral("rval"))));
         if (text != QLatin1String("0")) {
             ViewControllerHUD::showHint(text);
             if (msgId == 16777220 && m_currentPhotoMode == 2) {
@@ -159,7 +160,9 @@ void HVCameraViewController::socketServeFail(KDSocketServe *, const QVariantMap 
 
 void HVCameraViewController::appStatusReply(const QString &status)
 {
-    const auto store = [](const char *key) { return HVManagerCenter::getValueWithPrama(QString::fromLatin1(key)).toString(); };
+    const auto store = [](const char *key) {
+        return HVManagerCenter::getValueWithPrama(QString::fromLatin1(key)).toString();
+    };
     const bool selfTimerRunning = store("precise_self_running") == QLatin1String("on");
     if (status == QLatin1String("vf")) {
         playVideoWithVLC();

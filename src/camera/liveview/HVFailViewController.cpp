@@ -27,7 +27,8 @@ void HVFailViewController::viewDidLoad()
     title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto *message = new QLabel(localized(m_otherConnect ? "camera_connect_failed_by_other" : "camera_connect_failed"), this);
+    auto *message =
+        new QLabel(localized(m_otherConnect ? "camera_connect_failed_by_other" : "camera_connect_failed"), this);
     message->setObjectName(QStringLiteral("failMessageLabel"));
     message->setGeometry(20, 90, w - 40, 40);
     message->setWordWrap(true);
@@ -48,7 +49,8 @@ void HVFailViewController::viewDidLoad()
     picture->setStyleSheet(QStringLiteral("background: transparent;"));
     picture->setGeometry((w - image.width()) / 2, (h - image.height()) / 2, image.width(), image.height());
 
-    auto *retry = CameraScreenArt::imageButton(localized("camera_connect_failed_again"), QStringLiteral("wrongLef"), this);
+    auto *retry =
+        CameraScreenArt::imageButton(localized("camera_connect_failed_again"), QStringLiteral("wrongLef"), this);
     retry->setObjectName(QStringLiteral("failRetryButton"));
     retry->setGeometry((w - 280) / 2, h - 70, 140, 44);
     connect(retry, &QPushButton::clicked, this, [this] { actionLink(); });

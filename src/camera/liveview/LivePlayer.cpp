@@ -76,8 +76,7 @@ struct LivePlayer::Shared
     {
         LivePlayer *p = player;
         QMetaObject::invokeMethod(
-            p, [p, gen, state, title, message] { p->onStreamState(gen, state, title, message); },
-            Qt::QueuedConnection);
+            p, [p, gen, state, title, message] { p->onStreamState(gen, state, title, message); }, Qt::QueuedConnection);
     }
 
     QSize visibleSize() const
@@ -88,8 +87,8 @@ struct LivePlayer::Shared
         libvlc_media_track_t **tracks = nullptr;
         const unsigned count = libvlc_media_tracks_get(media, &tracks);
         for (unsigned i = 0; i < count; ++i) {
-            if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video && tracks[i]->video->i_width > 0
-                && tracks[i]->video->i_height > 0) {
+            if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video && tracks[i]->video->i_width > 0 &&
+                tracks[i]->video->i_height > 0) {
                 size = QSize(int(tracks[i]->video->i_width), int(tracks[i]->video->i_height));
                 break;
             }
@@ -114,8 +113,8 @@ struct LivePlayer::Shared
         if (*width == 0 || *height == 0)
             return 0;
         if (*width > kMaxFrameWidth || *height > kMaxFrameHeight) {
-            const QSize fitted = QSize(int(*width), int(*height)).scaled(int(kMaxFrameWidth), int(kMaxFrameHeight),
-                                                                          Qt::KeepAspectRatio);
+            const QSize fitted =
+                QSize(int(*width), int(*height)).scaled(int(kMaxFrameWidth), int(kMaxFrameHeight), Qt::KeepAspectRatio);
             *width = unsigned(fitted.width());
             *height = unsigned(fitted.height());
         }
@@ -255,10 +254,8 @@ struct LivePlayer::Shared
 };
 
 LivePlayer::LivePlayer(QObject *parent)
-    : QObject(parent)
-    , m_shared(std::make_shared<Shared>())
-    , m_worker(std::make_unique<SerialWorker>())
-    , m_url(Endpoints::liveUrl())
+    : QObject(parent), m_shared(std::make_shared<Shared>()), m_worker(std::make_unique<SerialWorker>()),
+      m_url(Endpoints::liveUrl())
 {
     m_shared->player = this;
 }
@@ -323,7 +320,8 @@ void LivePlayer::stop()
     m_worker->post([shared] {
         shared->closeStream();
         LivePlayer *p = shared->player;
-        QMetaObject::invokeMethod(p, [p] { Q_EMIT p->stopCompleted(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            p, [p] { Q_EMIT p->stopCompleted(); }, Qt::QueuedConnection);
     });
 }
 

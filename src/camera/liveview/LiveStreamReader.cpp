@@ -145,8 +145,8 @@ void LiveStreamReader::run(const QString &url)
         const int h = frame->height;
         if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
             return; // a damaged header; skip the picture rather than allocate wildly
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
-                                      AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGB32,
+                                      SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return;
         QImage image(w, h, QImage::Format_RGB32);
@@ -165,8 +165,9 @@ void LiveStreamReader::run(const QString &url)
         if (rc == AVERROR(EAGAIN))
             continue;
         if (rc < 0) {
-            endMessage = rc == AVERROR_EOF ? QStringLiteral("The live stream '%1' ended").arg(url)
-                                           : QStringLiteral("The live stream '%1' was lost: %2").arg(url, avErrorText(rc));
+            endMessage = rc == AVERROR_EOF
+                             ? QStringLiteral("The live stream '%1' ended").arg(url)
+                             : QStringLiteral("The live stream '%1' was lost: %2").arg(url, avErrorText(rc));
             break;
         }
         if (packet->stream_index == videoIndex && avcodec_send_packet(codec.get(), packet.get()) >= 0) {

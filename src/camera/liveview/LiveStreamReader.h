@@ -17,9 +17,9 @@ class LiveStreamReader
 public:
     struct Callbacks
     {
-        std::function<void()> opened;                                    // stream open, decoding starts
-        std::function<void(const QImage &)> frame;                       // each picture (RGB32)
-        std::function<void(const QString &, const QString &)> failed;    // title, message; not after stop()
+        std::function<void()> opened;                                 // stream open, decoding starts
+        std::function<void(const QImage &)> frame;                    // each picture (RGB32)
+        std::function<void(const QString &, const QString &)> failed; // title, message; not after stop()
     };
 
     LiveStreamReader() = default;

@@ -118,7 +118,8 @@ QPixmap image(const QString &name, const QSize &size)
             const QRectF frame = r.adjusted(r.width() * 0.26, r.height() * 0.3, -r.width() * 0.26, -r.height() * 0.3);
             p.drawRect(frame);
             QPolygonF hill;
-            hill << QPointF(frame.left(), frame.bottom()) << QPointF(frame.center().x() - 2, frame.top() + frame.height() * 0.4)
+            hill << QPointF(frame.left(), frame.bottom())
+                 << QPointF(frame.center().x() - 2, frame.top() + frame.height() * 0.4)
                  << QPointF(frame.right(), frame.bottom());
             p.drawPolyline(hill);
         });
@@ -135,16 +136,18 @@ QPixmap image(const QString &name, const QSize &size)
     if (name == QLatin1String("time_nor") || name == QLatin1String("fixedtime_nor") ||
         name == QLatin1String("fixedtime_pretime_pre")) {
         const bool timer = name.startsWith(QLatin1String("fixed"));
-        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [timer](QPainter &p, const QRectF &r) {
-            const QRectF dial = r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25);
-            p.setPen(QPen(Qt::white, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(dial);
-            p.drawLine(dial.center(), QPointF(dial.center().x(), dial.top() + 3));
-            p.drawLine(dial.center(), QPointF(dial.right() - 3, dial.center().y()));
-            if (!timer)
-                p.drawArc(dial.adjusted(-4, -4, 4, 4), 30 * 16, 120 * 16);
-        });
+        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark,
+                         [timer](QPainter &p, const QRectF &r) {
+                             const QRectF dial =
+                                 r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25);
+                             p.setPen(QPen(Qt::white, 2));
+                             p.setBrush(Qt::NoBrush);
+                             p.drawEllipse(dial);
+                             p.drawLine(dial.center(), QPointF(dial.center().x(), dial.top() + 3));
+                             p.drawLine(dial.center(), QPointF(dial.right() - 3, dial.center().y()));
+                             if (!timer)
+                                 p.drawArc(dial.adjusted(-4, -4, 4, 4), 30 * 16, 120 * 16);
+                         });
     }
     if (name == QLatin1String("lianpai_nor") || name == QLatin1String("lianpai_pre"))
         return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {

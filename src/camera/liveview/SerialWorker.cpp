@@ -1,9 +1,6 @@
 #include "SerialWorker.h"
 
-SerialWorker::SerialWorker()
-    : m_thread([this] { run(); })
-{
-}
+SerialWorker::SerialWorker() : m_thread([this] { run(); }) {}
 
 SerialWorker::~SerialWorker()
 {

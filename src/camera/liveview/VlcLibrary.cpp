@@ -47,8 +47,8 @@ QStringList instanceOptions()
 {
     // The phone build also names its own text renderer and dialog interface
     // module; neither exists here, and the dialogs are hooked through the API.
-    return {QStringLiteral("--no-color"),     QStringLiteral("--no-osd"),     QStringLiteral("--no-video-title-show"),
-            QStringLiteral("--no-stats"),     QStringLiteral("--avcodec-fast"), QStringLiteral("--verbose=0"),
+    return {QStringLiteral("--no-color"),   QStringLiteral("--no-osd"),       QStringLiteral("--no-video-title-show"),
+            QStringLiteral("--no-stats"),   QStringLiteral("--avcodec-fast"), QStringLiteral("--verbose=0"),
             QStringLiteral("--avi-index=3")};
 }
 

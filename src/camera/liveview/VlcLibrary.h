@@ -11,7 +11,10 @@ struct libvlc_instance_t;
 // holding "title" and "message" (each only when the dialog has it).
 namespace VlcLibrary {
 // The error-dialog notification the live picture posts.
-inline QString errorNotificationName() { return QStringLiteral("QUON_ERROR_DISPLAYERROR"); }
+inline QString errorNotificationName()
+{
+    return QStringLiteral("QUON_ERROR_DISPLAYERROR");
+}
 
 // The options the instance is created with.
 QStringList instanceOptions();

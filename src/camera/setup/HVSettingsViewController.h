@@ -10,5 +10,4 @@ class HVSettingsViewController : public KDBaseViewController
 public:
     explicit HVSettingsViewController(QWidget *parent = nullptr);
     void viewDidLoad() override;
-
 };

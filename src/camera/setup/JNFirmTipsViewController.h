@@ -10,5 +10,4 @@ class JNFirmTipsViewController : public KDBaseViewController
 public:
     explicit JNFirmTipsViewController(QWidget *parent = nullptr);
     void viewDidLoad() override;
-
 };

@@ -89,8 +89,7 @@ TEST_F(DownloadProgressScreenTest, EmptyListShowsTheNoteAndKeepsIt)
     EXPECT_EQ(&screen->downingList(), &m->fileList());
     EXPECT_EQ(screen->tableViewDownload()->numberOfRows(), 0);
     EXPECT_EQ(screen->tableViewDownload()->parentWidget(), screen->contentView());
-    EXPECT_EQ(screen->tableViewDownload()->geometry(),
-              QRect(0, 0, MainScreen::width(), MainScreen::height() - 64));
+    EXPECT_EQ(screen->tableViewDownload()->geometry(), QRect(0, 0, MainScreen::width(), MainScreen::height() - 64));
     QLabel *label = screen->emptyLabel();
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
@@ -104,7 +103,7 @@ TEST_F(DownloadProgressScreenTest, EmptyListShowsTheNoteAndKeepsIt)
     // Decided once, at load: a task added later neither adds a row nor hides it.
     listed(QStringLiteral("A.jpg"), 2);
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
-                                                            notificationObject(owned.first()));
+                                                             notificationObject(owned.first()));
     spinFor(20);
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(screen->tableViewDownload()->numberOfRows(), 0);
@@ -135,8 +134,8 @@ TEST_F(DownloadProgressScreenTest, RowsFollowTheTasksAndTapsStopOrQueue)
         qint64 after;
         bool waiting; // on the manager's waiting list afterwards
     };
-    const Case cases[] = {{0, 0, 4, false}, {0, 4, 2, true}, {1, 2, 4, false},
-                          {2, 4, 2, true},  {3, 5, 2, true}, {4, 1, 1, false}, {5, 6, 6, false}};
+    const Case cases[] = {{0, 0, 4, false}, {0, 4, 2, true},  {1, 2, 4, false}, {2, 4, 2, true},
+                          {3, 5, 2, true},  {4, 1, 1, false}, {5, 6, 6, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         HVDownTask *task = m->fileList().at(c.row);
@@ -152,7 +151,7 @@ TEST_F(DownloadProgressScreenTest, RowsFollowTheTasksAndTapsStopOrQueue)
     b->setBytesProgress(QStringLiteral("7 MB/10 MB"));
     b->setStatus(HVDownTask::Downloading);
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
-                                                            notificationObject(b));
+                                                             notificationObject(b));
     EXPECT_NE(row(1)->labelDownloadNum()->text(), QStringLiteral("7 MB/10 MB"));
     EXPECT_TRUE(waitUntil([&] { return row(1)->labelDownloadNum()->text() == QStringLiteral("7 MB/10 MB"); }));
 
@@ -160,7 +159,7 @@ TEST_F(DownloadProgressScreenTest, RowsFollowTheTasksAndTapsStopOrQueue)
     HVDownTask *last = m->fileList().last();
     ASSERT_EQ(row(19), nullptr);
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
-                                                            notificationObject(last));
+                                                             notificationObject(last));
     spinFor(20);
     EXPECT_EQ(row(19), nullptr);
 

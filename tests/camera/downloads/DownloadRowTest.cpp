@@ -164,10 +164,12 @@ TEST_F(RowTest, ThumbnailRequestAndCache)
     ASSERT_FALSE(cached.isNull());
     EXPECT_GT(cached.pixelColor(10, 10).green(), 150);
     // The dissolve ends on the picture.
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shown = row.thumbImgView()->pixmap().toImage();
-        return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2).green() > 150;
-    }, 3000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage shown = row.thumbImgView()->pixmap().toImage();
+            return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2).green() > 150;
+        },
+        3000));
     saveScreenshot(&row, QStringLiteral("download_row_thumbnail"));
 
     client->clearQueue();
@@ -186,7 +188,8 @@ TEST_F(RowTest, ThumbnailRequestAndCache)
         junk.setPath(path);
         junk.setLoadedData(QByteArray("not a picture"));
         row.setRObject(junk);
-        EXPECT_TRUE(DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(path)).isNull()) << path.toStdString();
+        EXPECT_TRUE(DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(path)).isNull())
+            << path.toStdString();
     }
 }
 

@@ -1,14 +1,14 @@
-#include "HVDownTask.h"
 #include "HVFileDownManager.h"
+#include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "TestEnv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -53,13 +53,11 @@ protected:
         m->setTransferTimeoutMs(30000);
         m_clock.start();
         for (const char *name : {"kHTTP_LOADING_NOTIFICATION", "kHTTP_LOADED_NOTIFICATION"}) {
-            NotificationCenter::defaultCenter().addObserver(&m_owner, QString::fromLatin1(name),
-                                                            [this](const Notification &n) {
-                                                                auto *task = n.objectAs<HVDownTask>();
-                                                                m_events.push_back({n.name, task,
-                                                                                    task ? task->status() : -1,
-                                                                                    m_clock.elapsed()});
-                                                            });
+            NotificationCenter::defaultCenter().addObserver(
+                &m_owner, QString::fromLatin1(name), [this](const Notification &n) {
+                    auto *task = n.objectAs<HVDownTask>();
+                    m_events.push_back({n.name, task, task ? task->status() : -1, m_clock.elapsed()});
+                });
         }
     }
     void TearDown() override
@@ -128,8 +126,8 @@ protected:
     }
     HVDownTask *queue(const QString &rel, qint64 size)
     {
-        HVDownTask *task = HVDownTask::initWithNamePathStatusFileSize(QFileInfo(rel).fileName(), cameraPath(rel), 2,
-                                                                      size);
+        HVDownTask *task =
+            HVDownTask::initWithNamePathStatusFileSize(QFileInfo(rel).fileName(), cameraPath(rel), 2, size);
         m->addFileDowningLoad(task);
         return task;
     }
@@ -153,7 +151,8 @@ TEST_F(DownloadTest, FreshDownloadLandsInAlbumAndLocalCopyGoes)
     const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/A.JPG"), 300000);
     HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/A.JPG"), data.size());
     EXPECT_EQ(task->url(), m_server->baseUrl() + QStringLiteral("/DCIM/100MEDIA/A.JPG"));
-    EXPECT_TRUE(task->savePath().startsWith(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder) + QLatin1Char('/')));
+    EXPECT_TRUE(
+        task->savePath().startsWith(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder) + QLatin1Char('/')));
 
     ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }))
         << task->status() << " " << m_server->requestCount() << " " << task->error().toStdString() << " "
@@ -197,8 +196,8 @@ TEST_F(DownloadTest, ErrorsFailTheTaskAndLetTheNextStart)
     struct Case
     {
         const char *what;
-        int status;         // server error status, 0 for none
-        int partialExtra;   // a partial file longer than the camera file
+        int status;       // server error status, 0 for none
+        int partialExtra; // a partial file longer than the camera file
     };
     const Case cases[] = {{"missing file", 0, -1}, {"server error", 500, -1}, {"range past the end", 0, 10}};
     for (const Case &c : cases) {
@@ -310,15 +309,17 @@ TEST_F(DownloadTest, FifoOneTransferAtATime)
         tasks << queue(rel, 150000);
     }
     bool overlapped = false;
-    ASSERT_TRUE(waitUntil([&] {
-        int saved = 0;
-        for (HVDownTask *t : tasks)
-            saved += t->status() == HVDownTask::InAlbum || t->status() == HVDownTask::Downloaded;
-        // Each new request comes only after the previous transfer ended.
-        if (m_server->requestCount() > saved + 1)
-            overlapped = true;
-        return saved == tasks.size();
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            int saved = 0;
+            for (HVDownTask *t : tasks)
+                saved += t->status() == HVDownTask::InAlbum || t->status() == HVDownTask::Downloaded;
+            // Each new request comes only after the previous transfer ended.
+            if (m_server->requestCount() > saved + 1)
+                overlapped = true;
+            return saved == tasks.size();
+        },
+        10000));
     EXPECT_FALSE(overlapped);
     QStringList order;
     for (const auto &r : m_server->requests())
@@ -367,12 +368,11 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
         }
         EXPECT_TRUE(albumHolds(data));
         // Re-register the recorder for the next round.
-        NotificationCenter::defaultCenter().addObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
-                                                        [this](const Notification &n) {
-                                                            auto *t = n.objectAs<HVDownTask>();
-                                                            m_events.push_back({n.name, t, t->status(),
-                                                                                m_clock.elapsed()});
-                                                        });
+        NotificationCenter::defaultCenter().addObserver(
+            &m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"), [this](const Notification &n) {
+                auto *t = n.objectAs<HVDownTask>();
+                m_events.push_back({n.name, t, t->status(), m_clock.elapsed()});
+            });
     }
 }
 

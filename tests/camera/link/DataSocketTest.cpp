@@ -151,7 +151,8 @@ TEST_F(DataSocket, CommandReconnectMidTransferLetsTheTransferFinish)
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loading) == 1; }));
     const int before = camera.commandConnectionCount();
     camera.closeCommand(false);
-    ASSERT_TRUE(waitUntil([&] { return camera.commandConnectionCount() == before + 1 && serve->socket()->isConnected(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return camera.commandConnectionCount() == before + 1 && serve->socket()->isConnected(); }));
     camera.sendDataBytes(first.mid(100));
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 1; }));
     EXPECT_EQ(log->results.last().loadedData(), first);

@@ -83,7 +83,10 @@ protected:
         StatusBar::setHidden(false);
     }
 
-    void setSettings(const Pairs &pairs) { camera.setResponder(3, [pairs](const QJsonObject &) { return settingsReply(pairs); }); }
+    void setSettings(const Pairs &pairs)
+    {
+        camera.setResponder(3, [pairs](const QJsonObject &) { return settingsReply(pairs); });
+    }
 
     HVConnecViewController *pushConnect()
     {

@@ -1,5 +1,5 @@
-#include "CaptiveNetwork.h"
 #include "CameraLinkHooks.h"
+#include "CaptiveNetwork.h"
 #include "FakeCamera.h"
 #include "HVCameraViewController.h"
 #include "HVConnecViewController.h"

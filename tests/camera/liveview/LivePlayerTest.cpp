@@ -1,6 +1,6 @@
+#include "LivePlayer.h"
 #include "EaglUIView.h"
 #include "Endpoints.h"
-#include "LivePlayer.h"
 #include "LiveStreamReader.h"
 #include "NotificationCenter.h"
 #include "RtspTestServer.h"
@@ -23,9 +23,9 @@ QString makeClip(const QTemporaryDir &dir, int seconds = 20)
     const QString path = dir.filePath(QStringLiteral("clip.mp4"));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                  "testsrc=size=320x240:rate=25", "-t", QString::number(seconds), "-c:v", "libx264", "-preset",
-                  "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-y", path});
+                 {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t",
+                  QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g",
+                  "25", "-y", path});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return QString();
     return path;
@@ -39,9 +39,7 @@ struct ErrorNotifications
     ErrorNotifications()
     {
         NotificationCenter::defaultCenter().addObserver(&owner, VlcLibrary::errorNotificationName(),
-                                                        [this](const Notification &n) {
-                                                            posted << n.object.toMap();
-                                                        });
+                                                        [this](const Notification &n) { posted << n.object.toMap(); });
     }
 };
 

@@ -35,11 +35,12 @@ class LiveViewBars : public ::testing::Test
 protected:
     void SetUp() override
     {
-        HVManagerCenter::sharedValueManager()->setMutDicAllSetting(QVariantMap{{"video_resolution", "1920x1080 30P 16:9"},
-                                                                              {"photo_size", "16M"},
-                                                                              {"precise_cont_time", "2.0 sec"},
-                                                                              {"precise_selftime", "10s"},
-                                                                              {"burst_capture_number", "7 p / 2s"}});
+        HVManagerCenter::sharedValueManager()->setMutDicAllSetting(
+            QVariantMap{{"video_resolution", "1920x1080 30P 16:9"},
+                        {"photo_size", "16M"},
+                        {"precise_cont_time", "2.0 sec"},
+                        {"precise_selftime", "10s"},
+                        {"burst_capture_number", "7 p / 2s"}});
     }
     void TearDown() override { MainScreen::reset(); }
 
@@ -97,8 +98,9 @@ TEST_F(LiveViewBars, PressesReachTheDelegateByTagAndAGoneDelegateHearsNothing)
     bar.setDelegate(recorder.get());
     QTest::mouseClick(top.buttonWithTag(20), Qt::LeftButton);
     QTest::mouseClick(top.buttonWithTag(21), Qt::LeftButton);
-    for (QPushButton *b : {static_cast<QPushButton *>(bar.buttonFileManager()), static_cast<QPushButton *>(bar.buttonOperation()),
-                           static_cast<QPushButton *>(bar.buttonCapture())})
+    for (QPushButton *b :
+         {static_cast<QPushButton *>(bar.buttonFileManager()), static_cast<QPushButton *>(bar.buttonOperation()),
+          static_cast<QPushButton *>(bar.buttonCapture())})
         QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(recorder->topTags, (QList<int>{20, 21}));
     EXPECT_EQ(recorder->bottomTags, (QList<int>{22, 23, 24}));

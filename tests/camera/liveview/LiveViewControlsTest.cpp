@@ -1,15 +1,15 @@
 #include "AlertView.h"
 #include "BatteryMonitor.h"
+#include "CameraSession.h"
 #include "DataMD5.h"
 #include "EaglUIView.h"
-#include "CameraSession.h"
 #include "FakeCamera.h"
 #include "HUD.h"
-#include "HVErrorUtil.h"
 #include "HVCameraBottomView.h"
 #include "HVCameraPlayView.h"
 #include "HVCameraViewController.h"
 #include "HVDownTask.h"
+#include "HVErrorUtil.h"
 #include "HVFileDownManager.h"
 #include "HVFileUtilPlus.h"
 #include "HVFileViewController.h"
@@ -36,11 +36,11 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -153,7 +153,10 @@ protected:
         return out;
     }
 
-    void press(HVCameraViewController *live, int tag) { live->cameraBottomViewButtonIndex(live->cameraBottomView(), tag); }
+    void press(HVCameraViewController *live, int tag)
+    {
+        live->cameraBottomViewButtonIndex(live->cameraBottomView(), tag);
+    }
 
     KDSocketServe *serve = nullptr;
     FakeCamera camera;
@@ -367,10 +370,12 @@ TEST_F(LiveViewControls, SuccessRepliesApplyBatteryModesClockAndCaptureMode)
     HVManagerCenter::setValueForKey("record", "system_mode");
     auto sent = std::make_shared<HVSendObject>();
     sent->setCmd(R"({"msg_id":2,"type":"system_mode","param":"capture"})");
-    live->socketServeSuccess(serve, QVariantMap{{"msg_id", 2}, {"sending_object", QVariant::fromValue(HVSendObjectPtr(sent))}});
+    live->socketServeSuccess(
+        serve, QVariantMap{{"msg_id", 2}, {"sending_object", QVariant::fromValue(HVSendObjectPtr(sent))}});
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("system_mode").toString(), "capture");
     sent->setCmd(R"({"msg_id":2,"type":"video_resolution","param":"record"})");
-    live->socketServeSuccess(serve, QVariantMap{{"msg_id", 2}, {"sending_object", QVariant::fromValue(HVSendObjectPtr(sent))}});
+    live->socketServeSuccess(
+        serve, QVariantMap{{"msg_id", 2}, {"sending_object", QVariant::fromValue(HVSendObjectPtr(sent))}});
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("system_mode").toString(), "capture");
 
     // Record time: the camera's clock replaces the local one.

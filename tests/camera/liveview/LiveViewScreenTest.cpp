@@ -1,7 +1,7 @@
 #include "AlertView.h"
 #include "BatteryMonitor.h"
-#include "EaglUIView.h"
 #include "CameraSession.h"
+#include "EaglUIView.h"
 #include "FakeCamera.h"
 #include "HUD.h"
 #include "HVCameraBottomView.h"
@@ -405,8 +405,10 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
         unsigned photoMode;
         int status;
     };
-    const PhotoCase photoCases[] = {
-        {"precise quality", 0, 3}, {"precise quality cont.", 1, 4}, {"burst quality", 3, 3}, {"precise self quality", 0, 3}};
+    const PhotoCase photoCases[] = {{"precise quality", 0, 3},
+                                    {"precise quality cont.", 1, 4},
+                                    {"burst quality", 3, 3},
+                                    {"precise self quality", 0, 3}};
     for (const PhotoCase &c : photoCases) {
         SCOPED_TRACE(c.captureMode);
         live->setCurrentPhotoMode(0);
@@ -572,8 +574,8 @@ TEST_F(LiveViewScreen, SelfTimerCountsDownAndResumesWithTheCamerasSeconds)
     {
         const char *name;
         bool fromSquare;
-        int remain;     // the store's "precise_self_remain_time"
-        int userTime;   // the user default "time" (-1: unset)
+        int remain;   // the store's "precise_self_remain_time"
+        int userTime; // the user default "time" (-1: unset)
         const char *rest;
         const char *firstTick;
         const char *label;
@@ -623,7 +625,8 @@ TEST_F(LiveViewScreen, AlbumButtonTakesOnlyItsOwnTransfersAndKeepsItsPictureOnBa
     });
     int loaded = 0;
     QObject observer;
-    NotificationCenter::defaultCenter().addObserver(&observer, LinkNotification::Loaded, [&](const Notification &) { ++loaded; });
+    NotificationCenter::defaultCenter().addObserver(&observer, LinkNotification::Loaded,
+                                                    [&](const Notification &) { ++loaded; });
     HVCameraViewController *live = pushLiveAndSettle();
     LiveViewButton *album = live->cameraBottomView()->buttonFileManager();
     EXPECT_EQ(album->normalName(), "img_nor");

@@ -1,15 +1,15 @@
-#include "CaptiveNetwork.h"
 #include "CameraLinkHooks.h"
+#include "CaptiveNetwork.h"
 #include "EaglUIView.h"
-#include "HVCameraPlayView.h"
 #include "HVCameraBottomView.h"
+#include "HVCameraPlayView.h"
 #include "HVCameraViewController.h"
-#include "LiveViewArt.h"
 #include "HVManagerCenter.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
+#include "LiveViewArt.h"
 #include "TestEnv.h"
 #include "Window.h"
 
@@ -58,7 +58,8 @@ TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture
         window.show();
         QTest::mouseClick(square->cameraButton(), Qt::LeftButton);
         HVCameraViewController *live = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (live = qobject_cast<HVCameraViewController *>(nav->topViewController())); }, 8000));
+        ASSERT_TRUE(
+            waitUntil([&] { return (live = qobject_cast<HVCameraViewController *>(nav->topViewController())); }, 8000));
         ASSERT_TRUE(waitUntil([&] { return live->mediaPlayer()->framesShown() > 10; }, 20000));
         const QImage a = live->cameraPlayView()->playView()->currentFrame();
         const quint64 shown = live->mediaPlayer()->framesShown();
@@ -72,7 +73,8 @@ TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture
         LiveViewButton *album = live->cameraBottomView()->buttonFileManager();
         QImage before = album->normalImage();
         const auto albumChanged = [&] {
-            const bool changed = waitUntil([&] { return album->normalImage() != before && live->cameraStatus() == 0; }, 20000);
+            const bool changed =
+                waitUntil([&] { return album->normalImage() != before && live->cameraStatus() == 0; }, 20000);
             before = album->normalImage();
             return changed;
         };
