@@ -27,13 +27,22 @@ const PhotoModeLook &lookOf(unsigned mode)
 {
     static const PhotoModeLook looks[] = {
         {"photo_nor", "photo_pre", {}, "", "precise quality"},
-        {"time_nor", "", {"0.5s", "1s", "2s", "5s", "10s", "30s", "60s"}, "precise_cont_time", "precise quality cont."},
+        {"time_nor",
+         "",
+         {QStringLiteral("0.5s"), QStringLiteral("1s"), QStringLiteral("2s"), QStringLiteral("5s"),
+          QStringLiteral("10s"), QStringLiteral("30s"), QStringLiteral("60s")},
+         "precise_cont_time",
+         "precise quality cont."},
         {"fixedtime_nor",
          "fixedtime_pretime_pre",
-         {"3s", "5s", "10s", "15s"},
+         {QStringLiteral("3s"), QStringLiteral("5s"), QStringLiteral("10s"), QStringLiteral("15s")},
          "precise_selftime",
          "precise self quality"},
-        {"lianpai_nor", "lianpai_pre", {"3p/s", "5p/s", "7p/s", "7p/2s"}, "burst_capture_number", "burst quality"},
+        {"lianpai_nor",
+         "lianpai_pre",
+         {QStringLiteral("3p/s"), QStringLiteral("5p/s"), QStringLiteral("7p/s"), QStringLiteral("7p/2s")},
+         "burst_capture_number",
+         "burst quality"},
     };
     return looks[mode];
 }

@@ -26,7 +26,10 @@ namespace {
 class SpinnerView : public QWidget
 {
 public:
-    explicit SpinnerView(QWidget *parent) : QWidget(parent), m_image(CameraScreenArt::image("loading_circle")) {}
+    explicit SpinnerView(QWidget *parent)
+        : QWidget(parent), m_image(CameraScreenArt::image(QStringLiteral("loading_circle")))
+    {
+    }
     void setAngle(double degrees)
     {
         m_angle = degrees;
