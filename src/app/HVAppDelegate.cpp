@@ -5,7 +5,9 @@
 #include "CameraLinkHooks.h"
 #include "FirmwareCheck.h"
 #include "HVConnecViewController.h"
+#include "HVDownServe.h"
 #include "HVFailViewController.h"
+#include "HVFileDownManager.h"
 #include "HVFileUtilPlus.h"
 #include "HVFileViewController.h"
 #include "HVManagerCenter.h"
@@ -113,6 +115,15 @@ JNFatherNavigationController *HVAppDelegate::navigationController() const
     return m_window ? qobject_cast<JNFatherNavigationController *>(m_window->rootViewController()) : nullptr;
 }
 
+void HVAppDelegate::installHooks()
+{
+    HVFileUtilPlus::setDownloadStops([] { HVFileDownManager::sharedFileDownManager()->removeDownTask(); },
+                                     [] {
+                                         HVDownServe::sharedDownServe()->pause();
+                                         HVDownServe::sharedDownServe()->removeDownloadQueue();
+                                     });
+}
+
 void HVAppDelegate::installRoutes()
 {
     Routes::registerFactory(Route::CameraConnect, [](const QVariantMap &) { return new HVConnecViewController(); });
@@ -128,6 +139,7 @@ void HVAppDelegate::installRoutes()
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
     installRoutes();
+    installHooks();
     // Session start and stop empty the caches through the folder helper.
     CameraLinkHooks::setCacheCleanUp([] { HVFileUtilPlus::cleanCachesDirIfNeed(); });
     // Camera error events update the one settings store (card removed or inserted).
@@ -308,5 +320,6 @@ int HVAppDelegate::applicationMain(QApplication &app)
                      [&delegate] { delegate.applicationWillTerminate(); });
     const int rc = app.exec();
     delegate.applicationWillTerminate();
+    HVFileUtilPlus::stopCleanUps();
     return rc;
 }

@@ -36,6 +36,8 @@ public:
 
     // Fills the route table with the screens one screen opens without knowing them.
     static void installRoutes();
+    // Lets the lower layers reach the ones above them (the clean-ups stop the download queues).
+    static void installHooks();
 
     bool applicationDidFinishLaunchingWithOptions();
     void applicationDidBecomeActive();

@@ -2,12 +2,9 @@
 
 #include "AlbumHelper.h"
 #include "DiskCache.h"
-#include "HVDownServe.h"
-#include "HVDownTask.h"
-#include "HVFileDownManager.h"
-#include "NotificationCenter.h"
 #include "Paths.h"
 #include "PhotoLibrary.h"
+#include "SerialWorker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +25,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -38,21 +34,25 @@ bool onMainThread()
 }
 
 // The clean-ups run one after another on one worker thread. Steps that touch
-// main-thread state (the download manager) are handed to the main thread and
+// main-thread state (the download managers) are handed to the main thread and
 // waited for; a main thread that waits for the worker runs those steps itself.
 class CleanUpQueue
 {
 public:
     void post(std::function<void()> job)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started) {
-            m_started = true;
-            std::thread([this] { run(); }).detach();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopped)
+                return;
+            ++m_pending;
         }
-        m_jobs.push_back(std::move(job));
-        ++m_pending;
-        m_cv.notify_all();
+        m_worker.post([this, job = std::move(job)] {
+            job();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_pending;
+            m_cv.notify_all();
+        });
     }
 
     void runOnMainAndWait(std::function<void()> fn)
@@ -88,6 +88,17 @@ public:
         }
     }
 
+    // Lets the queued clean-ups finish, then joins the worker; later posts are dropped.
+    void stop()
+    {
+        waitIdle();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_worker.finish();
+    }
+
     int pending()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,34 +130,17 @@ private:
         }
     }
 
-    void run()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [this] { return !m_jobs.empty(); });
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            job();
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_pending;
-            m_cv.notify_all();
-        }
-    }
-
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::deque<std::function<void()>> m_jobs;
     std::deque<std::shared_ptr<MainTask>> m_mainTasks;
     int m_pending = 0;
-    bool m_started = false;
+    bool m_stopped = false;
+    SerialWorker m_worker;
 };
 
 CleanUpQueue &cleanUpQueue()
 {
-    // Never destroyed: its detached worker may outlive static destruction.
+    // Never destroyed: termination stops it (joining its worker) while Qt is still up.
     static CleanUpQueue *queue = new CleanUpQueue();
     return *queue;
 }
@@ -156,6 +150,10 @@ struct Hooks
     std::mutex mutex;
     std::function<void()> keyedCacheClear;
     std::function<void()> webImageCacheClear;
+    // Main thread: the download queue and the second downloader, which the
+    // application installs (they sit above this layer).
+    std::function<void()> downloadQueueStop;
+    std::function<void()> secondDownloaderStop;
     // Files of "QuonFileDown" in the middle of an album move, with a count
     // because the same name may be moved twice.
     QHash<QString, int> saving;
@@ -379,31 +377,21 @@ QStringList HVFileUtilPlus::namesBeingSaved()
 
 void HVFileUtilPlus::removeFileToAublm(const QString &fileName)
 {
-    moveToAlbum(fileName, nullptr);
+    moveToAlbum(fileName, nullptr, nullptr);
 }
 
-void HVFileUtilPlus::removeTaskToAublm(HVDownTask *task)
+void HVFileUtilPlus::moveToAlbum(const QString &fileName, QObject *context, std::function<void(bool saved)> done)
 {
-    // The download's own file: its local name tells camera folders apart.
-    if (task)
-        moveToAlbum(task->savePath().isEmpty() ? task->name() : QFileInfo(task->savePath()).fileName(), task);
-}
-
-void HVFileUtilPlus::moveToAlbum(const QString &fileName, HVDownTask *taskPtr)
-{
-    QPointer<HVDownTask> task(taskPtr);
-    const bool reportsTask = taskPtr != nullptr;
-    auto finish = [task, reportsTask](qint64 status) {
-        if (!reportsTask || !task)
-            return;
-        task->setStatus(status);
-        NotificationCenter::defaultCenter().postNotificationName(kLoadedNotification,
-                                                                 QVariant::fromValue<QObject *>(task.data()));
+    QPointer<QObject> guard(context);
+    const bool reports = context != nullptr && done != nullptr;
+    auto finish = [guard, reports, done](bool saved) {
+        if (reports && guard)
+            done(saved);
     };
 
     const QString path = downPath(fileName);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        finish(HVDownTask::Failed);
+        finish(false);
         return;
     }
     markSaving(fileName, true);
@@ -412,7 +400,7 @@ void HVFileUtilPlus::moveToAlbum(const QString &fileName, HVDownTask *taskPtr)
             // An unreadable image or a refused write: the download failed. The
             // file stays until the next clean-up, no longer protected.
             markSaving(fileName, false);
-            finish(HVDownTask::Failed);
+            finish(false);
             return;
         }
         AlbumHelper::addAssetToAlbum(assetUrl, kAlbumName, albumContext(), [path, fileName, finish](const QString &) {
@@ -420,7 +408,7 @@ void HVFileUtilPlus::moveToAlbum(const QString &fileName, HVDownTask *taskPtr)
             // cannot be deleted does not make the download a failure.
             QFile::remove(path);
             markSaving(fileName, false);
-            finish(HVDownTask::InAlbum);
+            finish(true);
         });
     };
     if (isVideoName(fileName))
@@ -433,7 +421,7 @@ void HVFileUtilPlus::cleanCachesDirIfNeed()
 {
     cleanUpQueue().post([] {
         callHook(&Hooks::keyedCacheClear);
-        cleanUpQueue().runOnMainAndWait([] { HVFileDownManager::sharedFileDownManager()->removeDownTask(); });
+        cleanUpQueue().runOnMainAndWait([] { callHook(&Hooks::downloadQueueStop); });
         callHook(&Hooks::webImageCacheClear);
         clearDownFolder(true);
     });
@@ -442,10 +430,7 @@ void HVFileUtilPlus::cleanCachesDirIfNeed()
 void HVFileUtilPlus::cleanDownLoadFilel()
 {
     cleanUpQueue().post([] {
-        cleanUpQueue().runOnMainAndWait([] {
-            HVDownServe::sharedDownServe()->pause();
-            HVDownServe::sharedDownServe()->removeDownloadQueue();
-        });
+        cleanUpQueue().runOnMainAndWait([] { callHook(&Hooks::secondDownloaderStop); });
         callHook(&Hooks::keyedCacheClear);
         callHook(&Hooks::webImageCacheClear);
         clearDownFolder(false);
@@ -455,6 +440,11 @@ void HVFileUtilPlus::cleanDownLoadFilel()
 void HVFileUtilPlus::waitForCleanUps()
 {
     cleanUpQueue().waitIdle();
+}
+
+void HVFileUtilPlus::stopCleanUps()
+{
+    cleanUpQueue().stop();
 }
 
 int HVFileUtilPlus::pendingCleanUps()
@@ -472,6 +462,13 @@ void HVFileUtilPlus::setWebImageCacheClear(std::function<void()> clear)
 {
     std::lock_guard<std::mutex> lock(hooks().mutex);
     hooks().webImageCacheClear = std::move(clear);
+}
+
+void HVFileUtilPlus::setDownloadStops(std::function<void()> downloadQueue, std::function<void()> secondDownloader)
+{
+    std::lock_guard<std::mutex> lock(hooks().mutex);
+    hooks().downloadQueueStop = std::move(downloadQueue);
+    hooks().secondDownloaderStop = std::move(secondDownloader);
 }
 
 void HVFileUtilPlus::clearKeyedCache()

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-class HVDownTask;
+class QObject;
 
 // The application's working folders under the caches folder, storage space,
 // size texts, the move of a finished download into the album "zorvik", and the
@@ -23,7 +23,6 @@ public:
     static inline const QString kFinishedFolder = QStringLiteral("QuonFileFinished");
     static inline const QString kFirmwareFolder = QStringLiteral("FireWareFile");
     static inline const QString kAlbumName = QStringLiteral("zorvik");
-    static inline const QString kLoadedNotification = QStringLiteral("kHTTP_LOADED_NOTIFICATION");
 
     // Folders.
     static QString getFilePath(const QString &folderName); // empty for a refused name
@@ -45,10 +44,11 @@ public:
     // Camera names with "mp4" in any letter case are videos.
     static bool isVideoName(const QString &name);
 
-    // The album move. Main thread. A task ends in status 1 (in the album) or
-    // 5 (failed) with one "kHTTP_LOADED_NOTIFICATION"; a bare name reports nothing.
+    // The album move of a file of "QuonFileDown". Main thread. done (main
+    // thread, while context lives) says whether the file reached the album;
+    // the bare-name form reports nothing.
     static void removeFileToAublm(const QString &fileName);
-    static void removeTaskToAublm(HVDownTask *task);
+    static void moveToAlbum(const QString &fileName, QObject *context, std::function<void(bool saved)> done);
     // Names in "QuonFileDown" being moved into the album right now.
     static QStringList namesBeingSaved();
 
@@ -58,12 +58,18 @@ public:
     // Main thread: waits until every queued clean-up has finished, running the
     // steps they hand to the main thread meanwhile.
     static void waitForCleanUps();
+    // Termination: lets the queued clean-ups finish and joins their worker.
+    static void stopCleanUps();
     static int pendingCleanUps();
     // What the clean-ups empty besides the download folder: by default the
     // shared keyed disk cache, and no web-image cache until one is installed.
     static void setKeyedCacheClear(std::function<void()> clear);
     static void setWebImageCacheClear(std::function<void()> clear);
     static void clearKeyedCache();
+    // Main thread steps of the clean-ups: stopping the download queue (session
+    // start and stop) and the second downloader (the older clean-up). The
+    // application installs them; without them the steps do nothing.
+    static void setDownloadStops(std::function<void()> downloadQueue, std::function<void()> secondDownloader);
 
     // Storage of the file system that holds the home folder.
     static QString totalDiskSpace();
@@ -99,7 +105,4 @@ public:
         out.insert(day, group);
         return out;
     }
-
-private:
-    static void moveToAlbum(const QString &fileName, HVDownTask *task);
 };

@@ -1,7 +1,6 @@
 #include "ViewControllerHUD.h"
 
 #include "HUD.h"
-#include "HVAppDelegate.h"
 #include "MainScreen.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
@@ -14,10 +13,6 @@ namespace ViewControllerHUD {
 
 QWidget *hintWindow()
 {
-    if (HVAppDelegate *app = HVAppDelegate::sharedDelegate()) {
-        if (app->window())
-            return app->window();
-    }
     return Window::keyWindow();
 }
 

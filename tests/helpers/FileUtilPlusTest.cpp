@@ -220,7 +220,7 @@ TEST_F(FileUtilPlusTest, AlbumMoveTable)
         HVDownTask task;
         task.setName(name);
         task.setStatus(HVDownTask::Downloaded);
-        HVFileUtilPlus::removeTaskToAublm(&task);
+        HVFileDownManager::removeTaskToAublm(&task);
         ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000)) << c.name;
         spinFor(20);
         EXPECT_EQ(spy.countFor(&task), 1) << c.name;
@@ -245,7 +245,7 @@ TEST_F(FileUtilPlusTest, RefusedLibraryWriteFailsTheTaskOnce)
     HVDownTask task;
     task.setName(QStringLiteral("IMG_1.JPG"));
     task.setStatus(HVDownTask::Downloaded);
-    HVFileUtilPlus::removeTaskToAublm(&task);
+    HVFileDownManager::removeTaskToAublm(&task);
     ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000));
     spinFor(20);
     EXPECT_EQ(spy.countFor(&task), 1);
@@ -325,7 +325,7 @@ TEST_F(FileUtilPlusTest, CleanUpSparesAFileBeingSaved)
     HVDownTask task;
     task.setName(QStringLiteral("IMG_9.JPG"));
     task.setStatus(HVDownTask::Downloaded);
-    HVFileUtilPlus::removeTaskToAublm(&task);
+    HVFileDownManager::removeTaskToAublm(&task);
     EXPECT_EQ(HVFileUtilPlus::namesBeingSaved(), QStringList{QStringLiteral("IMG_9.JPG")});
 
     // The clean-up runs while the library's answer is still on its way.

@@ -57,6 +57,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zorvik-tests"));
     // Screens open each other through the route table, as in the running app.
     HVAppDelegate::installRoutes();
+    HVAppDelegate::installHooks();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
     const int rc = RUN_ALL_TESTS();
     homeDir().reset();

@@ -59,7 +59,7 @@ HVFileDownManager *HVFileDownManager::sharedFileDownManager()
 HVFileDownManager::HVFileDownManager(QObject *parent) : QObject(parent), m_poll(this)
 {
     m_freeSpace = [] { return HVFileUtilPlus::freeDiskSpaceNotString(); };
-    m_albumMove = &HVFileUtilPlus::removeTaskToAublm;
+    m_albumMove = &HVFileDownManager::removeTaskToAublm;
     m_bytesTotalFree = baseBudget();
     // Retries the start while the first waiting tasks cannot start yet (their file
     // is still being saved to the album).
@@ -74,7 +74,22 @@ void HVFileDownManager::setFreeSpaceProvider(std::function<qint64()> provider)
 
 void HVFileDownManager::setAlbumMove(std::function<void(HVDownTask *)> move)
 {
-    m_albumMove = move ? std::move(move) : &HVFileUtilPlus::removeTaskToAublm;
+    m_albumMove = move ? std::move(move) : &HVFileDownManager::removeTaskToAublm;
+}
+
+void HVFileDownManager::removeTaskToAublm(HVDownTask *task)
+{
+    if (!task)
+        return;
+    // The download's own file: its local name tells camera folders apart.
+    const QString fileName = task->savePath().isEmpty() ? task->name() : QFileInfo(task->savePath()).fileName();
+    QPointer<HVDownTask> guard(task);
+    HVFileUtilPlus::moveToAlbum(fileName, task, [guard](bool saved) {
+        if (!guard)
+            return;
+        guard->setStatus(saved ? HVDownTask::InAlbum : HVDownTask::Failed);
+        NotificationCenter::defaultCenter().postNotificationName(kLoaded, QVariant::fromValue<QObject *>(guard.data()));
+    });
 }
 
 qint64 HVFileDownManager::baseBudget() const

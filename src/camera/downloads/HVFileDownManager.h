@@ -62,6 +62,9 @@ public:
     // after every good transfer (the application core's by default).
     void setFreeSpaceProvider(std::function<qint64()> provider);
     void setAlbumMove(std::function<void(HVDownTask *)> move);
+    // The album move of a finished task: it ends in status 1 (in the album) or
+    // 5 (failed) with one "kHTTP_LOADED_NOTIFICATION". Main thread.
+    static void removeTaskToAublm(HVDownTask *task);
     // Inactivity time-out of a transfer.
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 

@@ -468,7 +468,7 @@ TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
     EXPECT_EQ(again->status(), HVDownTask::Waiting);
     EXPECT_EQ(readFile(first->savePath()), data);
     ASSERT_EQ(pending.size(), 1);
-    HVFileUtilPlus::removeTaskToAublm(pending.takeFirst());
+    HVFileDownManager::removeTaskToAublm(pending.takeFirst());
     ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::InAlbum; }));
     ASSERT_TRUE(waitUntil([&] { return again->status() == HVDownTask::Downloaded; }));
     EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));

@@ -7,8 +7,8 @@
 #include <thread>
 
 // One background thread that runs posted jobs one after another, in posting
-// order. The live player runs libvlc's play and its blocking stop here, so
-// the main thread never waits on a stream.
+// order: the application's way to move blocking work (libvlc's play and stop,
+// the cache clean-ups) off the main thread. Results go back by queued call.
 class SerialWorker
 {
 public:
