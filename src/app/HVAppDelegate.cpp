@@ -11,6 +11,7 @@
 #include "HVFileUtilPlus.h"
 #include "HVFileViewController.h"
 #include "HVManagerCenter.h"
+#include "HVSendCommandHandler.h"
 #include "HVSettingsViewController.h"
 #include "HVUserDefaultsUtils.h"
 #include "IdleTimer.h"
@@ -260,10 +261,7 @@ void HVAppDelegate::writeStopSessionNow()
     AsyncSocket *socket = serve->socket();
     if (!socket || !socket->isConnected())
         return;
-    // The stop-session command (message 258) as the command builders write it.
-    const QByteArray stop =
-        QByteArray("{\"token\":") + QByteArray::number(serve->tokenNumber()) + QByteArray(",\"msg_id\":258}");
-    socket->writeDataWithTimeoutTag(stop, 1.0, 0);
+    socket->writeDataWithTimeoutTag(HVSendCommandHandler::stopSessionCommand().toUtf8(), 1.0, 0);
     socket->flushWrites(1000);
 }
 

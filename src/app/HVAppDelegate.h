@@ -10,6 +10,7 @@
 class FirmwareCheck;
 class JNFatherNavigationController;
 class QApplication;
+#include "AppNames.h"
 #include "Window.h"
 
 // The application delegate: launch, life cycle, termination and the URLs other
@@ -18,10 +19,10 @@ class HVAppDelegate : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kEndBackground = QStringLiteral("appEndBackground_Notification");
-    static inline const QString kToBackground = QStringLiteral("appToBackground_Notification");
-    static inline const QString kLastRunVersion = QStringLiteral("last_run_version_of_application");
-    static inline const QString kFirmwareInfo = QStringLiteral("pxw_server_firmware_info");
+    static inline const QString &kEndBackground = AppNotification::EndBackground;
+    static inline const QString &kToBackground = AppNotification::ToBackground;
+    static inline const QString &kLastRunVersion = DefaultsKey::LastRunVersion;
+    static inline const QString &kFirmwareInfo = DefaultsKey::ServerFirmwareInfo;
 
     HVAppDelegate();
     ~HVAppDelegate() override;

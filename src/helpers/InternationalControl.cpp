@@ -1,4 +1,5 @@
 #include "InternationalControl.h"
+#include "AppNames.h"
 
 #include "UserDefaults.h"
 
@@ -8,7 +9,7 @@
 #include <QStringList>
 
 namespace {
-const QString kUserLanguage = QStringLiteral("userLanguage");
+const QString kUserLanguage = DefaultsKey::UserLanguage;
 QMutex g_mutex;
 QString g_bundle;
 

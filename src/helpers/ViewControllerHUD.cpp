@@ -1,4 +1,5 @@
 #include "ViewControllerHUD.h"
+#include "AppNames.h"
 
 #include "HUD.h"
 #include "MainScreen.h"
@@ -18,7 +19,7 @@ QWidget *hintWindow()
 
 int hintYOffset()
 {
-    if (UserDefaults::standard().boolForKey(QStringLiteral("Heng")))
+    if (UserDefaults::standard().boolForKey(DefaultsKey::Landscape))
         return 75;
     return MainScreen::height() == 568 ? 195 : 145;
 }

@@ -38,8 +38,10 @@ public:
     void popToRootVC();
     // Subclasses with their own failure handling replace this.
     virtual void connctFail();
-    void actionFail();
-    void actionBack();
+    // The lost-connection road (stop the session, push the failure screen) and
+    // the back button's; screens with a player or timers add their own teardown.
+    virtual void actionFail();
+    virtual void actionBack();
 
     void tipsView(HVTipsView *view) override;
     void touchScrollViewValue(HVTouchScrollView *view, int value) override {}

@@ -1,4 +1,5 @@
 #include "SelfTimerCountdown.h"
+#include "AppNames.h"
 
 #include "HVManagerCenter.h"
 #include "UserDefaults.h"
@@ -49,12 +50,12 @@ void SelfTimerCountdown::step()
     }
     m_time -= 1;
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setObjectForKey(m_time, QStringLiteral("time"));
+    defaults.setObjectForKey(m_time, DefaultsKey::SelfTimerRemaining);
     defaults.synchronize();
     const int stored = m_time;
     if (m_time <= 0) {
         m_timer.stop();
-        defaults.removeObjectForKey(QStringLiteral("time"));
+        defaults.removeObjectForKey(DefaultsKey::SelfTimerRemaining);
         HVManagerCenter::setValueForKey(QStringLiteral("off"), QStringLiteral("precise_self_running"));
     }
     Q_EMIT stepped(stored);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadNames.h"
 #include "HVDownLoadOperation.h"
 #include "HVQueueManager.h"
 #include "HVResultObject.h"
@@ -26,8 +27,8 @@ class HVDownServe : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kLoadingNotification = QStringLiteral("HTTP_LOADING_NOTIFICATION");
-    static inline const QString kLoadedNotification = QStringLiteral("HTTP_LOADED_NOTIFICATION");
+    static inline const QString &kLoadingNotification = DownloadNotification::ServeLoading;
+    static inline const QString &kLoadedNotification = DownloadNotification::ServeLoaded;
 
     // A failing item is tried at most this many times, waiting
     // kRetryDelayMs, then twice as long, ... before each new try.

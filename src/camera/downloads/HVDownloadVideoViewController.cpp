@@ -1,4 +1,5 @@
 #include "HVDownloadVideoViewController.h"
+#include "DownloadNames.h"
 
 #include "HVFileDownManager.h"
 #include "HVFileDownTableViewCell.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-const QString kLoading = QStringLiteral("kHTTP_LOADING_NOTIFICATION");
-const QString kLoaded = QStringLiteral("kHTTP_LOADED_NOTIFICATION");
+const QString &kLoading = DownloadNotification::Loading;
+const QString &kLoaded = DownloadNotification::Loaded;
 
 } // namespace
 

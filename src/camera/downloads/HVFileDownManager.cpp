@@ -1,4 +1,5 @@
 #include "HVFileDownManager.h"
+#include "DownloadNames.h"
 
 #include "HVFileUtilPlus.h"
 #include "HVHttpTransfer.h"
@@ -16,8 +17,8 @@
 #include <mutex>
 
 namespace {
-const QString kLoading = QStringLiteral("kHTTP_LOADING_NOTIFICATION");
-const QString kLoaded = QStringLiteral("kHTTP_LOADED_NOTIFICATION");
+const QString &kLoading = DownloadNotification::Loading;
+const QString &kLoaded = DownloadNotification::Loaded;
 
 void post(const QString &name, HVDownTask *task)
 {

@@ -1,4 +1,5 @@
 #include "JNDownloadProgressViewController.h"
+#include "DownloadNames.h"
 
 #include "HUD.h"
 #include "HVFileDownManager.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-const QString kLoading = QStringLiteral("kHTTP_LOADING_NOTIFICATION");
-const QString kLoaded = QStringLiteral("kHTTP_LOADED_NOTIFICATION");
+const QString &kLoading = DownloadNotification::Loading;
+const QString &kLoaded = DownloadNotification::Loaded;
 
 void paintBlack(QWidget *widget)
 {

@@ -1,6 +1,7 @@
 #include "HVSendCommandHandler.h"
 
 #include "CameraLinkHooks.h"
+#include "CameraMessages.h"
 #include "KDSocketServe.h"
 #include "MainThread.h"
 
@@ -112,25 +113,30 @@ void HVSendCommandHandler::startSession()
     send(QStringLiteral("{\"token\":0,\"msg_id\":257}"));
 }
 
+QString HVSendCommandHandler::stopSessionCommand()
+{
+    return plain(CameraMsg::StopSession);
+}
+
 void HVSendCommandHandler::stopSession()
 {
     CameraLinkHooks::cleanCachesDirIfNeed();
-    send(plain(258));
+    send(plain(CameraMsg::StopSession));
 }
 
 // ---------------------------------------------------------------- settings
 
 void HVSendCommandHandler::getSingleSetting(const QString &type)
 {
-    send(withText(1, "type", type));
+    send(withText(CameraMsg::GetSetting, "type", type));
 }
 void HVSendCommandHandler::getSettingClock()
 {
-    send(withText(1, "type", QStringLiteral("camera_clock")));
+    send(withText(CameraMsg::GetSetting, "type", QStringLiteral("camera_clock")));
 }
 void HVSendCommandHandler::getSettingStatusWithType()
 {
-    send(withText(1, "type", QStringLiteral("app_status")));
+    send(withText(CameraMsg::GetSetting, "type", QStringLiteral("app_status")));
 }
 
 void HVSendCommandHandler::setSettingWithTypeParam(const QString &type, const QString &param)
@@ -146,27 +152,27 @@ void HVSendCommandHandler::setSettingClock(const QString &time)
 
 void HVSendCommandHandler::getAllCurrentSettings()
 {
-    send(plain(3));
+    send(plain(CameraMsg::AllSettings));
 }
 void HVSendCommandHandler::getOptions(const QString &param)
 {
-    send(withText(3, "param", param));
+    send(withText(CameraMsg::AllSettings, "param", param));
 }
 void HVSendCommandHandler::getSingleSettingOptions(const QString &param)
 {
-    send(withText(9, "param", param));
+    send(withText(CameraMsg::Options, "param", param));
 }
 void HVSendCommandHandler::format()
 {
-    send(withText(4, "param", QStringLiteral("D:")));
+    send(withText(CameraMsg::Format, "param", QStringLiteral("D:")));
 }
 void HVSendCommandHandler::getSapceType(const QString &type)
 {
-    send(withText(5, "type", type));
+    send(withText(CameraMsg::CardSpace, "type", type));
 }
 void HVSendCommandHandler::getBatteryStatus()
 {
-    send(plain(13));
+    send(plain(CameraMsg::Battery));
 }
 
 void HVSendCommandHandler::setFocusing(const QString &param)
@@ -177,99 +183,99 @@ void HVSendCommandHandler::setFocusing(const QString &param)
 
 void HVSendCommandHandler::getFocusing()
 {
-    send(withText(15, "type", QStringLiteral("current")));
+    send(withText(CameraMsg::GetFocus, "type", QStringLiteral("current")));
 }
 
 // ---------------------------------------------------------------- capture
 
 void HVSendCommandHandler::resetVF()
 {
-    send(withText(259, "param", QStringLiteral("none_force")));
+    send(withText(CameraMsg::ResetViewfinder, "param", QStringLiteral("none_force")));
 }
 void HVSendCommandHandler::stopVF()
 {
-    send(plain(260));
+    send(plain(CameraMsg::StopViewfinder));
 }
 
 void HVSendCommandHandler::startRecord()
 {
     serve()->removeQueue();
-    send(plain(513));
+    send(plain(CameraMsg::StartRecord));
 }
 
 void HVSendCommandHandler::stopRecord()
 {
     serve()->removeQueue();
-    send(plain(514));
+    send(plain(CameraMsg::StopRecord));
 }
 
 void HVSendCommandHandler::getRecordTime()
 {
-    send(plain(515));
+    send(plain(CameraMsg::RecordTime));
 }
 void HVSendCommandHandler::takePhoto()
 {
-    send(plain(769));
+    send(plain(CameraMsg::TakePhoto));
 }
 
 void HVSendCommandHandler::captureStop()
 {
     serve()->removeQueue();
-    send(plain(770));
+    send(plain(CameraMsg::CaptureStop));
 }
 
 void HVSendCommandHandler::takePhotoTypeParam(const QString &mode, const QString &param)
 {
     serve()->removeQueue();
-    send(withText(16777220, "param", mode + QLatin1Char(';') + param));
+    send(withText(CameraMsg::PhotoCapture, "param", mode + QLatin1Char(';') + param));
 }
 
 void HVSendCommandHandler::startQuickRecord()
 {
-    send(plain(16777221));
+    send(plain(CameraMsg::QuickRecordStart));
 }
 void HVSendCommandHandler::pauseQuickRecord()
 {
-    send(plain(16777222));
+    send(plain(CameraMsg::QuickRecordPause));
 }
 void HVSendCommandHandler::resumeQuickRecord()
 {
-    send(plain(16777223));
+    send(plain(CameraMsg::QuickRecordResume));
 }
 void HVSendCommandHandler::takePiv()
 {
-    send(plain(16777227));
+    send(plain(CameraMsg::Piv));
 }
 
 void HVSendCommandHandler::setCaptureModeParam(const QString &mode, const QString &param)
 {
-    send(withText(16777228, "param", mode + QLatin1Char(';') + param));
+    send(withText(CameraMsg::SetCaptureMode, "param", mode + QLatin1Char(';') + param));
 }
 
 void HVSendCommandHandler::restartWifi()
 {
-    send(plain(16777224));
+    send(plain(CameraMsg::RestartWifi));
 }
 
 // ---------------------------------------------------------------- files
 
 void HVSendCommandHandler::deleteFileDic(const QString &path, const QVariantMap &dic)
 {
-    serve()->sendMsgOnThreadDic(withText(1281, "param", path), dic);
+    serve()->sendMsgOnThreadDic(withText(CameraMsg::DeleteFile, "param", path), dic);
 }
 
 void HVSendCommandHandler::lsParam(const QString &param)
 {
-    send(withText(1282, "param", param));
+    send(withText(CameraMsg::ListFiles, "param", param));
 }
 void HVSendCommandHandler::cdTempFuse_d()
 {
-    send(withText(1283, "param", QStringLiteral("/tmp/fuse_d")));
+    send(withText(CameraMsg::ChangeDirectory, "param", QStringLiteral("/tmp/fuse_d")));
 }
 
 void HVSendCommandHandler::cdFile(const QString &folder)
 {
-    send(withText(1283, "param", QStringLiteral("/tmp/fuse_d/") + folder));
+    send(withText(CameraMsg::ChangeDirectory, "param", QStringLiteral("/tmp/fuse_d/") + folder));
 }
 
 void HVSendCommandHandler::getFileParamOffSetDic(const QString &path, qint64 offset, const QVariantMap &dic)
@@ -282,7 +288,7 @@ void HVSendCommandHandler::getFileParamOffSetDic(const QString &path, qint64 off
 
 void HVSendCommandHandler::cancelGetFileParam(const QString &path)
 {
-    send(withText(1287, "param", path));
+    send(withText(CameraMsg::CancelTransfer, "param", path));
 }
 
 namespace {
@@ -310,18 +316,18 @@ void HVSendCommandHandler::getThumbFileParamWithType(const QString &path, const 
 
 void HVSendCommandHandler::getMediaInfoDic(const QString &path, const QVariantMap &dic)
 {
-    serve()->sendMsgOnThreadDic(withText(1026, "param", path), dic);
+    serve()->sendMsgOnThreadDic(withText(CameraMsg::MediaInfo, "param", path), dic);
 }
 
 // ---------------------------------------------------------------- firmware, card
 
 void HVSendCommandHandler::takeIdelSendMsg_Id()
 {
-    send(plain(16777229));
+    send(plain(CameraMsg::EnterIdle));
 }
 void HVSendCommandHandler::quitIdelSendMsg_Id()
 {
-    send(plain(16777230));
+    send(plain(CameraMsg::LeaveIdle));
 }
 
 void HVSendCommandHandler::putFirmPackageWithSizeMd5sum(qint64 size, const QString &md5sum)
@@ -346,9 +352,9 @@ void HVSendCommandHandler::stopUploadingFirmwareWithSent_size(qint64 sentSize)
 
 void HVSendCommandHandler::getSDCardType()
 {
-    send(plain(16777217));
+    send(plain(CameraMsg::SdCardType));
 }
 void HVSendCommandHandler::getSDCardSpeed(const QString &param)
 {
-    send(withText(16777218, "param", param));
+    send(withText(CameraMsg::SdCardSpeed, "param", param));
 }

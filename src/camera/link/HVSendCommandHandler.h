@@ -18,6 +18,9 @@ public:
     static void connectSocketDownload();
     static void startSession();
     static void stopSession();
+    // The stop-session command's text with the current token, for a caller that
+    // must write it straight to the socket (termination).
+    static QString stopSessionCommand();
 
     // Settings and status.
     static void getSingleSetting(const QString &type);

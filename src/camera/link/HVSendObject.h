@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraMessages.h"
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -38,7 +39,7 @@ public:
 
     // A thumbnail/key-frame (1025) or file-part (1285) request: its reply is
     // followed by bytes on the data socket.
-    bool isDataRequest() const { return m_msgId == 1025 || m_msgId == 1285; }
+    bool isDataRequest() const { return m_msgId == CameraMsg::Thumbnail || m_msgId == CameraMsg::GetFilePart; }
 
 private:
     QString m_cmd;

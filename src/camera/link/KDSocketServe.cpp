@@ -1,5 +1,6 @@
 #include "KDSocketServe.h"
 
+#include "CameraMessages.h"
 #include "Endpoints.h"
 #include "HVResultObject.h"
 #include "KDSocketServeDelegate.h"
@@ -205,7 +206,7 @@ void KDSocketServe::sendMsgOnThread(const QString &cmd)
     dic.insert(QStringLiteral("msg_id"), HVJsonPaser::intValue(parsed.value(QStringLiteral("msg_id"))));
     HVSendObjectPtr object = HVSendObject::initWithLoadingData(dic);
     auto enqueue = [this, object] {
-        if (object->msg_id() == 1287) {
+        if (object->msg_id() == CameraMsg::CancelTransfer) {
             // A cancel goes out without waiting for the command (or the data)
             // in flight, which it marks as cancelled.
             if (m_dObject)
@@ -395,13 +396,13 @@ void KDSocketServe::route(const QVariantMap &object)
     if (!HVJsonPaser::hasInteger(msgIdValue))
         return;
     const int msgId = HVJsonPaser::intValue(msgIdValue);
-    if (msgId == 1793) {
+    if (msgId == CameraMsg::KeepAlive) {
         // Keep-alive: answered at once, outside the queue.
         writeOnCommandSocket(QByteArray("{\"rval\":0,\"msg_id\":1793,\"token\":") + QByteArray::number(tokenNumber()) +
                              QByteArray("}"));
         return;
     }
-    if (msgId == 7) {
+    if (msgId == CameraMsg::Event) {
         post(LinkNotification::Video, QVariant(object));
         return;
     }
@@ -424,7 +425,7 @@ void KDSocketServe::route(const QVariantMap &object)
         downloading(object);
         return;
     }
-    if (command->msg_id() == 257)
+    if (command->msg_id() == CameraMsg::StartSession)
         setTokenNumber(HVJsonPaser::intValue(object.value(QStringLiteral("param"))));
     QVariantMap reply = object;
     reply.insert(kSendingObject, QVariant::fromValue(command));

@@ -1,4 +1,5 @@
 #include "HVCameraBottomView.h"
+#include "PhotoModes.h"
 
 #include "HVManagerCenter.h"
 #include "LiveViewArt.h"
@@ -19,30 +20,22 @@ struct PhotoModeLook
     const char *iconNormal;
     const char *iconPressed; // empty: the normal picture shows when pressed
     QStringList strip;
-    const char *valueKey;
-    const char *captureMode;
 };
 
 const PhotoModeLook &lookOf(unsigned mode)
 {
     static const PhotoModeLook looks[] = {
-        {"photo_nor", "photo_pre", {}, "", "precise quality"},
+        {"photo_nor", "photo_pre", {}},
         {"time_nor",
          "",
          {QStringLiteral("0.5s"), QStringLiteral("1s"), QStringLiteral("2s"), QStringLiteral("5s"),
-          QStringLiteral("10s"), QStringLiteral("30s"), QStringLiteral("60s")},
-         "precise_cont_time",
-         "precise quality cont."},
+          QStringLiteral("10s"), QStringLiteral("30s"), QStringLiteral("60s")}},
         {"fixedtime_nor",
          "fixedtime_pretime_pre",
-         {QStringLiteral("3s"), QStringLiteral("5s"), QStringLiteral("10s"), QStringLiteral("15s")},
-         "precise_selftime",
-         "precise self quality"},
+         {QStringLiteral("3s"), QStringLiteral("5s"), QStringLiteral("10s"), QStringLiteral("15s")}},
         {"lianpai_nor",
          "lianpai_pre",
-         {QStringLiteral("3p/s"), QStringLiteral("5p/s"), QStringLiteral("7p/s"), QStringLiteral("7p/2s")},
-         "burst_capture_number",
-         "burst quality"},
+         {QStringLiteral("3p/s"), QStringLiteral("5p/s"), QStringLiteral("7p/s"), QStringLiteral("7p/2s")}},
     };
     return looks[mode];
 }
@@ -246,11 +239,11 @@ void HVCameraBottomView::currentTakePhotoType(unsigned photoMode)
     if (photoMode == 0) {
         creatPramaSelectViewWithArrayValueTypePhoto({}, QString(), 0);
     } else {
-        const QVariant value = HVManagerCenter::getValueWithPrama(QString::fromLatin1(look.valueKey));
+        const QVariant value = HVManagerCenter::getValueWithPrama(PhotoModes::at(int(photoMode)).paramKey);
         creatPramaSelectViewWithArrayValueTypePhoto(look.strip, value.isValid() ? value.toString() : QString(),
                                                     photoMode);
     }
-    HVManagerCenter::setValueForKey(QString::fromLatin1(look.captureMode), QStringLiteral("capture_mode"));
+    HVManagerCenter::setValueForKey(PhotoModes::at(int(photoMode)).captureMode, PhotoModes::captureModeKey());
 }
 
 void HVCameraBottomView::creatPramaSelectViewWithArrayValueTypePhoto(const QStringList &texts, const QString &value,

@@ -1,13 +1,13 @@
 // Live view: set-up, appearance and disappearance, the picture sizes, the
 // phone's battery, the live player, leaving the camera side and a lost camera.
 #include "HVCameraViewController.h"
+#include "AppNames.h"
 
 #include "BatteryMonitor.h"
 #include "CameraSideEvents.h"
 #include "EaglUIView.h"
 #include "Endpoints.h"
 #include "HVCameraPlayView.h"
-#include "HVFailViewController.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
 #include "KDSocketServe.h"
@@ -28,8 +28,8 @@
 
 namespace {
 std::atomic<bool> g_checkFirmwareToken{false};
-const QString kAppToBackground = QStringLiteral("appToBackground_Notification");
-const QString kAppEndBackground = QStringLiteral("appEndBackground_Notification");
+const QString &kAppToBackground = AppNotification::ToBackground;
+const QString &kAppEndBackground = AppNotification::EndBackground;
 } // namespace
 
 bool HVCameraViewController::checkFirmwareToken()
@@ -340,23 +340,19 @@ void HVCameraViewController::netChanged()
     CameraSideEvents::leaveToSquare(navigationController());
 }
 
-void HVCameraViewController::connctFail()
-{
-    Delayed::perform(this, QString::fromLatin1(kFailKey), kFailDelayMs, [this] { actionFail(); });
-}
-
 void HVCameraViewController::actionFail()
 {
     dismissMenu();
     // No camera, no picture: the stream is closed rather than left retrying under the failure screen.
     if (m_mediaPlayer)
         m_mediaPlayer->stop();
-    HVSendCommandHandler::stopSession();
     setCheckFirmwareToken(false);
     NavigationController *nav = navigationController();
-    if (!nav || !nav->viewControllers().contains(this))
+    if (!nav || !nav->viewControllers().contains(this)) {
+        HVSendCommandHandler::stopSession();
         return;
-    nav->pushViewController(new HVFailViewController(), true);
+    }
+    KDBaseViewController::actionFail();
 }
 
 void HVCameraViewController::setMenuView(PopupIconMenu *menu)

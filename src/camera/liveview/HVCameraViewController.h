@@ -68,10 +68,9 @@ public:
     void set4Ratio3Size();
     void getPhoneBattery();
     void playVideoWithVLC();
-    void actionBack();
+    void actionBack() override;
     void netChanged();
-    void connctFail() override;
-    void actionFail();
+    void actionFail() override;
 
     // Recording and photo progress.
     void startRecordUI();

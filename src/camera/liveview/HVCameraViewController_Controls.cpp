@@ -1,7 +1,9 @@
 // Live view: the layouts, the photo mode from the settings store, the shutter
 // in both layouts, the bars' presses, the photo-mode menu and option strip, and
 // the record/photo switch by segment and swipe.
+#include "AppNames.h"
 #include "HVCameraViewController.h"
+#include "PhotoModes.h"
 
 #include "EaglUIView.h"
 #include "HUD.h"
@@ -22,14 +24,19 @@
 #include <QTimer>
 
 namespace {
-QString storeText(const char *key)
+QString storeText(const QString &key)
 {
-    return HVManagerCenter::getValueWithPrama(QString::fromLatin1(key)).toString();
+    return HVManagerCenter::getValueWithPrama(key).toString();
 }
 
-void storeWrite(const QString &value, const char *key)
+QString storeText(const char *key)
 {
-    HVManagerCenter::setValueForKey(value, QString::fromLatin1(key));
+    return storeText(QString::fromLatin1(key));
+}
+
+void storeWrite(const QString &value, const QString &key)
+{
+    HVManagerCenter::setValueForKey(value, key);
 }
 
 struct MenuItem
@@ -75,7 +82,7 @@ QString leadImageName(bool photo)
 
 void HVCameraViewController::showLeadImageOnce(bool photo)
 {
-    const QString key = photo ? QStringLiteral("photo") : QStringLiteral("video");
+    const QString key = photo ? DefaultsKey::PhotoGuideShown : DefaultsKey::VideoGuideShown;
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.boolForKey(key))
         return;
@@ -108,18 +115,18 @@ void HVCameraViewController::setCameraType(int type)
 
 void HVCameraViewController::setPhotoType()
 {
-    const QString mode = storeText("capture_mode");
-    if (mode == QLatin1String("precise quality")) {
+    const QString mode = storeText(PhotoModes::captureModeKey());
+    if (mode == PhotoModes::at(PhotoModes::Single).captureMode) {
         m_currentPhotoMode = 0;
-    } else if (mode == QLatin1String("precise quality cont.")) {
+    } else if (mode == PhotoModes::at(PhotoModes::Timelapse).captureMode) {
         m_currentPhotoMode = 1;
-        m_preciseTime = storeText("precise_cont_time");
-    } else if (mode == QLatin1String("precise self quality")) {
+        m_preciseTime = storeText(PhotoModes::at(PhotoModes::Timelapse).paramKey);
+    } else if (mode == PhotoModes::at(PhotoModes::SelfTimer).captureMode) {
         m_currentPhotoMode = 2;
-        m_timingTime = storeText("precise_selftime");
-    } else if (mode == QLatin1String("burst quality")) {
+        m_timingTime = storeText(PhotoModes::at(PhotoModes::SelfTimer).paramKey);
+    } else if (mode == PhotoModes::at(PhotoModes::Burst).captureMode) {
         m_currentPhotoMode = 3;
-        m_burstTime = storeText("burst_capture_number");
+        m_burstTime = storeText(PhotoModes::at(PhotoModes::Burst).paramKey);
     }
     // Set-up runs before the bars exist; the appearance tells them.
     if (!m_cameraBottomView)
@@ -189,43 +196,44 @@ void HVCameraViewController::photoShutter()
         pictureFreeze();
         if (idle) {
             showWaitingHud();
-            HVSendCommandHandler::takePhotoTypeParam(QStringLiteral("precise quality"), QStringLiteral("off"));
+            HVSendCommandHandler::takePhotoTypeParam(PhotoModes::at(PhotoModes::Single).captureMode,
+                                                     QStringLiteral("off"));
             m_cameraStatus = StatusPhotoPending;
-            storeWrite(QStringLiteral("precise quality"), "capture_mode");
+            storeWrite(PhotoModes::at(PhotoModes::Single).captureMode, PhotoModes::captureModeKey());
         }
         break;
     case 1:
         pictureFreeze();
         if (idle) {
             showWaitingHud();
-            HVSendCommandHandler::takePhotoTypeParam(QStringLiteral("precise quality cont."), m_preciseTime);
+            HVSendCommandHandler::takePhotoTypeParam(PhotoModes::at(PhotoModes::Timelapse).captureMode, m_preciseTime);
             m_cameraStatus = StatusPhotoPending;
         } else if (m_cameraStatus == StatusTimelapse) {
             showWaitingHud();
             m_cameraStatus = StatusPhotoPending;
             HVSendCommandHandler::captureStop();
         }
-        storeWrite(QStringLiteral("precise quality cont."), "capture_mode");
-        storeWrite(m_preciseTime, "precise_cont_time");
+        storeWrite(PhotoModes::at(PhotoModes::Timelapse).captureMode, PhotoModes::captureModeKey());
+        storeWrite(m_preciseTime, PhotoModes::at(PhotoModes::Timelapse).paramKey);
         break;
     case 2:
         // The countdown freezes the picture when it reaches 0.
         if (idle) {
             showWaitingHud();
-            HVSendCommandHandler::takePhotoTypeParam(QStringLiteral("precise self quality"), m_timingTime);
+            HVSendCommandHandler::takePhotoTypeParam(PhotoModes::at(PhotoModes::SelfTimer).captureMode, m_timingTime);
             m_cameraStatus = StatusPhotoPending;
-            storeWrite(QStringLiteral("precise self quality"), "capture_mode");
-            storeWrite(m_timingTime, "precise_selftime");
+            storeWrite(PhotoModes::at(PhotoModes::SelfTimer).captureMode, PhotoModes::captureModeKey());
+            storeWrite(m_timingTime, PhotoModes::at(PhotoModes::SelfTimer).paramKey);
         }
         break;
     case 3:
         pictureFreeze();
         if (idle) {
             showWaitingHud();
-            HVSendCommandHandler::takePhotoTypeParam(QStringLiteral("burst quality"), m_burstTime);
+            HVSendCommandHandler::takePhotoTypeParam(PhotoModes::at(PhotoModes::Burst).captureMode, m_burstTime);
             m_cameraStatus = StatusPhotoPending;
-            storeWrite(QStringLiteral("burst quality"), "capture_mode");
-            storeWrite(m_burstTime, "burst_capture_number");
+            storeWrite(PhotoModes::at(PhotoModes::Burst).captureMode, PhotoModes::captureModeKey());
+            storeWrite(m_burstTime, PhotoModes::at(PhotoModes::Burst).paramKey);
         }
         break;
     default:
@@ -369,21 +377,22 @@ void HVCameraViewController::chooseMenuPhotoMode(unsigned mode)
     m_willSetPhotoMode = mode;
     switch (mode) {
     case 0:
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("precise quality"), QStringLiteral("off"));
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::Single).captureMode,
+                                                  QStringLiteral("off"));
         break;
     case 1:
-        m_preciseTime = storeText("precise_cont_time");
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("precise quality cont."), m_preciseTime);
+        m_preciseTime = storeText(PhotoModes::at(PhotoModes::Timelapse).paramKey);
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::Timelapse).captureMode, m_preciseTime);
         break;
     case 2: {
-        const QVariant selfTime = HVManagerCenter::getValueWithPrama(QStringLiteral("precise_selftime"));
+        const QVariant selfTime = HVManagerCenter::getValueWithPrama(PhotoModes::at(PhotoModes::SelfTimer).paramKey);
         m_timingTime = selfTime.isValid() ? selfTime.toString() : QStringLiteral("3s");
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("precise self quality"), m_timingTime);
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::SelfTimer).captureMode, m_timingTime);
         break;
     }
     case 3:
-        m_burstTime = storeText("burst_capture_number");
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("burst quality"), m_burstTime);
+        m_burstTime = storeText(PhotoModes::at(PhotoModes::Burst).paramKey);
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::Burst).captureMode, m_burstTime);
         break;
     default:
         break;
@@ -403,22 +412,23 @@ void HVCameraViewController::cameraBottomViewResultSelectWithButton(HVCameraBott
     m_willSetPhotoMode = m_currentPhotoMode;
     switch (m_currentPhotoMode) {
     case 0:
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("precise quality"), QStringLiteral("off"));
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::Single).captureMode,
+                                                  QStringLiteral("off"));
         break;
     case 1:
         m_preciseTime = value;
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("precise quality cont."), m_preciseTime);
-        storeWrite(m_preciseTime, "precise_cont_time");
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::Timelapse).captureMode, m_preciseTime);
+        storeWrite(m_preciseTime, PhotoModes::at(PhotoModes::Timelapse).paramKey);
         break;
     case 2:
         m_timingTime = value;
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("precise self quality"), m_timingTime);
-        storeWrite(m_timingTime, "precise_selftime");
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::SelfTimer).captureMode, m_timingTime);
+        storeWrite(m_timingTime, PhotoModes::at(PhotoModes::SelfTimer).paramKey);
         break;
     case 3:
         m_burstTime = value;
-        HVSendCommandHandler::setCaptureModeParam(QStringLiteral("burst quality"), m_burstTime);
-        storeWrite(m_burstTime, "burst_capture_number");
+        HVSendCommandHandler::setCaptureModeParam(PhotoModes::at(PhotoModes::Burst).captureMode, m_burstTime);
+        storeWrite(m_burstTime, PhotoModes::at(PhotoModes::Burst).paramKey);
         break;
     default:
         break;

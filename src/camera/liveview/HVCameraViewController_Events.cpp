@@ -1,5 +1,6 @@
 // Live view: the camera's events ("VideoNotification") while the screen shows.
 #include "HVCameraViewController.h"
+#include "PhotoModes.h"
 
 #include "HVErrorUtil.h"
 #include "HVLeadImgView.h"
@@ -11,9 +12,9 @@
 #include <QLabel>
 
 namespace {
-QString storeText(const char *key)
+QString storeText(const QString &key)
 {
-    return HVManagerCenter::getValueWithPrama(QString::fromLatin1(key)).toString();
+    return HVManagerCenter::getValueWithPrama(key).toString();
 }
 } // namespace
 
@@ -32,15 +33,15 @@ void HVCameraViewController::homeGetNotification(const QVariantMap &event)
         requestAlbumPicture(param.toString(), QStringLiteral("idr"));
     } else if (type == QLatin1String("start_photo_capture")) {
         HVLeadImgView::removeIfTopmost();
-        const QString mode = storeText("capture_mode");
-        if (mode == QLatin1String("precise quality")) {
+        const QString mode = storeText(PhotoModes::captureModeKey());
+        if (mode == PhotoModes::at(PhotoModes::Single).captureMode) {
             m_currentPhotoMode = 0;
-        } else if (mode == QLatin1String("precise quality cont.")) {
+        } else if (mode == PhotoModes::at(PhotoModes::Timelapse).captureMode) {
             m_currentPhotoMode = 1;
-            m_preciseTime = storeText("precise_cont_time");
-        } else if (mode == QLatin1String("burst quality")) {
+            m_preciseTime = storeText(PhotoModes::at(PhotoModes::Timelapse).paramKey);
+        } else if (mode == PhotoModes::at(PhotoModes::Burst).captureMode) {
             m_currentPhotoMode = 3;
-            m_burstTime = storeText("burst_capture_number");
+            m_burstTime = storeText(PhotoModes::at(PhotoModes::Burst).paramKey);
         }
         startTakePhoto();
         m_currentRecord = 5;

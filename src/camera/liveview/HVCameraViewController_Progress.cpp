@@ -1,6 +1,8 @@
 // Live view: recording and photo progress, the record clock, the self-timer
 // countdown and the album button's picture.
+#include "AppNames.h"
 #include "HVCameraViewController.h"
+#include "PhotoModes.h"
 
 #include "DecodeFrame.h"
 #include "EaglUIView.h"
@@ -166,12 +168,13 @@ void HVCameraViewController::startTakePhoto()
     switch (m_currentPhotoMode) {
     case 0:
         m_cameraStatus = StatusPhoto;
-        HVManagerCenter::setValueForKey(QStringLiteral("precise quality"), QStringLiteral("capture_mode"));
+        HVManagerCenter::setValueForKey(PhotoModes::at(PhotoModes::Single).captureMode, PhotoModes::captureModeKey());
         break;
     case 1:
         hideAllHuds();
         m_cameraStatus = StatusTimelapse;
-        HVManagerCenter::setValueForKey(QStringLiteral("precise quality cont."), QStringLiteral("capture_mode"));
+        HVManagerCenter::setValueForKey(PhotoModes::at(PhotoModes::Timelapse).captureMode,
+                                        PhotoModes::captureModeKey());
         m_cameraPlayView->showTipsWithContent(localized(QStringLiteral("Precise Quality Conting")));
         break;
     case 2: {
@@ -192,7 +195,7 @@ void HVCameraViewController::startTakePhoto()
     case 3:
         hideAllHuds();
         m_cameraStatus = StatusPhoto;
-        HVManagerCenter::setValueForKey(QStringLiteral("burst quality"), QStringLiteral("capture_mode"));
+        HVManagerCenter::setValueForKey(PhotoModes::at(PhotoModes::Burst).captureMode, PhotoModes::captureModeKey());
         m_cameraPlayView->showTipsWithContent(localized(QStringLiteral("Burst Quality photoing")));
         break;
     default:
@@ -229,7 +232,7 @@ void HVCameraViewController::comeInAppWhileTimingPhoto()
         m_isFromSquare = false;
         m_timingLabel->setText(m_timingTime.section(QLatin1Char('s'), 0, 0));
     } else {
-        seconds = UserDefaults::standard().integerForKey(QStringLiteral("time"));
+        seconds = UserDefaults::standard().integerForKey(DefaultsKey::SelfTimerRemaining);
     }
     if (seconds > 3)
         seconds -= 1;
@@ -240,7 +243,8 @@ void HVCameraViewController::comeInAppWhileTimingPhoto()
         connect(m_timerTime, &QTimer::timeout, this, &HVCameraViewController::actionDealTime);
         m_timerTime->start();
     }
-    const QString selfTime = HVManagerCenter::getValueWithPrama(QStringLiteral("precise_selftime")).toString();
+    const QString selfTime =
+        HVManagerCenter::getValueWithPrama(PhotoModes::at(PhotoModes::SelfTimer).paramKey).toString();
     if (HVSettingUtil::integerValue(selfTime) > 0)
         m_timingTime = selfTime;
 }

@@ -1,6 +1,8 @@
 // Live view: the camera's replies to the commands this screen sends.
 #include "HVCameraViewController.h"
+#include "PhotoModes.h"
 
+#include "CameraMessages.h"
 #include "EaglUIView.h"
 #include "HUD.h"
 #include "HVCameraPlayView.h"
@@ -23,11 +25,11 @@ void HVCameraViewController::socketServeSuccess(KDSocketServe *, const QVariantM
     const QString type = reply.value(QStringLiteral("type")).toString();
     const QVariant param = reply.value(QStringLiteral("param"));
     switch (msgId) {
-    case 1:
+    case CameraMsg::GetSetting:
         if (type == QLatin1String("app_status"))
             appStatusReply(param.toString());
         break;
-    case 2: {
+    case CameraMsg::SetSetting: {
         const HVSendObjectPtr sent = reply.value(QStringLiteral("sending_object")).value<HVSendObjectPtr>();
         const QString cmd = sent ? sent->cmd() : QString();
         if (cmd.contains(QLatin1String("system_mode")) && cmd.contains(QLatin1String("capture")))
@@ -36,7 +38,7 @@ void HVCameraViewController::socketServeSuccess(KDSocketServe *, const QVariantM
             HVManagerCenter::setValueForKey(QStringLiteral("record"), QStringLiteral("system_mode"));
         break;
     }
-    case 13: {
+    case CameraMsg::Battery: {
         const int level = HVJsonPaser::intValue(param);
         if (type == QLatin1String("adapter")) {
             m_adapter = true;
@@ -58,7 +60,7 @@ void HVCameraViewController::socketServeSuccess(KDSocketServe *, const QVariantM
         }
         break;
     }
-    case 515:
+    case CameraMsg::RecordTime:
         // From the first answer on the clock is the camera's own.
         if (m_fakeTimerRecord) {
             m_globalFakeTime = 0;
@@ -69,7 +71,7 @@ void HVCameraViewController::socketServeSuccess(KDSocketServe *, const QVariantM
         m_recordClockFromCamera = true;
         m_cameraBottomView->labelTime()->setText(HVSettingUtil::turnNumToTime(param.toString()));
         break;
-    case 16777228:
+    case CameraMsg::SetCaptureMode:
         hideAllHuds();
         m_cameraBottomView->buttonOperation()->setEnabled(true);
         m_currentPhotoMode = m_willSetPhotoMode;
@@ -89,7 +91,7 @@ void HVCameraViewController::socketServeFail(KDSocketServe *, const QVariantMap 
             HVErrorUtil::showErrorWithCommend(HVJsonPaser::intValue(reply.value(QStringLiteral("rval"))));
         if (text != QLatin1String("0")) {
             ViewControllerHUD::showHint(text);
-            if (msgId == 16777220 && m_currentPhotoMode == 2) {
+            if (msgId == CameraMsg::PhotoCapture && m_currentPhotoMode == 2) {
                 m_timingRestTime.clear();
                 if (m_timerTime) {
                     m_timerTime->stop();
@@ -101,7 +103,7 @@ void HVCameraViewController::socketServeFail(KDSocketServe *, const QVariantMap 
         }
     }
     switch (msgId) {
-    case 2: {
+    case CameraMsg::SetSetting: {
         showHintKey(QStringLiteral("camera_main_set_model_defeat"));
         const QString mode = HVManagerCenter::getValueWithPrama(QStringLiteral("system_mode")).toString();
         if (mode == QLatin1String("record"))
@@ -110,45 +112,47 @@ void HVCameraViewController::socketServeFail(KDSocketServe *, const QVariantMap 
             setCameraType(1);
         break;
     }
-    case 513:
+    case CameraMsg::StartRecord:
         m_cameraStatus = StatusIdle;
         scrolleView()->setIsTouch(true);
         m_cameraBottomView->buttonOperation()->setEnabled(true);
         hideAllHuds();
         playVideoWithVLC();
         break;
-    case 514:
+    case CameraMsg::StopRecord:
         m_cameraStatus = StatusRecording;
         m_cameraBottomView->buttonOperation()->setEnabled(true);
         hideAllHuds();
         playVideoWithVLC();
         break;
-    case 515:
+    case CameraMsg::RecordTime:
         if (m_timerRecord) {
             m_timerRecord->stop();
             m_timerRecord->deleteLater();
             m_timerRecord = nullptr;
         }
         break;
-    case 769:
+    case CameraMsg::TakePhoto:
         m_cameraStatus = StatusTimelapse;
         hideAllHuds();
         break;
-    case 770:
-    case 16777221:
+    case CameraMsg::CaptureStop:
+    case CameraMsg::QuickRecordStart:
         m_cameraStatus = StatusIdle;
         hideAllHuds();
         break;
-    case 16777220: {
+    case CameraMsg::PhotoCapture: {
         playVideoWithVLC();
-        const QString mode = HVManagerCenter::getValueWithPrama(QStringLiteral("capture_mode")).toString();
-        if (mode == QLatin1String("precise quality") || mode == QLatin1String("precise quality cont.") ||
-            mode == QLatin1String("precise self quality") || mode == QLatin1String("burst quality"))
+        const QString mode = HVManagerCenter::getValueWithPrama(PhotoModes::captureModeKey()).toString();
+        if (mode == PhotoModes::at(PhotoModes::Single).captureMode ||
+            mode == PhotoModes::at(PhotoModes::Timelapse).captureMode ||
+            mode == PhotoModes::at(PhotoModes::SelfTimer).captureMode ||
+            mode == PhotoModes::at(PhotoModes::Burst).captureMode)
             m_cameraStatus = StatusIdle;
         hideAllHuds();
         break;
     }
-    case 16777228:
+    case CameraMsg::SetCaptureMode:
         hideAllHuds();
         m_cameraBottomView->buttonOperation()->setEnabled(true);
         showHintKey(QStringLiteral("SettingFailed"));
@@ -167,7 +171,8 @@ void HVCameraViewController::appStatusReply(const QString &status)
     if (status == QLatin1String("vf")) {
         playVideoWithVLC();
         if (selfTimerRunning) {
-            HVManagerCenter::setValueForKey(QStringLiteral("precise self quality"), QStringLiteral("capture_mode"));
+            HVManagerCenter::setValueForKey(PhotoModes::at(PhotoModes::SelfTimer).captureMode,
+                                            PhotoModes::captureModeKey());
             comeInAppWhileTimingPhoto();
         }
     } else if (status == QLatin1String("capture")) {
@@ -184,7 +189,8 @@ void HVCameraViewController::appStatusReply(const QString &status)
             m_currentRecord = 5;
             startTakePhoto();
         } else if (selfTimerRunning) {
-            HVManagerCenter::setValueForKey(QStringLiteral("precise self quality"), QStringLiteral("capture_mode"));
+            HVManagerCenter::setValueForKey(PhotoModes::at(PhotoModes::SelfTimer).captureMode,
+                                            PhotoModes::captureModeKey());
             comeInAppWhileTimingPhoto();
         } else {
             hideAllHuds();

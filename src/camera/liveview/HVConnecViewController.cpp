@@ -1,5 +1,7 @@
 #include "HVConnecViewController.h"
+#include "PhotoModes.h"
 
+#include "CameraMessages.h"
 #include "CameraScreenArt.h"
 #include "HVCameraViewController.h"
 #include "HVFailViewController.h"
@@ -200,11 +202,11 @@ void HVConnecViewController::socketServeSuccess(KDSocketServe *serve, const QVar
 {
     const int msgId = HVJsonPaser::intValue(reply.value(QStringLiteral("msg_id")), -1);
     switch (msgId) {
-    case 257:
+    case CameraMsg::StartSession:
         serve->setTokenNumber(HVJsonPaser::intValue(reply.value(QStringLiteral("param"))));
         HVSendCommandHandler::getAllCurrentSettings();
         break;
-    case 3: {
+    case CameraMsg::AllSettings: {
         m_settingManager->getMutDicALLSetting(reply);
         const QVariantMap settings = m_settingManager->mutDicAllSetting().value_or(QVariantMap());
         HVSettingManager::sharedSettingManager()->setArrSetings(HVSetting::getSettings(settings));
@@ -214,7 +216,7 @@ void HVConnecViewController::socketServeSuccess(KDSocketServe *serve, const QVar
             getAllSettingSuccess();
         break;
     }
-    case 2:
+    case CameraMsg::SetSetting:
         if (storeText(QStringLiteral("preview_status")) == QLatin1String("on"))
             HVSendCommandHandler::resetVF(); // "vf_start" schedules the live view
         else
@@ -269,7 +271,9 @@ void HVConnecViewController::actionGetNotification(const QVariantMap &event)
     if (type == QLatin1String("vf_start")) {
         goToMainVC();
     } else if (type == QLatin1String("start_photo_capture")) {
-        if (event.value(QStringLiteral("param")).toString().startsWith(QLatin1String("precise quality cont."))) {
+        if (event.value(QStringLiteral("param"))
+                .toString()
+                .startsWith(PhotoModes::at(PhotoModes::Timelapse).captureMode)) {
             set("precise_cont_capturing", "on");
             goToMainVC();
         }

@@ -1,4 +1,5 @@
 #include "LivePlayer.h"
+#include "AppNames.h"
 
 #include "EaglUIView.h"
 #include "Endpoints.h"
@@ -15,8 +16,8 @@
 #include <vlc/vlc.h>
 
 namespace {
-const QString kToBackground = QStringLiteral("appToBackground_Notification");
-const QString kEndBackground = QStringLiteral("appEndBackground_Notification");
+const QString &kToBackground = AppNotification::ToBackground;
+const QString &kEndBackground = AppNotification::EndBackground;
 // Pictures larger than this are scaled down by libvlc before they reach us.
 constexpr unsigned kMaxFrameWidth = 1920;
 constexpr unsigned kMaxFrameHeight = 1080;

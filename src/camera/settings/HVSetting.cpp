@@ -102,9 +102,9 @@ QList<HVSetting::Ptr> HVSetting::getSettings(const QVariantMap &settings)
     // The background firmware request asks for the newest firmware of this camera.
     const QString serial = rows.constLast()->value;
     if (serial.isNull())
-        UserDefaults::standard().removeObjectForKey(QLatin1String(kLastConnectedSerialKey));
+        UserDefaults::standard().removeObjectForKey(kLastConnectedSerialKey);
     else
-        UserDefaults::standard().setObjectForKey(serial, QLatin1String(kLastConnectedSerialKey));
+        UserDefaults::standard().setObjectForKey(serial, kLastConnectedSerialKey);
     row("setting_sw_version", "sw_version", QStringList(), FirmwareVersion);
     fixed("setting_sdcard", "sdcard_setting", SubScreen);
     row("setting_buzzer_ring", "buzzer_ring", o.restore_factory_settings, FindCamera);

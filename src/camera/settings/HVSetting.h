@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppNames.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,5 +50,5 @@ public:
     // Whether the AV-output row belongs in the list for these settings.
     static bool hasAvOutput(const QVariantMap &settings);
 
-    static constexpr const char *kLastConnectedSerialKey = "last_connected_sn";
+    static inline const QString &kLastConnectedSerialKey = DefaultsKey::LastConnectedSerial;
 };

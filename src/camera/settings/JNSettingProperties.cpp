@@ -93,7 +93,7 @@ std::optional<JNSettingProperties> JNSettingProperties::fromArchivedData(const Q
 
 std::optional<JNSettingProperties> JNSettingProperties::stored()
 {
-    const QByteArray data = UserDefaults::standard().dataForKey(QLatin1String(kUserDefaultsKey));
+    const QByteArray data = UserDefaults::standard().dataForKey(kUserDefaultsKey);
     if (data.isEmpty())
         return std::nullopt;
     return fromArchivedData(data);
@@ -101,12 +101,12 @@ std::optional<JNSettingProperties> JNSettingProperties::stored()
 
 void JNSettingProperties::store() const
 {
-    UserDefaults::standard().setObjectForKey(archivedData(), QLatin1String(kUserDefaultsKey));
+    UserDefaults::standard().setObjectForKey(archivedData(), kUserDefaultsKey);
 }
 
 void JNSettingProperties::removeStored()
 {
-    UserDefaults::standard().removeObjectForKey(QLatin1String(kUserDefaultsKey));
+    UserDefaults::standard().removeObjectForKey(kUserDefaultsKey);
 }
 
 bool JNSettingProperties::operator==(const JNSettingProperties &other) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppNames.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -21,7 +23,7 @@ class JNSettingProperties
     Q_PROPERTY(QString downloadedFileName MEMBER downloadedFileName)
 
 public:
-    static constexpr const char *kUserDefaultsKey = "pxw_server_firmware_info";
+    static inline const QString &kUserDefaultsKey = DefaultsKey::ServerFirmwareInfo;
     static constexpr int kSuccessCode = 20000;
 
     qint32 code = 0;
