@@ -1,4 +1,5 @@
 #include "BatteryMonitor.h"
+#include "Clock.h"
 
 #include "NotificationCenter.h"
 
@@ -76,7 +77,7 @@ BatteryMonitor *BatteryMonitor::shared()
 BatteryMonitor::BatteryMonitor() : m_source(std::make_shared<SysfsBatterySource>())
 {
     m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &BatteryMonitor::refresh);
+    connect(&m_poll, &ClockTimer::timeout, this, &BatteryMonitor::refresh);
 }
 
 void BatteryMonitor::setBatteryMonitoringEnabled(bool enabled)

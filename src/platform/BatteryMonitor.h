@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Clock.h"
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 
 // Where the phone's battery readings come from.
@@ -77,7 +77,7 @@ private:
     BatteryMonitor();
 
     std::shared_ptr<BatterySource> m_source;
-    QTimer m_poll;
+    ClockTimer m_poll;
     bool m_enabled = false;
     State m_state = State::Unknown;
     double m_level = -1.0;

@@ -1,9 +1,9 @@
 #include "HUD.h"
+#include "Clock.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 HUD::HUD(QWidget *view) : QWidget(view)
@@ -95,7 +95,7 @@ void HUD::setMode(Mode mode)
 
 void HUD::hideAfterDelay(int delayMs)
 {
-    QTimer::singleShot(delayMs, this, [this] { hideNow(); });
+    Clock::singleShot(delayMs, this, [this] { hideNow(); });
 }
 
 void HUD::hideNow()

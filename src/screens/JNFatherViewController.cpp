@@ -1,4 +1,5 @@
 #include "JNFatherViewController.h"
+#include "Clock.h"
 
 #include "CaptiveNetwork.h"
 #include "ImageAssets.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 JNFatherViewController::JNFatherViewController(QWidget *parent) : ViewController(parent) {}
@@ -135,7 +135,7 @@ void JNFatherViewController::checkupEquipment(QPushButton *button)
         // One push per tap burst: the button rests for half a second.
         button->setEnabled(false);
         QPointer<QPushButton> guard(button);
-        QTimer::singleShot(kButtonPauseMs, button, [guard] {
+        Clock::singleShot(kButtonPauseMs, button, [guard] {
             if (guard)
                 guard->setEnabled(true);
         });

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
-class QTimer;
+class ClockTimer;
 
 // The base of the live view and of the camera's sub-screens: the camera side's
 // bar look, the full-screen swipe view, the camera-event banner, the self-timer
@@ -51,11 +51,11 @@ public:
     HVTouchScrollView *scrolleView() const { return m_scrolleView; }
     HVTipsView *tipsView() const { return m_tipsView; }
     int time() const;
-    QTimer *timer() const { return m_timer; }
-    void setTimer(QTimer *timer) { m_timer = timer; }
+    ClockTimer *timer() const { return m_timer; }
+    void setTimer(ClockTimer *timer) { m_timer = timer; }
 
 private:
     QPointer<HVTouchScrollView> m_scrolleView;
     QPointer<HVTipsView> m_tipsView;
-    QTimer *m_timer = nullptr;
+    ClockTimer *m_timer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "SelfTimerCountdown.h"
 #include "AppNames.h"
+#include "Clock.h"
 
 #include "HVManagerCenter.h"
 #include "UserDefaults.h"
@@ -13,7 +14,7 @@ SelfTimerCountdown *SelfTimerCountdown::shared()
 SelfTimerCountdown::SelfTimerCountdown()
 {
     m_timer.setInterval(kStepMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+    connect(&m_timer, &ClockTimer::timeout, this, [this] { step(); });
 }
 
 int SelfTimerCountdown::secondsOf(const QString &selfTime)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Clock.h"
 #include <QObject>
-#include <QTimer>
 
 // The camera's self-timer as the phone counts it: one step per second on the
 // main thread, the first at once, each step storing the seconds still to run
@@ -34,6 +34,6 @@ private:
     SelfTimerCountdown();
     void step();
 
-    QTimer m_timer;
+    ClockTimer m_timer;
     int m_time = 0;
 };

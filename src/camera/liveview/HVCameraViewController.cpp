@@ -2,6 +2,7 @@
 // phone's battery, the live player, leaving the camera side and a lost camera.
 #include "HVCameraViewController.h"
 #include "AppNames.h"
+#include "Clock.h"
 
 #include "BatteryMonitor.h"
 #include "CameraSideEvents.h"
@@ -23,7 +24,6 @@
 #include "VolumeButtonCapture.h"
 
 #include <QLabel>
-#include <QTimer>
 #include <atomic>
 
 namespace {
@@ -263,7 +263,7 @@ void HVCameraViewController::removeObservers()
 
 void HVCameraViewController::afterLayoutWait(std::function<void()> fn)
 {
-    QTimer::singleShot(kLayoutWaitMs, this, std::move(fn));
+    Clock::singleShot(kLayoutWaitMs, this, std::move(fn));
 }
 
 void HVCameraViewController::set16Ratio9Size()

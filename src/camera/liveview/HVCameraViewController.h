@@ -20,7 +20,7 @@ class HVResultObject;
 class LivePlayer;
 class PopupIconMenu;
 class QLabel;
-class QTimer;
+class ClockTimer;
 class VolumeButtonCapture;
 
 // The live view: the camera's live picture between the top bar and the bottom
@@ -151,9 +151,9 @@ public:
     LivePlayer *mediaPlayer() const { return m_mediaPlayer; }
     int cameraStatus() const { return m_cameraStatus; }
     void setCameraStatus(int status) { m_cameraStatus = status; }
-    QTimer *timerRecord() const { return m_timerRecord; }
-    QTimer *fakeTimerRecord() const { return m_fakeTimerRecord; }
-    QTimer *timerTime() const { return m_timerTime; }
+    ClockTimer *timerRecord() const { return m_timerRecord; }
+    ClockTimer *fakeTimerRecord() const { return m_fakeTimerRecord; }
+    ClockTimer *timerTime() const { return m_timerTime; }
     int globalFakeTime() const { return m_globalFakeTime; }
     QImage imgDefault() const { return m_imgDefault; }
     QString preciseTime() const { return m_preciseTime; }
@@ -219,9 +219,9 @@ private:
     unsigned m_willSetPhotoMode = 0;
     LivePlayer *m_mediaPlayer = nullptr;
     int m_cameraStatus = StatusIdle;
-    QTimer *m_timerRecord = nullptr;
-    QTimer *m_fakeTimerRecord = nullptr;
-    QTimer *m_timerTime = nullptr;
+    ClockTimer *m_timerRecord = nullptr;
+    ClockTimer *m_fakeTimerRecord = nullptr;
+    ClockTimer *m_timerTime = nullptr;
     int m_globalFakeTime = 0;
     QImage m_imgDefault;
     QString m_preciseTime;

@@ -2,6 +2,7 @@
 // in both layouts, the bars' presses, the photo-mode menu and option strip, and
 // the record/photo switch by segment and swipe.
 #include "AppNames.h"
+#include "Clock.h"
 #include "HVCameraViewController.h"
 #include "PhotoModes.h"
 
@@ -20,8 +21,6 @@
 #include "NavigationController.h"
 #include "UserDefaults.h"
 #include "ViewControllerHUD.h"
-
-#include <QTimer>
 
 namespace {
 QString storeText(const QString &key)
@@ -331,7 +330,7 @@ void HVCameraViewController::openPhotoModeMenu()
     // The blur is done here; the rest follows on the next turn of the loop, as
     // a completion would.
     backdrop->setPixmap(QPixmap::fromImage(HVTouchScrollView::blurred(snapshot, 20)));
-    QTimer::singleShot(
+    Clock::singleShot(
         0, this, [this, capture = QPointer<LiveViewButton>(capture), backdrop = QPointer<QLabel>(backdrop)] {
             if (capture)
                 capture->setEnabled(true);

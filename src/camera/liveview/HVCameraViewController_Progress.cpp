@@ -1,6 +1,7 @@
 // Live view: recording and photo progress, the record clock, the self-timer
 // countdown and the album button's picture.
 #include "AppNames.h"
+#include "Clock.h"
 #include "HVCameraViewController.h"
 #include "PhotoModes.h"
 
@@ -21,7 +22,6 @@
 #include "ViewControllerHUD.h"
 
 #include <QLabel>
-#include <QTimer>
 
 void HVCameraViewController::hideAllHuds()
 {
@@ -71,15 +71,15 @@ void HVCameraViewController::startRecordUI()
     if (!m_fakeTimerRecord) {
         m_globalFakeTime = 0;
         m_recordClockFromCamera = false;
-        m_fakeTimerRecord = new QTimer(this);
+        m_fakeTimerRecord = new ClockTimer(this);
         m_fakeTimerRecord->setInterval(kFakeClockMs);
-        connect(m_fakeTimerRecord, &QTimer::timeout, this, &HVCameraViewController::genFakeTime);
+        connect(m_fakeTimerRecord, &ClockTimer::timeout, this, &HVCameraViewController::genFakeTime);
         m_fakeTimerRecord->start();
     }
     if (!m_timerRecord) {
-        m_timerRecord = new QTimer(this);
+        m_timerRecord = new ClockTimer(this);
         m_timerRecord->setInterval(kRecordPollMs);
-        connect(m_timerRecord, &QTimer::timeout, this, &HVCameraViewController::getRecordTimes);
+        connect(m_timerRecord, &ClockTimer::timeout, this, &HVCameraViewController::getRecordTimes);
         m_timerRecord->start();
     }
     hideAllHuds();
@@ -184,9 +184,9 @@ void HVCameraViewController::startTakePhoto()
         m_timingLabel->setText(m_timingTime.section(QLatin1Char('s'), 0, 0));
         m_timingLabel->show();
         if (!m_timerTime) {
-            m_timerTime = new QTimer(this);
+            m_timerTime = new ClockTimer(this);
             m_timerTime->setInterval(kSelfTimerTickMs);
-            connect(m_timerTime, &QTimer::timeout, this, &HVCameraViewController::actionDealTime);
+            connect(m_timerTime, &ClockTimer::timeout, this, &HVCameraViewController::actionDealTime);
             m_timerTime->start();
         }
         m_timingRestTime = m_timingTime;
@@ -238,9 +238,9 @@ void HVCameraViewController::comeInAppWhileTimingPhoto()
         seconds -= 1;
     m_timingRestTime = QString::number(seconds);
     if (seconds > 0 && !m_timerTime) {
-        m_timerTime = new QTimer(this);
+        m_timerTime = new ClockTimer(this);
         m_timerTime->setInterval(kSelfTimerTickMs);
-        connect(m_timerTime, &QTimer::timeout, this, &HVCameraViewController::actionDealTime);
+        connect(m_timerTime, &ClockTimer::timeout, this, &HVCameraViewController::actionDealTime);
         m_timerTime->start();
     }
     const QString selfTime =

@@ -1,4 +1,5 @@
 // Live view: the camera's replies to the commands this screen sends.
+#include "Clock.h"
 #include "HVCameraViewController.h"
 #include "PhotoModes.h"
 

@@ -1,4 +1,5 @@
 #include "HVConnecViewController.h"
+#include "Clock.h"
 #include "PhotoModes.h"
 
 #include "CameraMessages.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 // The spinner container: draws "loading_circle" turned by an absolute angle.
@@ -139,9 +139,9 @@ void HVConnecViewController::viewWillAppear(bool)
         navigationController()->setNavigationBarHiddenAnimated(true, false);
     m_otherConnect = false;
     if (!m_timer) {
-        m_timer = new QTimer(this);
+        m_timer = new ClockTimer(this);
         m_timer->setInterval(10);
-        connect(m_timer, &QTimer::timeout, this, [this] { rotateView(); });
+        connect(m_timer, &ClockTimer::timeout, this, [this] { rotateView(); });
         m_timer->start();
     }
     NotificationCenter &center = NotificationCenter::defaultCenter();

@@ -7,7 +7,7 @@
 #include <QVariantMap>
 
 class HVManagerCenter;
-class QTimer;
+class ClockTimer;
 
 // The door to the camera side, at position 1 above the square. On every
 // appearance it connects both sockets, starts the session, reads all settings
@@ -61,7 +61,7 @@ private:
 
     QWidget *m_viewTransform = nullptr;
     double m_index = 1.0;
-    QTimer *m_timer = nullptr;
+    ClockTimer *m_timer = nullptr;
     HVManagerCenter *m_settingManager = nullptr;
     bool m_otherConnect = false;
 };

@@ -1,6 +1,7 @@
 #include "AlertView.h"
 #include "BatteryMonitor.h"
 #include "CameraSession.h"
+#include "Clock.h"
 #include "DataMD5.h"
 #include "EaglUIView.h"
 #include "FakeCamera.h"
@@ -556,7 +557,7 @@ TEST_F(LiveViewControls, LeaveYesStopsDownloadsEmptiesTheListStopsTheClocksThenL
     auto *task = new HVDownTask(downloads);
     downloads->fileList().append(task);
     live->startRecordUI();
-    QPointer<QTimer> poll(live->timerRecord());
+    QPointer<ClockTimer> poll(live->timerRecord());
 
     QTest::mouseClick(live->cameraView()->buttonWithTag(HVCameraView::kBackTag), Qt::LeftButton);
     ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
