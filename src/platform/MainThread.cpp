@@ -4,6 +4,13 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QThread>
+
+bool isMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
 
 void runOnMainThread(std::function<void()> fn)
 {
@@ -40,6 +47,7 @@ namespace Delayed {
 
 void perform(QObject *target, const QString &key, int delayMs, std::function<void()> fn)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (!target)
         return;
     cancel(target, key);

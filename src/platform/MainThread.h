@@ -4,6 +4,11 @@
 #include <QString>
 #include <functional>
 
+// True on the thread that runs the event loop of the application object.
+bool isMainThread();
+// Marks a method that only the main thread may call; checked in debug builds.
+#define ZORVIK_ASSERT_MAIN_THREAD() Q_ASSERT_X(isMainThread(), Q_FUNC_INFO, "called off the main thread")
+
 // Runs fn on the main thread, queued behind what is already waiting there.
 void runOnMainThread(std::function<void()> fn);
 

@@ -1,5 +1,7 @@
 #include "NavigationController.h"
 
+#include "MainThread.h"
+
 #include "ViewController.h"
 
 #include <QHBoxLayout>
@@ -106,6 +108,7 @@ void NavigationController::adopt(ViewController *controller)
 
 void NavigationController::pushViewController(ViewController *controller, bool animated)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (!controller || viewControllers().contains(controller))
         return;
     ViewController *from = topViewController();
@@ -116,6 +119,7 @@ void NavigationController::pushViewController(ViewController *controller, bool a
 
 ViewController *NavigationController::popViewControllerAnimated(bool animated)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     const QList<ViewController *> stack = viewControllers();
     if (stack.size() <= 1)
         return nullptr;
@@ -133,6 +137,7 @@ QList<ViewController *> NavigationController::popToViewControllerAnimated(ViewCo
 
 QList<ViewController *> NavigationController::popToIndexAnimated(int index, bool animated)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     const QList<ViewController *> stack = viewControllers();
     if (index < 0 || index >= stack.size() - 1)
         return {};
@@ -153,6 +158,7 @@ QList<ViewController *> NavigationController::popToRootViewControllerAnimated(bo
 
 void NavigationController::setViewControllers(const QList<ViewController *> &controllers, bool animated)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     ViewController *from = topViewController();
     QList<ViewController *> removed;
     for (ViewController *vc : viewControllers()) {

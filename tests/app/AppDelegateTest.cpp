@@ -181,7 +181,7 @@ TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
     // Repeated activations before the status is known ask nothing.
     for (int i = 0; i < 3; ++i)
         app.applicationDidBecomeActive();
-    spinFor(50);
+    settleEvents();
     EXPECT_TRUE(check.requests().isEmpty());
 
     struct Step
@@ -205,7 +205,7 @@ TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
     app.applicationDidBecomeActive();
     app.applicationDidBecomeActive();
     waitUntil([&] { return !check.requests().isEmpty(); }, 1000);
-    spinFor(50);
+    settleEvents();
     EXPECT_EQ(vec(check.requests()), std::vector<bool>{true});
 }
 
@@ -230,7 +230,7 @@ TEST_F(AppDelegateTest, TerminationDeletesBothFoldersAfterPendingCleanUps)
     EXPECT_EQ(stopWrites, 1);
     EXPECT_EQ(HVFileUtilPlus::pendingCleanUps(), 0);
     EXPECT_EQ(keyedClears, 3); // two clean-ups and the termination's own
-    spinFor(100);
+    settleEvents();
     EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileDown"))));
     EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileFinished"))));
 }

@@ -1,4 +1,5 @@
 #include "CaptiveNetwork.h"
+#include "Clock.h"
 #include "HVConnecViewController.h"
 #include "JNFatherNavigationController.h"
 #include "JNGuidingViewController.h"
@@ -101,7 +102,7 @@ TEST_F(CommunityNavigationTest, WifiOffOrNoInterfacesOpensTheGuide)
     QTest::mouseClick(button(), Qt::LeftButton);
     ASSERT_EQ(nav->count(), 2);
     EXPECT_NE(qobject_cast<JNGuidingViewController *>(nav->topViewController()), nullptr);
-    spinFor(50);
+    settleEvents();
     saveScreenshot(window.get(), QStringLiteral("community_guide_placeholder"));
 }
 
@@ -117,12 +118,16 @@ TEST_F(CommunityNavigationTest, FirstInterfaceWithANetworkWins)
 
 TEST_F(CommunityNavigationTest, ButtonRestsHalfASecondAfterATap)
 {
+    ManualClock clock;
     onNetwork(net("Home", nullptr));
     QTest::mouseClick(button(), Qt::LeftButton);
     QTest::mouseClick(button(), Qt::LeftButton); // within 0.5 s: ignored
     EXPECT_EQ(nav->count(), 2);
     EXPECT_FALSE(button()->isEnabled());
-    EXPECT_TRUE(waitUntil([&] { return button()->isEnabled(); }, 1500));
+    clock.advance(499);
+    EXPECT_FALSE(button()->isEnabled());
+    clock.advance(1);
+    EXPECT_TRUE(button()->isEnabled());
 }
 
 TEST_F(CommunityNavigationTest, FootButtonGeometryAndBarLook)
@@ -136,7 +141,7 @@ TEST_F(CommunityNavigationTest, FootButtonGeometryAndBarLook)
     EXPECT_EQ(square->scrolleView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(JNFatherViewController::createImageWithColor(QColor(206, 67, 49)).pixelColor(0, 0), QColor(206, 67, 49));
     EXPECT_TRUE(square->allDataArrayForRefresh().isEmpty());
-    spinFor(50);
+    settleEvents();
     saveScreenshot(window.get(), QStringLiteral("community_square_root"));
 }
 

@@ -105,7 +105,7 @@ TEST(AlbumHelperTest, EveryAddCompletesExactlyOnce)
         });
         returned = true;
         ASSERT_TRUE(waitUntil([&] { return *calls > 0; }));
-        spinFor(50);
+        settleEvents();
         EXPECT_EQ(*calls, 1);
         EXPECT_EQ(error->isEmpty(), c.ok) << error->toStdString();
         if (c.ok) {
@@ -120,7 +120,7 @@ TEST(AlbumHelperTest, EveryAddCompletesExactlyOnce)
     auto calls = std::make_shared<int>(0);
     AlbumHelper::addAssetToAlbum(url, QStringLiteral("zorvik"), gone.get(), [calls](const QString &) { ++*calls; });
     gone.reset();
-    spinFor(50);
+    settleEvents();
     EXPECT_EQ(*calls, 0);
 }
 

@@ -222,7 +222,7 @@ TEST_F(FileUtilPlusTest, AlbumMoveTable)
         task.setStatus(HVDownTask::Downloaded);
         HVFileDownManager::removeTaskToAublm(&task);
         ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000)) << c.name;
-        spinFor(20);
+        settleEvents();
         EXPECT_EQ(spy.countFor(&task), 1) << c.name;
         EXPECT_EQ(task.status(), c.status) << c.name;
         const auto album = PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik"));
@@ -247,7 +247,7 @@ TEST_F(FileUtilPlusTest, RefusedLibraryWriteFailsTheTaskOnce)
     task.setStatus(HVDownTask::Downloaded);
     HVFileDownManager::removeTaskToAublm(&task);
     ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000));
-    spinFor(20);
+    settleEvents();
     EXPECT_EQ(spy.countFor(&task), 1);
     EXPECT_EQ(task.status(), HVDownTask::Failed);
     EXPECT_TRUE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_1.JPG"))));
@@ -260,7 +260,7 @@ TEST_F(FileUtilPlusTest, BareNameMoveReportsNothing)
     HVFileUtilPlus::removeFileToAublm(QStringLiteral("IMG_7.JPG"));
     ASSERT_TRUE(
         waitUntil([&] { return !QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG"))); }, 3000));
-    spinFor(20);
+    settleEvents();
     EXPECT_TRUE(spy.objects.isEmpty());
     EXPECT_EQ(PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size(), 1);
 }

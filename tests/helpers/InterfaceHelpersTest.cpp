@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "CustomColors.h"
 #include "DataMD5.h"
 #include "HUD.h"
@@ -12,7 +13,6 @@
 #include "ViewControllerHUD.h"
 #include "Window.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -91,26 +91,26 @@ TEST_F(InterfaceHelpersTest, HintOffsetsFromTheCentre)
 
 TEST_F(InterfaceHelpersTest, EachHintLivesItsOwnSevenTenths)
 {
-    QElapsedTimer clock;
-    clock.start();
+    ManualClock clock;
     QPointer<HUD> first = ViewControllerHUD::showHint(QStringLiteral("one"));
-    spinFor(300);
+    clock.advance(300);
     QPointer<HUD> second = ViewControllerHUD::showHint(QStringLiteral("two"));
     EXPECT_TRUE(first && second);
     EXPECT_TRUE(first->isVisible() && second->isVisible());
     saveScreenshot(window.get(), QStringLiteral("helpers_two_hints"));
 
+    clock.advance(399); // 0.699 s after the first
+    EXPECT_TRUE(first && first->isVisible());
+    clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return first.isNull(); }, 2000));
-    const qint64 firstGone = clock.elapsed();
-    EXPECT_FALSE(second.isNull());
+    EXPECT_TRUE(second && second->isVisible());
+    clock.advance(300);
     ASSERT_TRUE(waitUntil([&] { return second.isNull(); }, 2000));
-    const qint64 secondGone = clock.elapsed();
-    EXPECT_GE(firstGone, 700);
-    EXPECT_GE(secondGone - firstGone, 200); // the second started 0.3 s later
 }
 
 TEST_F(InterfaceHelpersTest, QuickMessagesOnTheLastWindow)
 {
+    ManualClock clock;
     QPointer<HUD> error = HudQuickMessages::showError(QStringLiteral("failed"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->parentWidget(), window.get());
@@ -119,6 +119,7 @@ TEST_F(InterfaceHelpersTest, QuickMessagesOnTheLastWindow)
     EXPECT_EQ(error->customView()->property("iconName").toString(), QStringLiteral("error.png"));
     EXPECT_EQ(error->text(), QStringLiteral("failed"));
     saveScreenshot(window.get(), QStringLiteral("helpers_error_message"));
+    clock.advance(5000);
     EXPECT_TRUE(waitUntil([&] { return error.isNull(); }, 2000));
 
     QPointer<HUD> success = HudQuickMessages::showSuccessToView(QStringLiteral("saved"), window.get());
@@ -129,7 +130,7 @@ TEST_F(InterfaceHelpersTest, QuickMessagesOnTheLastWindow)
     ASSERT_TRUE(progress);
     EXPECT_TRUE(progress->dimBackground());
     HudQuickMessages::hideHUD();
-    spinFor(900);
+    clock.advance(5000);
     EXPECT_TRUE(progress && progress->isVisible());
     HudQuickMessages::hideHUDForView(window.get());
     EXPECT_TRUE(waitUntil([&] { return progress.isNull(); }, 1000));

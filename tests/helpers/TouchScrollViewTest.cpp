@@ -1,6 +1,7 @@
 #include "HVTouchScrollView.h"
 #include "TestEnv.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -151,7 +152,13 @@ TEST_F(TouchScrollViewTest, BlurredFlashComesAndGoes)
     EXPECT_FALSE(view->blurViews()->pixmap().isNull());
     view->beginFuzzy(); // a second request during the flash starts another
     EXPECT_EQ(view->flashCount(), 2);
-    spinFor(250);
+    // The picture is taken while the flash shows.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->blurViews()->graphicsEffect());
+            return effect && effect->opacity() > 0.5;
+        },
+        2000));
     saveScreenshot(view.get(), QStringLiteral("swipe_blurred_flash"));
     EXPECT_TRUE(waitUntil([&] { return !view->blurViews()->isVisible(); }, 2000));
     EXPECT_TRUE(view->isFuzzy()); // hiding does not clear it

@@ -1,4 +1,5 @@
 #include "NotificationCenter.h"
+#include "Clock.h"
 #include "MainThread.h"
 #include "TestEnv.h"
 
@@ -80,21 +81,26 @@ TEST(NotificationCenter, PostsFromOtherThreadsArriveOnTheMainThreadInOrder)
 
 TEST(Delayed, SameKeyCancelsAndRearms)
 {
+    ManualClock clock;
     QObject target;
     QList<int> calls;
     Delayed::perform(&target, QStringLiteral("GoMainVC"), 80, [&] { calls << 1; });
-    spinFor(40);
+    clock.advance(40);
     Delayed::perform(&target, QStringLiteral("GoMainVC"), 80, [&] { calls << 2; });
     Delayed::perform(&target, QStringLiteral("other"), 10, [&] { calls << 3; });
     EXPECT_TRUE(Delayed::isPending(&target, QStringLiteral("GoMainVC")));
-    ASSERT_TRUE(waitUntil([&] { return calls.size() == 2; }, 2000));
-    spinFor(100);
+    clock.advance(79);
+    EXPECT_EQ(calls, (QList<int>{3}));
+    clock.advance(1);
+    EXPECT_EQ(calls, (QList<int>{3, 2}));
+    clock.advance(1000);
     EXPECT_EQ(calls, (QList<int>{3, 2}));
     EXPECT_FALSE(Delayed::isPending(&target, QStringLiteral("GoMainVC")));
 }
 
 TEST(Delayed, CancelAndDestroyedTargetDropThePendingCall)
 {
+    ManualClock clock;
     int calls = 0;
     {
         QObject target;
@@ -105,8 +111,9 @@ TEST(Delayed, CancelAndDestroyedTargetDropThePendingCall)
     Delayed::perform(&target, QStringLiteral("j"), 20, [&] { ++calls; });
     Delayed::cancel(&target, QStringLiteral("k"));
     Delayed::cancelAll(&target);
-    spinFor(80);
+    clock.advance(1000);
     EXPECT_EQ(calls, 0);
+    EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 TEST(MainThread, RunOnMainThreadFromWorkerSkipsDeadContext)
@@ -121,6 +128,6 @@ TEST(MainThread, RunOnMainThreadFromWorkerSkipsDeadContext)
     worker->start();
     worker->wait();
     context.reset();
-    spinFor(30);
+    settleEvents();
     EXPECT_EQ(calls, 1);
 }

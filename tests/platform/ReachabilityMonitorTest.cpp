@@ -11,7 +11,7 @@ TEST(ReachabilityMonitorTest, OneCallbackReportsChangesWhileMonitoring)
     monitor.setReachabilityStatusChangeBlock([&](int s) { first << s; });
     monitor.startMonitoring();
     monitor.setReachabilityStatusChangeBlock([&](int s) { second << s; }); // replaces the first
-    spinFor(20);
+    settleEvents();
     monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
     monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi); // no change, no report
     monitor.setFakeStatus(ReachabilityMonitor::NotReachable);

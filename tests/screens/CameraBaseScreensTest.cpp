@@ -1,4 +1,5 @@
 #include "CameraSession.h"
+#include "Clock.h"
 #include "FakeCamera.h"
 #include "HUD.h"
 #include "HVFailViewController.h"
@@ -16,7 +17,6 @@
 #include "UserDefaults.h"
 #include "Window.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -76,6 +76,7 @@ protected:
     }
     QString store(const char *key) const { return HVManagerCenter::getValueWithPrama(key).toString(); }
 
+    ManualClock clock;
     std::unique_ptr<Window> window;
     ViewController *square = nullptr;
     ViewController *live = nullptr;
@@ -126,7 +127,7 @@ TEST_F(CameraBaseScreens, BannerFollowsTheCameraOnASubScreen)
     EXPECT_EQ(store("system_mode"), "record");
     post("switch_to_cap_mode");
     EXPECT_EQ(store("system_mode"), "capture");
-    spinFor(50);
+    settleEvents();
     saveScreenshot(window.get(), "camera_event_banner");
 
     // A double tap hides the banner and returns to the live view.
@@ -185,7 +186,7 @@ TEST_F(CameraBaseScreens, UsbStorageLeavesTheCameraSideOnlyFromTheSubScreenBase)
     EXPECT_EQ(KDSocketServe::sharedSocketServe()->delegate(), browser);
     post("start_usb_storage");
     EXPECT_EQ(nav->topViewController(), browser);
-    spinFor(50);
+    settleEvents();
     saveScreenshot(window.get(), "camera_file_browser_base");
     nav->popViewControllerAnimated(false);
 
@@ -208,23 +209,22 @@ TEST_F(CameraBaseScreens, SelfTimerCountsDownFromItsFirstStepAndRestartsOnANewCa
     QList<int> values;
     QList<qint64> times;
     QList<bool> keyPresent;
-    QElapsedTimer clock;
     QObject context;
     QObject::connect(SelfTimerCountdown::shared(), &SelfTimerCountdown::stepped, &context, [&](int t) {
         values << t;
-        times << clock.elapsed();
+        times << clock.now();
         keyPresent << UserDefaults::standard().objectForKey("time").isValid();
     });
-    clock.start();
+    const qint64 start = clock.now();
     post("start_photo_capture");
     EXPECT_EQ(values, QList<int>{4}); // at once
     EXPECT_EQ(UserDefaults::standard().integerForKey("time"), 4);
-    ASSERT_TRUE(waitUntil([&] { return !SelfTimerCountdown::shared()->isRunning(); }, 7000));
+    clock.advance(999);
+    EXPECT_EQ(values, QList<int>{4});
+    clock.advance(4001);
+    EXPECT_FALSE(SelfTimerCountdown::shared()->isRunning());
     EXPECT_EQ(values, (QList<int>{4, 3, 2, 1, 0}));
-    for (int i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], 900);
-        EXPECT_LE(times[i] - times[i - 1], 2500); // generous: a loaded machine runs timers late
-    }
+    EXPECT_EQ(times, (QList<qint64>{start, start + 1000, start + 2000, start + 3000, start + 4000}));
     EXPECT_EQ(keyPresent, (QList<bool>{true, true, true, true, false}));
     EXPECT_EQ(store("precise_self_running"), "off");
 
@@ -232,10 +232,11 @@ TEST_F(CameraBaseScreens, SelfTimerCountsDownFromItsFirstStepAndRestartsOnANewCa
     values.clear();
     HVManagerCenter::setValueForKey(QStringLiteral("3s"), "precise_selftime");
     post("start_photo_capture");
-    ASSERT_TRUE(waitUntil([&] { return values.size() == 2; }, 3000));
+    clock.advance(1000);
+    EXPECT_EQ(values, (QList<int>{2, 1}));
     post("start_photo_capture");
-    ASSERT_TRUE(waitUntil([&] { return !SelfTimerCountdown::shared()->isRunning(); }, 5000));
-    spinFor(1200);
+    clock.advance(5000);
+    EXPECT_FALSE(SelfTimerCountdown::shared()->isRunning());
     EXPECT_EQ(values, (QList<int>{2, 1, 2, 1, 0}));
 }
 
@@ -252,22 +253,21 @@ TEST(SelfTimerCountdown, SecondsOfTheSetting)
 TEST_F(CameraBaseScreens, FailureBurstPushesOneFailureScreenASecondAfterTheLast)
 {
     KDBaseViewController *screen = pushBase();
-    QElapsedTimer clock;
-    clock.start();
     qint64 pushedAt = -1;
     QObject::connect(nav, &NavigationController::stackChanged, screen, [&] {
         if (pushedAt < 0 && qobject_cast<HVFailViewController *>(nav->topViewController()))
-            pushedAt = clock.elapsed();
+            pushedAt = clock.now();
     });
     qint64 last = 0;
     for (const char *name : {"CONNECT_IP_FAIL", "DOWNLOAD_CONNECT_IP_FAIL", "CONNECT_IP_FAIL"}) {
         NotificationCenter::defaultCenter().postNotificationName(name);
-        last = clock.elapsed();
-        spinFor(300);
+        last = clock.now();
+        clock.advance(300);
     }
-    ASSERT_TRUE(waitUntil([&] { return pushedAt >= 0; }, 3000));
-    EXPECT_GE(pushedAt - last, 950);
-    spinFor(1200);
+    EXPECT_EQ(pushedAt, -1);
+    clock.advance(700);
+    EXPECT_EQ(pushedAt, last + 1000);
+    clock.advance(2000);
     int failures = 0;
     for (ViewController *vc : nav->viewControllers())
         failures += qobject_cast<HVFailViewController *>(vc) ? 1 : 0;
@@ -284,6 +284,6 @@ TEST_F(CameraBaseScreens, ScreenThatLeavesPushesNothingLater)
     nav->popViewControllerAnimated(false);
     ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
     EXPECT_TRUE(banner.isNull());
-    spinFor(1300);
+    clock.advance(2000);
     EXPECT_EQ(nav->topViewController(), live);
 }

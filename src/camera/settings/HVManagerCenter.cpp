@@ -1,4 +1,5 @@
 #include "HVManagerCenter.h"
+#include "MainThread.h"
 
 #include "HVSettingUtil.h"
 
@@ -48,6 +49,7 @@ QVariant HVManagerCenter::getValueWithPrama(const QString &name)
 
 void HVManagerCenter::setValueForKey(const QVariant &value, const QString &key)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (!value.isValid())
         return;
     HVManagerCenter *self = sharedValueManager();
@@ -64,6 +66,7 @@ std::optional<QVariantMap> HVManagerCenter::mutDicAllSetting() const
 
 void HVManagerCenter::setMutDicAllSetting(const std::optional<QVariantMap> &settings)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     QMutexLocker lock(&m_mutex);
     m_mutDicAllSetting = settings;
 }

@@ -12,7 +12,8 @@ class SettingsListStandIn : public QObject, public KDSocketServeDelegate
 public:
     SettingsListStandIn()
     {
-        NotificationCenter::defaultCenter().addObserver(this, LinkNotification::Video, [](const Notification &n) {
+        NotificationCenter::defaultCenter().addObserver(this, LinkNotification::Video, [this](const Notification &n) {
+            ++events;
             if (n.object.toMap().value("type").toString() == "vf_stop")
                 NotificationCenter::defaultCenter().postNotificationName("IDLE_NOTIFICATION");
         });
@@ -25,6 +26,7 @@ public:
                 reply.value("param").toString() == "idle" ? "IDLE_NOTIFICATION" : "VF_NOTIFICATION");
     }
     QList<QVariantMap> replies;
+    int events = 0;
 };
 
 class SettingClientTest : public LinkTest
@@ -52,6 +54,22 @@ protected:
     void setCameraStatus(const QString &status)
     {
         camera.setReply(1, QJsonObject{{"rval", 0}, {"msg_id", 1}, {"type", "app_status"}, {"param", status}});
+    }
+
+    // Everything queued so far has reached the camera: a battery request goes
+    // through the same one-at-a-time queue and is waited for at the camera.
+    void flushQueue()
+    {
+        const int before = camera.countOf(13);
+        HVSendCommandHandler::getBatteryStatus();
+        ASSERT_TRUE(camera.waitForCommand(13, 5000, before + 1));
+    }
+    // The camera's event has reached the application.
+    void sendEvent(const char *type)
+    {
+        const int before = list.events;
+        camera.sendEvent(type);
+        ASSERT_TRUE(waitUntil([&] { return list.events > before; }));
     }
 
     // The row as the settings list hands it over: new value set, notSent set.
@@ -83,8 +101,8 @@ TEST_F(SettingClientTest, AsksForAppStatusFirstAndSendsOnIdle)
 
     // Later idle reports (a "vf_stop" also comes when nothing waits) send nothing.
     NotificationCenter::defaultCenter().postNotificationName("IDLE_NOTIFICATION");
-    camera.sendEvent("vf_stop");
-    spinFor(150);
+    sendEvent("vf_stop");
+    flushQueue();
     EXPECT_EQ(camera.countOf(2), 1);
 }
 
@@ -94,13 +112,13 @@ TEST_F(SettingClientTest, StopsTheViewfinderFirstAndSendsAfterVfStop)
     auto row = change("meter_mode", "spot");
     client()->setSettingCommandWithSetting(row);
     ASSERT_TRUE(camera.waitForCommand(260));
-    spinFor(100);
-    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 260}));
+    flushQueue();
+    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 260, 13}));
     EXPECT_TRUE(row->notSent) << "nothing goes out before the viewfinder has stopped";
 
     camera.sendEvent("vf_stop");
     ASSERT_TRUE(camera.waitForCommand(2));
-    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 260, 2}));
+    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 260, 13, 2}));
     EXPECT_TRUE(camera.commandBytes().endsWith(wire(R"({"token":%d,"msg_id":2,"type":"meter_mode","param":"spot"})")));
     EXPECT_FALSE(row->notSent);
 }
@@ -111,8 +129,8 @@ TEST_F(SettingClientTest, IdleAndViewfinderReportsWithoutAChange)
     NotificationCenter::defaultCenter().postNotificationName("VF_NOTIFICATION");
     NotificationCenter::defaultCenter().postNotificationName("VF_NOTIFICATION");
     ASSERT_TRUE(camera.waitForCommand(260, 5000, 2));
-    spinFor(100);
-    EXPECT_EQ(camera.commandIds(), (QList<int>{260, 260}));
+    flushQueue();
+    EXPECT_EQ(camera.commandIds(), (QList<int>{260, 260, 13}));
 }
 
 TEST_F(SettingClientTest, FactoryResetPostsItsNotificationAfterQueueing)
@@ -152,8 +170,8 @@ TEST_F(SettingClientTest, OnlyTheLastOfTwoQuickChangesIsSentAndTheFirstGetsTheCa
 
     ASSERT_TRUE(camera.waitForCommand(1, 5000, 2));
     ASSERT_TRUE(camera.waitForCommand(2));
-    spinFor(150);
-    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 1, 2}));
+    flushQueue();
+    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 1, 2, 13}));
     EXPECT_EQ(camera.countOf(2), 1);
     EXPECT_TRUE(camera.commandBytes().contains(R"("type":"meter_mode","param":"spot")"));
     EXPECT_FALSE(camera.commandBytes().contains(R"("param":"Fine")"));
