@@ -1,11 +1,13 @@
 #include "HVSendCommandHandler.h"
 
+#include "CameraCommandText.h"
 #include "CameraLinkHooks.h"
-#include "CameraMessages.h"
 #include "KDSocketServe.h"
 #include "MainThread.h"
 
 #include <QThread>
+
+namespace T = CameraCommandText;
 
 namespace {
 
@@ -14,14 +16,9 @@ KDSocketServe *serve()
     return KDSocketServe::sharedSocketServe();
 }
 
-QString token()
+int token()
 {
-    return QString::number(serve()->tokenNumber());
-}
-
-QString q(const QString &text)
-{
-    return HVSendCommandHandler::jsonEscape(text);
+    return serve()->tokenNumber();
 }
 
 void send(const QString &text)
@@ -29,57 +26,11 @@ void send(const QString &text)
     serve()->sendMsgOnThread(text);
 }
 
-// {"token":T,"msg_id":N}
-QString plain(qint64 msgId)
-{
-    return QStringLiteral("{\"token\":") + token() + QStringLiteral(",\"msg_id\":") + QString::number(msgId) +
-           QStringLiteral("}");
-}
-
-// {"token":T,"msg_id":N,"<key>":"<value>"}
-QString withText(qint64 msgId, const char *key, const QString &value)
-{
-    return QStringLiteral("{\"token\":") + token() + QStringLiteral(",\"msg_id\":") + QString::number(msgId) +
-           QStringLiteral(",\"") + QLatin1String(key) + QStringLiteral("\":\"") + q(value) + QStringLiteral("\"}");
-}
-
 } // namespace
 
 QString HVSendCommandHandler::jsonEscape(const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\b':
-            out += QLatin1String("\\b");
-            break;
-        case '\f':
-            out += QLatin1String("\\f");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out;
+    return T::jsonEscape(text);
 }
 
 // ---------------------------------------------------------------- session
@@ -110,204 +61,183 @@ void HVSendCommandHandler::startSession()
 {
     serve()->enterSocketServe();
     CameraLinkHooks::cleanCachesDirIfNeed();
-    send(QStringLiteral("{\"token\":0,\"msg_id\":257}"));
+    send(T::startSession());
 }
 
 QString HVSendCommandHandler::stopSessionCommand()
 {
-    return plain(CameraMsg::StopSession);
+    return T::stopSession(token());
 }
 
 void HVSendCommandHandler::stopSession()
 {
     CameraLinkHooks::cleanCachesDirIfNeed();
-    send(plain(CameraMsg::StopSession));
+    send(T::stopSession(token()));
 }
 
 // ---------------------------------------------------------------- settings
 
 void HVSendCommandHandler::getSingleSetting(const QString &type)
 {
-    send(withText(CameraMsg::GetSetting, "type", type));
+    send(T::getSingleSetting(token(), type));
 }
 void HVSendCommandHandler::getSettingClock()
 {
-    send(withText(CameraMsg::GetSetting, "type", QStringLiteral("camera_clock")));
+    send(T::getSettingClock(token()));
 }
 void HVSendCommandHandler::getSettingStatusWithType()
 {
-    send(withText(CameraMsg::GetSetting, "type", QStringLiteral("app_status")));
+    send(T::getSettingStatusWithType(token()));
 }
-
 void HVSendCommandHandler::setSettingWithTypeParam(const QString &type, const QString &param)
 {
-    send(QStringLiteral("{\"token\":") + token() + QStringLiteral(",\"msg_id\":2,\"type\":\"") + q(type) +
-         QStringLiteral("\",\"param\":\"") + q(param) + QStringLiteral("\"}"));
+    send(T::setSettingWithTypeParam(token(), type, param));
 }
-
 void HVSendCommandHandler::setSettingClock(const QString &time)
 {
-    setSettingWithTypeParam(QStringLiteral("camera_clock"), time);
+    send(T::setSettingClock(token(), time));
 }
-
 void HVSendCommandHandler::getAllCurrentSettings()
 {
-    send(plain(CameraMsg::AllSettings));
+    send(T::getAllCurrentSettings(token()));
 }
 void HVSendCommandHandler::getOptions(const QString &param)
 {
-    send(withText(CameraMsg::AllSettings, "param", param));
+    send(T::getOptions(token(), param));
 }
 void HVSendCommandHandler::getSingleSettingOptions(const QString &param)
 {
-    send(withText(CameraMsg::Options, "param", param));
+    send(T::getSingleSettingOptions(token(), param));
 }
 void HVSendCommandHandler::format()
 {
-    send(withText(CameraMsg::Format, "param", QStringLiteral("D:")));
+    send(T::format(token()));
 }
 void HVSendCommandHandler::getSapceType(const QString &type)
 {
-    send(withText(CameraMsg::CardSpace, "type", type));
+    send(T::getSapceType(token(), type));
 }
 void HVSendCommandHandler::getBatteryStatus()
 {
-    send(plain(CameraMsg::Battery));
+    send(T::getBatteryStatus(token()));
 }
-
 void HVSendCommandHandler::setFocusing(const QString &param)
 {
-    send(QStringLiteral("{\"token\":") + token() + QStringLiteral(",\"msg_id\":14,\"param\":\"") + q(param) +
-         QStringLiteral("\",\"type\":\"fast\"}"));
+    send(T::setFocusing(token(), param));
 }
-
 void HVSendCommandHandler::getFocusing()
 {
-    send(withText(CameraMsg::GetFocus, "type", QStringLiteral("current")));
+    send(T::getFocusing(token()));
 }
 
 // ---------------------------------------------------------------- capture
 
 void HVSendCommandHandler::resetVF()
 {
-    send(withText(CameraMsg::ResetViewfinder, "param", QStringLiteral("none_force")));
+    send(T::resetVF(token()));
 }
 void HVSendCommandHandler::stopVF()
 {
-    send(plain(CameraMsg::StopViewfinder));
+    send(T::stopVF(token()));
 }
 
 void HVSendCommandHandler::startRecord()
 {
     serve()->removeQueue();
-    send(plain(CameraMsg::StartRecord));
+    send(T::startRecord(token()));
 }
 
 void HVSendCommandHandler::stopRecord()
 {
     serve()->removeQueue();
-    send(plain(CameraMsg::StopRecord));
+    send(T::stopRecord(token()));
 }
 
 void HVSendCommandHandler::getRecordTime()
 {
-    send(plain(CameraMsg::RecordTime));
+    send(T::getRecordTime(token()));
 }
 void HVSendCommandHandler::takePhoto()
 {
-    send(plain(CameraMsg::TakePhoto));
+    send(T::takePhoto(token()));
 }
 
 void HVSendCommandHandler::captureStop()
 {
     serve()->removeQueue();
-    send(plain(CameraMsg::CaptureStop));
+    send(T::captureStop(token()));
 }
 
 void HVSendCommandHandler::takePhotoTypeParam(const QString &mode, const QString &param)
 {
     serve()->removeQueue();
-    send(withText(CameraMsg::PhotoCapture, "param", mode + QLatin1Char(';') + param));
+    send(T::takePhotoTypeParam(token(), mode, param));
 }
 
 void HVSendCommandHandler::startQuickRecord()
 {
-    send(plain(CameraMsg::QuickRecordStart));
+    send(T::startQuickRecord(token()));
 }
 void HVSendCommandHandler::pauseQuickRecord()
 {
-    send(plain(CameraMsg::QuickRecordPause));
+    send(T::pauseQuickRecord(token()));
 }
 void HVSendCommandHandler::resumeQuickRecord()
 {
-    send(plain(CameraMsg::QuickRecordResume));
+    send(T::resumeQuickRecord(token()));
 }
 void HVSendCommandHandler::takePiv()
 {
-    send(plain(CameraMsg::Piv));
+    send(T::takePiv(token()));
 }
-
 void HVSendCommandHandler::setCaptureModeParam(const QString &mode, const QString &param)
 {
-    send(withText(CameraMsg::SetCaptureMode, "param", mode + QLatin1Char(';') + param));
+    send(T::setCaptureModeParam(token(), mode, param));
 }
-
 void HVSendCommandHandler::restartWifi()
 {
-    send(plain(CameraMsg::RestartWifi));
+    send(T::restartWifi(token()));
 }
 
 // ---------------------------------------------------------------- files
 
 void HVSendCommandHandler::deleteFileDic(const QString &path, const QVariantMap &dic)
 {
-    serve()->sendMsgOnThreadDic(withText(CameraMsg::DeleteFile, "param", path), dic);
+    serve()->sendMsgOnThreadDic(T::deleteFile(token(), path), dic);
 }
 
 void HVSendCommandHandler::lsParam(const QString &param)
 {
-    send(withText(CameraMsg::ListFiles, "param", param));
+    send(T::lsParam(token(), param));
 }
 void HVSendCommandHandler::cdTempFuse_d()
 {
-    send(withText(CameraMsg::ChangeDirectory, "param", QStringLiteral("/tmp/fuse_d")));
+    send(T::cdTempFuse_d(token()));
 }
-
 void HVSendCommandHandler::cdFile(const QString &folder)
 {
-    send(withText(CameraMsg::ChangeDirectory, "param", QStringLiteral("/tmp/fuse_d/") + folder));
+    send(T::cdFile(token(), folder));
 }
 
 void HVSendCommandHandler::getFileParamOffSetDic(const QString &path, qint64 offset, const QVariantMap &dic)
 {
-    serve()->sendMsgOnThreadDic(
-        QStringLiteral("{\"token\":") + token() + QStringLiteral(",\"msg_id\":1285,\"param\":\"") + q(path) +
-            QStringLiteral("\",\"offset\":") + QString::number(offset) + QStringLiteral(",\"fetch_size\":100000000}"),
-        dic);
+    serve()->sendMsgOnThreadDic(T::getFileParamOffSet(token(), path, offset), dic);
 }
 
 void HVSendCommandHandler::cancelGetFileParam(const QString &path)
 {
-    send(withText(CameraMsg::CancelTransfer, "param", path));
+    send(T::cancelGetFileParam(token(), path));
 }
-
-namespace {
-QString thumbText(const QString &path, const QString &type)
-{
-    return QStringLiteral("{\"token\":") + token() + QStringLiteral(",\"msg_id\":1025,\"param\":\"") + q(path) +
-           QStringLiteral("\",\"type\":\"") + q(type) + QStringLiteral("\"}");
-}
-} // namespace
 
 void HVSendCommandHandler::getThumbFileParamTypeDic(const QString &path, const QString &type, const QVariantMap &dic)
 {
-    serve()->sendMsgOnThreadDic(thumbText(path, type), dic);
+    serve()->sendMsgOnThreadDic(T::getThumbFileParamType(token(), path, type), dic);
 }
 
 void HVSendCommandHandler::getThumbFileParamWithType(const QString &path, const QString &type)
 {
     QVariantMap dic;
-    dic.insert(QStringLiteral("cmd"), thumbText(path, type));
+    dic.insert(QStringLiteral("cmd"), T::getThumbFileParamType(token(), path, type));
     dic.insert(QStringLiteral("path"), path);
     dic.insert(QStringLiteral("type"), type);
     dic.insert(QStringLiteral("msg_id"), 1025);
@@ -316,45 +246,40 @@ void HVSendCommandHandler::getThumbFileParamWithType(const QString &path, const 
 
 void HVSendCommandHandler::getMediaInfoDic(const QString &path, const QVariantMap &dic)
 {
-    serve()->sendMsgOnThreadDic(withText(CameraMsg::MediaInfo, "param", path), dic);
+    serve()->sendMsgOnThreadDic(T::getMediaInfo(token(), path), dic);
 }
 
 // ---------------------------------------------------------------- firmware, card
 
 void HVSendCommandHandler::takeIdelSendMsg_Id()
 {
-    send(plain(CameraMsg::EnterIdle));
+    send(T::takeIdelSendMsg_Id(token()));
 }
 void HVSendCommandHandler::quitIdelSendMsg_Id()
 {
-    send(plain(CameraMsg::LeaveIdle));
+    send(T::quitIdelSendMsg_Id(token()));
 }
 
 void HVSendCommandHandler::putFirmPackageWithSizeMd5sum(qint64 size, const QString &md5sum)
 {
-    send(QStringLiteral("{\"token\":") + token() +
-         QStringLiteral(",\"msg_id\":1286,\"param\":\"firmware.upload\",\"size\":") + QString::number(size) +
-         QStringLiteral(",\"md5sum\":\"") + q(md5sum) + QStringLiteral("\",\"offset\":0}"));
+    send(T::putFirmPackageWithSizeMd5sum(token(), size, md5sum));
 }
 
 void HVSendCommandHandler::updateFirmware()
 {
-    send(QStringLiteral("{\"msg_id\":16777219,\"token\":") + token() +
-         QStringLiteral(",\"param\":\"firmware.upload\"}"));
+    send(T::updateFirmware(token()));
 }
 
 void HVSendCommandHandler::stopUploadingFirmwareWithSent_size(qint64 sentSize)
 {
-    send(QStringLiteral("{\"token\":") + token() +
-         QStringLiteral(",\"msg_id\":1287,\"param\":\"/tmp/fuse_d/firmware.upload\",\"sent_size\":") +
-         QString::number(sentSize) + QStringLiteral("}"));
+    send(T::stopUploadingFirmwareWithSent_size(token(), sentSize));
 }
 
 void HVSendCommandHandler::getSDCardType()
 {
-    send(plain(CameraMsg::SdCardType));
+    send(T::getSDCardType(token()));
 }
 void HVSendCommandHandler::getSDCardSpeed(const QString &param)
 {
-    send(withText(CameraMsg::SdCardSpeed, "param", param));
+    send(T::getSDCardSpeed(token(), param));
 }

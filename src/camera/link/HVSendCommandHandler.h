@@ -4,10 +4,9 @@
 #include <QVariantMap>
 
 // The camera protocol's vocabulary: one class-level operation per command. Each
-// builder formats its JSON text by hand (the camera expects the key order
-// below, which QJsonObject would sort away) with the current session token and
-// queues it on the shared KDSocketServe. Text arguments are escaped as JSON
-// string content, so no argument can add or change a field.
+// builder takes its text from CameraCommandText (the camera's key order, text
+// arguments escaped as JSON string content) with the current session token and
+// queues it on the shared KDSocketServe.
 class HVSendCommandHandler
 {
 public:
@@ -75,7 +74,6 @@ public:
     static void getSDCardType();
     static void getSDCardSpeed(const QString &param);
 
-    // The content of a JSON string for text (quotes, backslashes and control
-    // characters escaped), without the surrounding quotes.
+    // CameraCommandText::jsonEscape, kept for the callers that use it from here.
     static QString jsonEscape(const QString &text);
 };

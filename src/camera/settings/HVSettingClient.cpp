@@ -18,8 +18,8 @@ HVSettingClient::HVSettingClient()
     if (QCoreApplication *app = QCoreApplication::instance())
         moveToThread(app->thread());
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QStringLiteral("IDLE_NOTIFICATION"), [this](const Notification &) { idleNotification(); });
-    center.addObserver(this, QStringLiteral("VF_NOTIFICATION"), [this](const Notification &) { vfNotification(); });
+    center.addObserver(this, SettingNotification::Idle, [this](const Notification &) { idleNotification(); });
+    center.addObserver(this, SettingNotification::Vf, [this](const Notification &) { vfNotification(); });
 }
 
 void HVSettingClient::setSettingCommandWithSetting(const HVSetting::Ptr &setting)

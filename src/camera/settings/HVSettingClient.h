@@ -6,6 +6,12 @@
 #include <QString>
 #include <functional>
 
+// The settings list's reports of the camera's state before a setting change.
+namespace SettingNotification {
+inline const QString Idle = QStringLiteral("IDLE_NOTIFICATION");
+inline const QString Vf = QStringLiteral("VF_NOTIFICATION");
+} // namespace SettingNotification
+
 // Carries one setting change from the settings list to the camera. The camera
 // takes a change only while idle: the client asks for "app_status" first, and
 // the settings list answers with "IDLE_NOTIFICATION" (send now) or

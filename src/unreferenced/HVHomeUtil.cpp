@@ -1,0 +1,6 @@
+#include "HVHomeUtil.h"
+
+double HVHomeUtil::batteryLevel()
+{
+    return -1.0;
+}
