@@ -1,13 +1,13 @@
 #pragma once
 
 #include "BleCentral.h"
+#include "BlePeripheral.h"
 
 #include <QBluetoothUuid>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
-class BlePeripheral;
 class ClockTimer;
 
 // The Bluetooth LE central of the tool: scans for peripherals that advertise

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "BlePeripheral.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <memory>
 
-class BlePeripheral;
 class SUOTAServiceManager;
 
 // Carries the chosen peripheral, its SUOTA service manager and the chosen
