@@ -43,15 +43,15 @@ void DeviceTableViewController::viewDidLoad()
     headerLayout->addWidget(m_refreshButton);
     layout->addWidget(header);
 
-    m_table = BluetoothStyle::table(QStringLiteral("deviceTable"), 1, this);
-    layout->addWidget(m_table, 1);
-
     m_stateLabel = new QLabel(this);
     m_stateLabel->setObjectName(QStringLiteral("bluetoothStateLabel"));
     m_stateLabel->setWordWrap(true);
     m_stateLabel->setAlignment(Qt::AlignCenter);
     m_stateLabel->setStyleSheet(QStringLiteral("color: rgb(109, 109, 114); font-size: 14px; padding: 12px;"));
     layout->addWidget(m_stateLabel);
+
+    m_table = BluetoothStyle::table(QStringLiteral("deviceTable"), 1, this);
+    layout->addWidget(m_table, 1);
 
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { onRefresh(); });
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) { didSelectRow(row); });

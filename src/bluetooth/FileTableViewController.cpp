@@ -53,13 +53,13 @@ void FileTableViewController::viewDidLoad()
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(false);
-    layout->addWidget(m_table, 1);
     m_emptyLabel = new QLabel(this);
     m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     m_emptyLabel->setWordWrap(true);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setStyleSheet(QStringLiteral("color: rgb(109, 109, 114); font-size: 14px; padding: 12px;"));
     layout->addWidget(m_emptyLabel);
+    layout->addWidget(m_table, 1);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) { didSelectRow(row); });
 
     m_fileArray = getFileListing();

@@ -28,6 +28,16 @@ QList<QBluetoothUuid> FakeBlePeripheral::serviceUuids() const
     return out;
 }
 
+void FakeBlePeripheral::setValueOf(const QBluetoothUuid &characteristic, const QByteArray &value)
+{
+    for (ServiceSpec &spec : m_specs) {
+        for (CharacteristicSpec &c : spec.characteristics) {
+            if (c.uuid == characteristic)
+                c.value = value;
+        }
+    }
+}
+
 void FakeBlePeripheral::discoverServices()
 {
     later([this] {

@@ -40,6 +40,8 @@ public:
 
     void addService(const QBluetoothUuid &uuid, const QList<CharacteristicSpec> &characteristics);
     QList<QBluetoothUuid> serviceUuids() const;
+    // The value a later read of the characteristic gives.
+    void setValueOf(const QBluetoothUuid &characteristic, const QByteArray &value);
 
     void discoverServices() override;
     void discoverCharacteristics(BleService *service) override;
