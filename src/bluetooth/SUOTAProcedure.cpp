@@ -224,6 +224,8 @@ void SUOTAProcedure::doStep()
             await();
         break;
     case 7:
+        // Nothing more is awaited from the device until the user answers.
+        m_step = 0;
         Q_EMIT rebootQuestion();
         break;
     case 8:
