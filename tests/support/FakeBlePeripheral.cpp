@@ -15,23 +15,23 @@ void FakeBlePeripheral::later(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-void FakeBlePeripheral::addService(const QBluetoothUuid &uuid, const QList<CharacteristicSpec> &characteristics)
+void FakeBlePeripheral::addService(const QBluetoothUuid &uuid, const QList<CharacteristicDef> &characteristics)
 {
-    m_specs.push_back({uuid, characteristics});
+    m_layout.push_back({uuid, characteristics});
 }
 
 QList<QBluetoothUuid> FakeBlePeripheral::serviceUuids() const
 {
     QList<QBluetoothUuid> out;
-    for (const ServiceSpec &spec : m_specs)
-        out.push_back(spec.uuid);
+    for (const ServiceDef &def : m_layout)
+        out.push_back(def.uuid);
     return out;
 }
 
 void FakeBlePeripheral::setValueOf(const QBluetoothUuid &characteristic, const QByteArray &value)
 {
-    for (ServiceSpec &spec : m_specs) {
-        for (CharacteristicSpec &c : spec.characteristics) {
+    for (ServiceDef &def : m_layout) {
+        for (CharacteristicDef &c : def.characteristics) {
             if (c.uuid == characteristic)
                 c.value = value;
         }
@@ -45,8 +45,8 @@ void FakeBlePeripheral::discoverServices()
             return;
         QList<BleService *> list = services();
         if (list.isEmpty()) {
-            for (const ServiceSpec &spec : std::as_const(m_specs))
-                list.push_back(new BleService(spec.uuid, this));
+            for (const ServiceDef &def : std::as_const(m_layout))
+                list.push_back(new BleService(def.uuid, this));
             setServices(list);
         }
         reportServicesDiscovered();
@@ -60,11 +60,11 @@ void FakeBlePeripheral::discoverCharacteristics(BleService *service)
         if (!guard || m_state != Connected)
             return;
         if (guard->characteristics().isEmpty()) {
-            for (const ServiceSpec &spec : std::as_const(m_specs)) {
-                if (spec.uuid != guard->uuid())
+            for (const ServiceDef &def : std::as_const(m_layout)) {
+                if (def.uuid != guard->uuid())
                     continue;
                 QList<BleCharacteristic *> list;
-                for (const CharacteristicSpec &c : spec.characteristics)
+                for (const CharacteristicDef &c : def.characteristics)
                     list.push_back(new BleCharacteristic(c.uuid, c.properties, guard));
                 guard->setCharacteristics(list);
             }
@@ -89,8 +89,8 @@ void FakeBlePeripheral::readValue(BleCharacteristic *characteristic)
     later([this, guard] {
         if (!guard)
             return;
-        for (const ServiceSpec &spec : std::as_const(m_specs)) {
-            for (const CharacteristicSpec &c : spec.characteristics) {
+        for (const ServiceDef &def : std::as_const(m_layout)) {
+            for (const CharacteristicDef &c : def.characteristics) {
                 if (c.uuid == guard->uuid())
                     guard->setValue(c.value);
             }

@@ -17,7 +17,7 @@ class FakeBlePeripheral : public BlePeripheral
 {
     Q_OBJECT
 public:
-    struct CharacteristicSpec
+    struct CharacteristicDef
     {
         QBluetoothUuid uuid;
         int properties;
@@ -38,7 +38,7 @@ public:
     void setState(State state) { m_state = state; }
     void setName(const QString &name) { m_name = name; }
 
-    void addService(const QBluetoothUuid &uuid, const QList<CharacteristicSpec> &characteristics);
+    void addService(const QBluetoothUuid &uuid, const QList<CharacteristicDef> &characteristics);
     QList<QBluetoothUuid> serviceUuids() const;
     // The value a later read of the characteristic gives.
     void setValueOf(const QBluetoothUuid &characteristic, const QByteArray &value);
@@ -71,13 +71,13 @@ protected:
     void later(std::function<void()> fn);
 
 private:
-    struct ServiceSpec
+    struct ServiceDef
     {
         QBluetoothUuid uuid;
-        QList<CharacteristicSpec> characteristics;
+        QList<CharacteristicDef> characteristics;
     };
     QString m_identifier;
     QString m_name;
     State m_state = Disconnected;
-    QList<ServiceSpec> m_specs;
+    QList<ServiceDef> m_layout;
 };

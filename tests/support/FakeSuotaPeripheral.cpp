@@ -42,12 +42,12 @@ FakeSuotaPeripheral::FakeSuotaPeripheral(const QString &identifier, const QStrin
     : FakeBlePeripheral(identifier, name, parent)
 {
     using C = BleCharacteristic;
-    QList<CharacteristicSpec> suota{{memoryDevice(), C::Read | C::Write, {}},
-                                    {gpioMap(), C::Read | C::Write, {}},
-                                    {patchLength(), C::Read | C::Write, {}},
-                                    {patchData(), C::Read | C::WriteWithoutResponse, {}},
-                                    {status(), C::Read | C::Notify, {}}};
-    suota.removeIf([&](const CharacteristicSpec &c) { return c.uuid == omit; });
+    QList<CharacteristicDef> suota{{memoryDevice(), C::Read | C::Write, {}},
+                                   {gpioMap(), C::Read | C::Write, {}},
+                                   {patchLength(), C::Read | C::Write, {}},
+                                   {patchData(), C::Read | C::WriteWithoutResponse, {}},
+                                   {status(), C::Read | C::Notify, {}}};
+    suota.removeIf([&](const CharacteristicDef &c) { return c.uuid == omit; });
     // Device Information first, as devices usually list it.
     addService(QBluetoothUuid(quint16(0x180A)), {{QBluetoothUuid(quint16(0x2A29)), C::Read, "Zorvik Labs"},
                                                  {QBluetoothUuid(quint16(0x2A24)), C::Read, "ZV-BLE-1"},
