@@ -1,0 +1,8 @@
+#include "GenericSUOTAViewController.h"
+
+#include "SUOTAStatusMessages.h"
+
+QString GenericSUOTAViewController::getErrorMessage(qint32 code)
+{
+    return SUOTAStatusMessages::text(code);
+}
