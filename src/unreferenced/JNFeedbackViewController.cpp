@@ -141,12 +141,17 @@ void JNFeedbackViewController::viewDidLoad()
     JNFatherViewController::viewDidLoad();
     setTitle(localized("sns_setting_feedback"));
     setupContentView();
-    // The form can be dragged by 100 points.
-    if (QWidget *content = contentView())
-        content->resize(MainScreen::width(), height() > 0 ? height() + 100 : MainScreen::height() + 100);
     if (QScrollArea *scroll = scrolleView()) {
         connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { endEditing(); });
     }
+}
+
+void JNFeedbackViewController::resizeEvent(QResizeEvent *event)
+{
+    JNFatherViewController::resizeEvent(event);
+    // The form can be dragged by 100 points beyond the screen's view.
+    if (QWidget *content = contentView())
+        content->resize(MainScreen::width(), height() + 100);
 }
 
 void JNFeedbackViewController::setupContentView()

@@ -50,6 +50,7 @@ public:
     bool isSending() const { return m_sending; }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -32,6 +32,7 @@ JNTitleView::JNTitleView(const QString &title, const QRect &frame, QWidget *pare
     m_moreImageView->setGeometry(w - 60, 22, 50, 50);
     m_moreImageView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_moreImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_moreImageView->setStyleSheet(QStringLiteral("background: transparent;"));
     m_moreImageView->setPixmap(SpareCommunityArt::imageNamed(QStringLiteral("pxw_content_more")));
 }
 

@@ -14,9 +14,13 @@ void RemotePictureView::load(const QString &address, const QPixmap &placeholder)
     m_address = address;
     m_picture = placeholder;
     m_loaded = false;
+    m_loading = true;
     update();
     WebImage::load(address, this, [this, address](const QImage &image) {
-        if (address != m_address || image.isNull())
+        if (address != m_address)
+            return;
+        m_loading = false;
+        if (image.isNull())
             return;
         m_picture = QPixmap::fromImage(image);
         m_loaded = true;

@@ -18,6 +18,8 @@ public:
     void load(const QString &address, const QPixmap &placeholder);
     QString address() const { return m_address; }
     bool hasPicture() const { return m_loaded; }
+    // Whether the picture is still on its way.
+    bool isLoading() const { return m_loading; }
     QPixmap picture() const { return m_picture; }
 
 protected:
@@ -28,4 +30,5 @@ private:
     QString m_address;
     QPixmap m_picture;
     bool m_loaded = false;
+    bool m_loading = false;
 };

@@ -159,7 +159,7 @@ TEST(ListLayersTest, ReachabilityListenersHearBesideTheBlock)
     monitor.setReachabilityStatusChangeBlock([&](int s) { block << s; });
     auto *owner = new QObject();
     const int a = monitor.addListener(owner, [&](int s) { first << s; });
-    monitor.addListener(&monitor, [&](int s) { second << s; });
+    const int b = monitor.addListener(&monitor, [&](int s) { second << s; });
     monitor.startMonitoring();
     ASSERT_TRUE(waitUntil([&] { return block.size() == 1 && first.size() == 1 && second.size() == 1; }));
     monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
@@ -173,6 +173,8 @@ TEST(ListLayersTest, ReachabilityListenersHearBesideTheBlock)
     monitor.removeListener(a);
     monitor.stopMonitoring();
     EXPECT_EQ(monitor.listenerCount(), 1);
+    monitor.removeListener(b);
+    EXPECT_EQ(monitor.listenerCount(), 0);
 }
 
 #include "ListLayersTest.moc"

@@ -1,7 +1,12 @@
 #include "LoopbackHttpServer.h"
 
+#include "HttpJsonClient.h"
+
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPolygonF>
 #include <httplib.h>
 
 #include <chrono>
@@ -31,8 +36,18 @@ void LoopbackHttpServer::setReply(const QString &path, const Response &response)
 
 void LoopbackHttpServer::setPng(const QString &path, int width, int height, unsigned rgb)
 {
+    // The colour with a lighter sun and a darker hill, so that it reads as a picture.
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor::fromRgb(rgb));
+    const QColor colour = QColor::fromRgb(rgb);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour.lighter(160));
+    p.drawEllipse(QPointF(width * 0.7, height * 0.3), height * 0.15, height * 0.15);
+    p.setBrush(colour.darker(150));
+    p.drawPolygon(QPolygonF{QPointF(0, height), QPointF(width * 0.4, height * 0.45), QPointF(width, height)});
+    p.end();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -113,6 +128,9 @@ bool LoopbackHttpServer::start()
 
 void LoopbackHttpServer::stop()
 {
+    // The application's idle connections would keep a server thread waiting
+    // for a request until its read time-out: close them first.
+    HttpJsonClient::manager()->clearConnectionCache();
     if (m_server)
         m_server->stop();
     if (m_thread.joinable())

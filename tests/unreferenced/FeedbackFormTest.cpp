@@ -72,6 +72,7 @@ TEST_F(FeedbackFormTest, SubmitButtonFollowsBothFields)
     QPushButton *commit = form->commit();
     EXPECT_FALSE(commit->isEnabled());
     EXPECT_TRUE(contact->placeholderLabel()->isVisible());
+    saveScreenshot(harness.window.get(), QStringLiteral("unreferenced_feedback_form_empty"));
 
     type(contact, QStringLiteral("me@example.org"));
     EXPECT_FALSE(commit->isEnabled()) << "one field is not enough";

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ protected:
         setEndpoint(QStringLiteral("account_client_id"), QStringLiteral("zorvik-app"));
         setEndpoint(QStringLiteral("community_web_base"), server.baseUrl());
         server.setPng(QStringLiteral("/avatar.png"), 8, 8, 0x3366cc);
-        server.setReply(QStringLiteral("/user/login"), json(kGoodReply));
+        server.setReply(QStringLiteral("/user/login"),
+                        json(QString::fromLatin1(kGoodReply).arg(server.baseUrl()).toUtf8().constData()));
         JNAccount::accountS() = JNAccount();
     }
 
@@ -206,36 +208,27 @@ TEST_F(OAuthLoginTest, LoginReplyTable)
     }
 }
 
-TEST_F(OAuthLoginTest, LoginScreenAgainstTheLoopbackService)
+TEST_F(OAuthLoginTest, LoginScreenRefusesForgedAndForeignAnswers)
 {
     struct Case
     {
         const char *name;
         std::function<QString(const LoopbackHttpServer::Request &)> location;
-        bool signedIn;
         bool leaves;
     };
     const QString redirect = server.baseUrl() + QStringLiteral("/auth/redirect");
     const QString other = elsewhere.baseUrl();
     elsewhere.setReply(QStringLiteral("/evil"), json("<html><body>elsewhere</body></html>"));
     const Case cases[] = {
-        {"good",
-         [redirect](const auto &r) -> QString {
-             return redirect + QStringLiteral("?code=ab%26c&state=") +
-                    QString::fromLatin1(QUrl::toPercentEncoding(r.params.value(QStringLiteral("state"))));
-         },
-         true, true},
         {"forged state",
-         [redirect](const auto &) -> QString { return redirect + QStringLiteral("?code=abc&state=forged"); }, false,
-         true},
-        {"no state", [redirect](const auto &) -> QString { return redirect + QStringLiteral("?code=abc"); }, false,
-         true},
+         [redirect](const auto &) -> QString { return redirect + QStringLiteral("?code=abc&state=forged"); }, true},
+        {"no state", [redirect](const auto &) -> QString { return redirect + QStringLiteral("?code=abc"); }, true},
         // "code=" on another origin is an ordinary page: it loads, nothing is exchanged.
         {"other origin",
          [other](const auto &r) -> QString {
              return other + QStringLiteral("/evil?code=abc&state=") + r.params.value(QStringLiteral("state"));
          },
-         false, false},
+         false},
     };
     for (const Case &c : cases) {
         server.clearRequests();
@@ -258,31 +251,73 @@ TEST_F(OAuthLoginTest, LoginScreenAgainstTheLoopbackService)
                            screen->webView()->url().port() == elsewhere.port();
                 },
                 30000));
-            saveScreenshot(harness.window.get(), QStringLiteral("unreferenced_oauth_login_page"));
             EXPECT_EQ(harness.nav->topViewController(), screen);
         }
         EXPECT_EQ(server.requests(QStringLiteral("/auth/redirect")).size(), 0) << "the redirect is never loaded";
         const auto logins = server.requests(QStringLiteral("/user/login"));
-        EXPECT_EQ(logins.size(), c.signedIn ? 1 : 0) << c.name;
-        if (c.signedIn) {
-            EXPECT_EQ(logins.first().params.value(QStringLiteral("code")), QStringLiteral("ab&c"));
-            EXPECT_EQ(JNAccount::accountS().token, QStringLiteral("tk-secret"));
-            ASSERT_TRUE(waitUntil([&] { return secrets.secrets().size() == 2; }));
-            EXPECT_EQ(secrets.secrets().value(JNAccountTool::kTokenKey), QStringLiteral("tk-secret"));
-            EXPECT_EQ(secrets.secrets().value(JNAccountTool::kMacKeyKey), QStringLiteral("mk-secret"));
-            QFile file(JNAccountTool::accountPath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray bytes = file.readAll();
-            EXPECT_FALSE(bytes.contains("tk-secret") || bytes.contains(QStringLiteral("tk-secret").toUtf8()) ||
-                         bytes.contains(QByteArray::fromRawData(reinterpret_cast<const char *>(u"tk-secret"), 18)))
-                << "no secret in the archive";
-            EXPECT_TRUE(harness.hudTexts().isEmpty());
-        } else {
-            EXPECT_FALSE(QFile::exists(JNAccountTool::accountPath())) << c.name;
-            if (c.leaves) {
-                EXPECT_EQ(harness.hudTexts(), QStringList{localized("sns_error_get_user_info")}) << c.name;
-            }
+        EXPECT_TRUE(logins.isEmpty()) << c.name;
+        EXPECT_FALSE(QFile::exists(JNAccountTool::accountPath())) << c.name;
+        if (c.leaves) {
+            EXPECT_EQ(harness.hudTexts(), QStringList{localized("sns_error_get_user_info")}) << c.name;
         }
-        JNAccount::accountS() = JNAccount();
+        EXPECT_TRUE(JNAccount::accountS().token.isEmpty());
     }
+}
+
+TEST_F(OAuthLoginTest, SignInOnTheServicePageKeepsTheAccount)
+{
+    // The service's page: one big "Allow" that answers with a code for our state.
+    const QString redirect = server.baseUrl() + QStringLiteral("/auth/redirect");
+    server.setHandler(QStringLiteral("/account/oauth2/authorize"), [redirect](const auto &request) {
+        const QString target =
+            redirect + QStringLiteral("?code=ab%26c&state=") +
+            QString::fromLatin1(QUrl::toPercentEncoding(request.params.value(QStringLiteral("state"))));
+        LoopbackHttpServer::Response r;
+        r.body = QStringLiteral("<html><body style='margin:0;font-family:sans-serif'>"
+                                "<h3 style='margin:20px'>Sign in to Zorvik</h3>"
+                                "<a id='allow' href='%1' style='position:absolute;left:20px;top:100px;width:300px;"
+                                "height:60px;background:#2e7d32;color:white;font-size:22px;text-align:center;"
+                                "line-height:60px;text-decoration:none'>Allow</a></body></html>")
+                     .arg(target)
+                     .toUtf8();
+        return r;
+    });
+    ScreenHarness harness;
+    auto *screen = new JNOAuthViewController();
+    harness.push(screen);
+    // Wait until the page is drawn: the button's green shows.
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->webView()->grab().toImage().pixelColor(40, 130) == QColor(0x2e7d32); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return harness.hudTexts().isEmpty(); })) << "no loading HUD once the page is shown";
+    saveScreenshot(harness.window.get(), QStringLiteral("unreferenced_oauth_login_page"));
+
+    QWidget *surface = screen->webView()->focusProxy() ? screen->webView()->focusProxy() : screen->webView();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(150, 130));
+    ASSERT_TRUE(waitUntil([&] { return harness.nav->topViewController() == harness.root; }, 30000));
+
+    EXPECT_TRUE(server.requests(QStringLiteral("/auth/redirect")).isEmpty()) << "the redirect is never loaded";
+    const auto logins = server.requests(QStringLiteral("/user/login"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins.first().params.value(QStringLiteral("code")), QStringLiteral("ab&c"));
+    EXPECT_EQ(JNAccount::accountS().token, QStringLiteral("tk-secret"));
+    EXPECT_EQ(JNAccount::accountS().userImg.size(), QSize(8, 8));
+    ASSERT_TRUE(waitUntil([&] { return secrets.secrets().size() == 2; }));
+    EXPECT_EQ(secrets.secrets().value(JNAccountTool::kTokenKey), QStringLiteral("tk-secret"));
+    EXPECT_EQ(secrets.secrets().value(JNAccountTool::kMacKeyKey), QStringLiteral("mk-secret"));
+    QFile file(JNAccountTool::accountPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const char *secret : {"tk-secret", "mk-secret"}) {
+        const QString text = QString::fromLatin1(secret);
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+        EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)))
+            << secret;
+        // QDataStream writes text big-endian UTF-16.
+        QByteArray be;
+        for (QChar ch : text)
+            be.append('\0').append(char(ch.unicode()));
+        EXPECT_FALSE(bytes.contains(be)) << secret;
+    }
+    EXPECT_EQ(JNAccountTool::readArchive()->value(QStringLiteral("userName")), QStringLiteral("Ann"));
+    JNAccount::accountS() = JNAccount();
 }

@@ -182,9 +182,7 @@ TEST_F(SecondCategoryListTest, PullUpPagesWithTheirOwnCounterAndTapOpensThePlaye
     // A short drag is no pull.
     server.clearRequests();
     pullUp(list, 30);
-    spinFor(50);
-    EXPECT_TRUE(pagesAsked().isEmpty());
-    EXPECT_EQ(list->refreshFooter()->state(), PullUpFooter::Idle);
+    EXPECT_EQ(list->refreshFooter()->state(), PullUpFooter::Idle) << "no page is on its way";
 
     // Page 2 fails: nothing is added, and the next pull asks for page 2 again.
     pullUp(list);

@@ -117,8 +117,11 @@ TEST_F(SpareViewsTest, LoadsAddButtonsAndPictures)
     ASSERT_TRUE(waitUntil([&] {
         return std::all_of(shown.cbegin(), shown.cend(), [](RemotePictureView *v) { return v->hasPicture(); });
     }));
-    spinFor(100);
-    for (RemotePictureView *v : photos.hotPhotosPics()) {
+    const QList<RemotePictureView *> failing = photos.hotPhotosPics();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(failing.cbegin(), failing.cend(), [](RemotePictureView *v) { return v->isLoading(); });
+    }));
+    for (RemotePictureView *v : failing) {
         EXPECT_FALSE(v->hasPicture());
         EXPECT_FALSE(v->picture().isNull()) << "placeholder";
     }
@@ -140,18 +143,26 @@ TEST_F(SpareViewsTest, ThumbnailDataTakesItsOwnKeys)
 
 TEST_F(SpareViewsTest, TitleBarMorePartGoesForGood)
 {
+    // A page as an owner would build it: a bar over each grid.
     QWidget page;
-    page.resize(375, 330);
-    page.setStyleSheet(QStringLiteral("background: black;"));
+    page.resize(375, 600);
+    page.setAutoFillBackground(true);
+    QPalette black = page.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    page.setPalette(black);
     auto *titled = new JNTitleView(QStringLiteral("Hot videos"), QRect(0, 0, 375, 60), &page);
-    auto *plain = new JNTitleView(QStringLiteral("Categories"), QRect(0, 60, 375, 60), &page);
+    auto *thumbs = new JNThumbnailView(&page);
+    thumbs->setGeometry(0, 60, 375, 150);
+    thumbs->loadThumbnailView(items(2, picture));
+    auto *plain = new JNTitleView(QStringLiteral("Categories"), QRect(0, 195, 375, 60), &page);
     plain->setNeedButton(false); // before its first drawing
     auto *categories = new JNCategoryView(&page);
-    categories->setGeometry(0, 110, 375, 300);
+    categories->setGeometry(0, 250, 375, 130);
     categories->loadCategoryWithData(items(3, picture));
-    auto *thumbs = new JNThumbnailView(&page);
-    thumbs->setGeometry(0, 240, 375, 200);
-    thumbs->loadThumbnailView(items(2, picture));
+    new JNTitleView(QStringLiteral("Hot photos"), QRect(0, 365, 375, 60), &page);
+    auto *photos = new JNHotPhotosView(&page);
+    photos->setGeometry(0, 425, 375, 130);
+    photos->loadHotPhotosData(items(3, picture));
     page.show();
     ASSERT_TRUE(waitUntil([&] {
         const auto pics = page.findChildren<RemotePictureView *>();
