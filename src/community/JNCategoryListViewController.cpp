@@ -152,7 +152,7 @@ void JNCategoryListViewController::reloadData()
         JNVideoViewCell *cell = m_cells[i];
         cell->setGeometry(itemFrame(i).toRect());
         // Only new or changed items are filled again.
-        const QVariantMap item = m_items().at(i).toMap();
+        const QVariantMap item = listItems().at(i).toMap();
         if (cell->property("item").toMap() != item) {
             cell->setProperty("item", item);
             cell->fill(item, placeholder);
@@ -186,7 +186,7 @@ void JNCategoryListViewController::loadMoreData()
             const std::optional<QVariantList> items = model ? model->items(m_itemsKey) : std::nullopt;
             if (items) {
                 m_pageNumber = page;
-                m_items().append(*items);
+                listItems().append(*items);
             }
             if (PullUpFooter *footer = refreshFooter())
                 footer->endRefreshing();
@@ -199,7 +199,7 @@ void JNCategoryListViewController::didSelectItemAtIndex(int index)
 {
     if (index < 0 || index >= numberOfItems())
         return;
-    const QVariantMap item = m_items().at(index).toMap();
+    const QVariantMap item = listItems().at(index).toMap();
     QVariantMap args;
     args.insert(QStringLiteral("url"), item.value(QStringLiteral("videoUrl")).toString());
     args.insert(QStringLiteral("title"), item.value(QStringLiteral("videoName")).toString());

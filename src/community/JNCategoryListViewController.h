@@ -43,7 +43,7 @@ public:
 
     void setupRefreshView();
     void loadMoreData();
-    int numberOfItems() const { return int(m_items().size()); }
+    int numberOfItems() const { return int(listItems().size()); }
     JNVideoViewCell *cellAt(int index) const;
     void didSelectItemAtIndex(int index);
 
@@ -57,8 +57,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QVariantList &m_items() { return allDataArrayForRefresh(); }
-    const QVariantList &m_items() const { return const_cast<JNCategoryListViewController *>(this)->m_items(); }
+    QVariantList &listItems() { return allDataArrayForRefresh(); }
+    const QVariantList &listItems() const { return const_cast<JNCategoryListViewController *>(this)->listItems(); }
     void firstPageAnswered(const QVariantList *items, bool failed);
     void showInfo(const QString &key, int width, int lines);
     void buildGrid();
