@@ -11,7 +11,8 @@
 #include <QWheelEvent>
 
 PullUpFooter::PullUpFooter(QAbstractScrollArea *area)
-    : QWidget(area ? area->viewport() : nullptr), m_area(area), m_label(new QLabel(this))
+    : QWidget(area ? area->viewport() : nullptr), m_area(area), m_areaGuard(area),
+      m_viewport(area ? area->viewport() : nullptr), m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("pullUpFooter"));
     m_label->setObjectName(QStringLiteral("pullUpFooterLabel"));
@@ -28,18 +29,17 @@ PullUpFooter::PullUpFooter(QAbstractScrollArea *area)
     }
 }
 
-PullUpFooter::~PullUpFooter()
-{
-    free();
-}
+// A destroyed filter leaves the area's filter lists by itself; the footer
+// usually goes while its area is being destroyed, so it touches nothing.
+PullUpFooter::~PullUpFooter() = default;
 
 void PullUpFooter::free()
 {
-    if (m_area) {
-        m_area->viewport()->removeEventFilter(this);
-        m_area->removeEventFilter(this);
+    if (QAbstractScrollArea *a = area()) {
+        a->viewport()->removeEventFilter(this);
+        a->removeEventFilter(this);
     }
-    m_area = nullptr;
+    m_areaGuard = nullptr;
     m_handler = nullptr;
 }
 
@@ -50,7 +50,7 @@ QString PullUpFooter::text() const
 
 bool PullUpFooter::atEnd() const
 {
-    if (!m_area)
+    if (!area())
         return false;
     const QScrollBar *bar = m_area->verticalScrollBar();
     return !bar || bar->value() >= bar->maximum();
@@ -58,7 +58,7 @@ bool PullUpFooter::atEnd() const
 
 void PullUpFooter::place()
 {
-    if (!m_area)
+    if (!area())
         return;
     const QWidget *viewport = m_area->viewport();
     const int shown = m_state == Refreshing ? kHeight : qMin(m_pull, kHeight);
@@ -121,7 +121,7 @@ void PullUpFooter::endRefreshing()
 
 bool PullUpFooter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_area)
+    if (!area())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -161,7 +161,7 @@ bool PullUpFooter::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::Resize:
-        if (watched == m_area->viewport())
+        if (watched == m_viewport.data())
             place();
         break;
     default:

@@ -43,7 +43,11 @@ private:
     void setPull(int distance);
     void place();
 
-    QPointer<QAbstractScrollArea> m_area;
+    // The area, while it lives (a typed guard would be read mid-destruction).
+    QAbstractScrollArea *area() const { return m_areaGuard ? m_area : nullptr; }
+    QAbstractScrollArea *m_area;
+    QPointer<QObject> m_areaGuard;
+    QPointer<QWidget> m_viewport;
     QLabel *m_label;
     std::function<void()> m_handler;
     State m_state = Idle;

@@ -321,3 +321,11 @@ TEST_F(OAuthLoginTest, SignInOnTheServicePageKeepsTheAccount)
     EXPECT_EQ(JNAccountTool::readArchive()->value(QStringLiteral("userName")), QStringLiteral("Ann"));
     JNAccount::accountS() = JNAccount();
 }
+
+// Qt WebEngine's Chromium frees some of its objects with a size other than the
+// one it allocated (inside the library, when a page goes); under AddressSanitizer
+// that check would stop every test of this folder that shows a web page.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
