@@ -67,6 +67,35 @@ QString serverUrl()
     return base;
 }
 
+namespace {
+QString withoutTrailingSlash(QString base)
+{
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+} // namespace
+
+QString communityApiBase()
+{
+    return serverUrl();
+}
+
+QString communityWebBase()
+{
+    return withoutTrailingSlash(setting(QStringLiteral("community_web_base"), serverUrl()));
+}
+
+QString accountServiceBase()
+{
+    return withoutTrailingSlash(setting(QStringLiteral("account_service_base"), QString()));
+}
+
+QString accountClientId()
+{
+    return setting(QStringLiteral("account_client_id"), QString());
+}
+
 double connectTimeoutSeconds()
 {
     return 20.0;

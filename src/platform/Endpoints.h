@@ -15,6 +15,17 @@ QString liveUrl();              // ZORVIK_LIVE_URL, default "rtsp://192.168.42.1
 QString serverUrl();            // ZORVIK_SERVER_URL, the maker's server
 double connectTimeoutSeconds(); // 20 s
 
+// The community server: its JSON API (the maker's server) and the base of its
+// web pages and of the login's redirect address (setting "community_web_base",
+// else the API's base).
+QString communityApiBase();
+QString communityWebBase();
+// The external account service of the login: its base address and our client
+// id there (settings "account_service_base" and "account_client_id"; no default,
+// so an unconfigured build offers no login).
+QString accountServiceBase();
+QString accountClientId();
+
 // The camera's media root; camera paths are absolute paths under it.
 inline QString cameraMediaRoot()
 {

@@ -4,6 +4,8 @@
 
 #include <QNetworkInformation>
 
+#include <algorithm>
+
 ReachabilityMonitor::ReachabilityMonitor() = default;
 
 ReachabilityMonitor &ReachabilityMonitor::sharedManager()
@@ -81,10 +83,57 @@ void ReachabilityMonitor::statusChanged(int status)
 
 void ReachabilityMonitor::report()
 {
-    if (m_monitoring && m_block) {
+    if (!m_monitoring)
+        return;
+    if (m_block) {
         StatusBlock block = m_block; // the callback may replace itself
         block(m_status);
     }
+    // A listener may add or remove listeners: walk a copy, skip the removed.
+    const QList<Listener> listeners = m_listeners;
+    for (const Listener &listener : listeners) {
+        const bool still = std::any_of(m_listeners.cbegin(), m_listeners.cend(),
+                                       [&](const Listener &l) { return l.id == listener.id; });
+        if (still && listener.owner && m_monitoring)
+            listener.block(m_status);
+    }
+}
+
+int ReachabilityMonitor::addListener(QObject *owner, StatusBlock block)
+{
+    if (!owner)
+        owner = this;
+    const int id = m_nextListener++;
+    m_listeners.append(Listener{id, owner, std::move(block)});
+    if (owner != this)
+        connect(owner, &QObject::destroyed, this, [this, id] { removeListener(id); });
+    // The pending first report of a start reaches the new listener anyway.
+    if (m_monitoring && !Delayed::isPending(this, QStringLiteral("firstReport"))) {
+        Delayed::perform(this, QStringLiteral("listener%1").arg(id), 0, [this, id] {
+            for (const Listener &listener : std::as_const(m_listeners)) {
+                if (listener.id == id && listener.owner && m_monitoring) {
+                    StatusBlock block = listener.block;
+                    block(m_status);
+                    return;
+                }
+            }
+        });
+    }
+    return id;
+}
+
+void ReachabilityMonitor::removeListener(int id)
+{
+    Delayed::cancel(this, QStringLiteral("listener%1").arg(id));
+    m_listeners.erase(
+        std::remove_if(m_listeners.begin(), m_listeners.end(), [id](const Listener &l) { return l.id == id; }),
+        m_listeners.end());
+}
+
+int ReachabilityMonitor::listenerCount() const
+{
+    return int(
+        std::count_if(m_listeners.cbegin(), m_listeners.cend(), [](const Listener &l) { return bool(l.owner); }));
 }
 
 void ReachabilityMonitor::useFake(bool fake)

@@ -1,0 +1,91 @@
+#include "HttpJsonClient.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace HttpJsonClient {
+
+QNetworkAccessManager *manager()
+{
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared)
+        shared = new QNetworkAccessManager();
+    return shared;
+}
+
+QString queryString(const QVariantMap &parameters)
+{
+    // QVariantMap iterates in ascending key order.
+    QStringList pairs;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        pairs << QString::fromLatin1(QUrl::toPercentEncoding(it.key())) + QLatin1Char('=') +
+                     QString::fromLatin1(QUrl::toPercentEncoding(it.value().toString()));
+    }
+    return pairs.join(QLatin1Char('&'));
+}
+
+QUrl urlWithParameters(const QUrl &url, const QVariantMap &parameters)
+{
+    if (parameters.isEmpty())
+        return url;
+    QUrl result = url;
+    const QString existing = url.query(QUrl::FullyEncoded);
+    const QString added = queryString(parameters);
+    result.setQuery(existing.isEmpty() ? added : existing + QLatin1Char('&') + added, QUrl::StrictMode);
+    return result;
+}
+
+namespace {
+bool acceptable(const QString &contentType, const QStringList &types)
+{
+    if (types.isEmpty())
+        return true;
+    const QString media = contentType.section(QLatin1Char(';'), 0, 0).trimmed();
+    return std::any_of(types.cbegin(), types.cend(),
+                       [&](const QString &t) { return media.compare(t, Qt::CaseInsensitive) == 0; });
+}
+} // namespace
+
+void get(const QUrl &url, const QVariantMap &parameters, const QStringList &acceptableContentTypes, QObject *context,
+         Handler handler)
+{
+    QNetworkRequest request(urlWithParameters(url, parameters));
+    request.setTransferTimeout(kTimeoutMs);
+    request.setRawHeader("Accept", "application/json, text/html");
+    QNetworkReply *reply = manager()->get(request);
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
+        reply->deleteLater();
+        if (guarded && !guard)
+            return;
+        Reply result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError && result.status == 0) {
+            result.error = reply->errorString();
+        } else if (result.status < 200 || result.status > 299) {
+            result.error = QStringLiteral("status %1").arg(result.status);
+        } else if (!acceptable(reply->header(QNetworkRequest::ContentTypeHeader).toString(), acceptableContentTypes)) {
+            result.error = QStringLiteral("unacceptable content type");
+        } else {
+            QJsonParseError parse;
+            const QJsonDocument doc = QJsonDocument::fromJson(result.body, &parse);
+            if (parse.error != QJsonParseError::NoError || doc.isNull()) {
+                result.error = QStringLiteral("not JSON: ") + parse.errorString();
+            } else {
+                result.ok = true;
+                result.json = doc.toVariant();
+            }
+        }
+        handler(result);
+    });
+}
+
+} // namespace HttpJsonClient

@@ -1,0 +1,140 @@
+#include "JNAccountTool.h"
+
+#include "Paths.h"
+#include "SecretStore.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <memory>
+
+namespace {
+const QString kArchiveClass = QStringLiteral("JNAccount");
+constexpr qint32 kArchiveVersion = 1;
+
+// Writes both secrets; done gets whether both were kept.
+void writeSecrets(const JNAccount &account, QObject *context, std::function<void(bool)> done)
+{
+    struct Pending
+    {
+        int left = 2;
+        bool ok = true;
+        std::function<void(bool)> done;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->done = std::move(done);
+    auto finished = [pending](bool ok) {
+        pending->ok = pending->ok && ok;
+        if (--pending->left == 0 && pending->done)
+            pending->done(pending->ok);
+    };
+    SecretStore &store = SecretStore::shared();
+    const QList<std::pair<QString, QString>> secrets = {{JNAccountTool::kTokenKey, account.token},
+                                                        {JNAccountTool::kMacKeyKey, account.macKey}};
+    for (const auto &[key, value] : secrets) {
+        if (value.isEmpty())
+            store.remove(key, context, finished);
+        else
+            store.write(key, value, context, finished);
+    }
+}
+} // namespace
+
+QString JNAccountTool::accountPath()
+{
+    return QDir(Paths::ensure(Paths::documents())).filePath(QStringLiteral("OauthAccount.data"));
+}
+
+std::optional<QVariantMap> JNAccountTool::readArchive()
+{
+    QFile file(accountPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    QString cls;
+    qint32 version = 0;
+    QVariantMap fields;
+    in >> cls >> version >> fields;
+    if (in.status() != QDataStream::Ok || cls != kArchiveClass || version < 1)
+        return std::nullopt;
+    return fields;
+}
+
+bool JNAccountTool::writeArchive(const QVariantMap &fields)
+{
+    QSaveFile file(accountPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kArchiveClass << kArchiveVersion << fields;
+    return out.status() == QDataStream::Ok && file.commit();
+}
+
+void JNAccountTool::saveAccount(const JNAccount &account, QObject *context, std::function<void(bool)> done)
+{
+    // The secrets never reach the file.
+    const bool archived = writeArchive(account.encode(false));
+    writeSecrets(account, context, [archived, done](bool kept) {
+        if (done)
+            done(archived && kept);
+    });
+}
+
+void JNAccountTool::accountInformation(QObject *context, std::function<void(std::optional<JNAccount>)> done)
+{
+    const std::optional<QVariantMap> fields = readArchive();
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    if (!fields) {
+        // Later, as every answer comes.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, guarded, done] {
+                if (!guarded || guard)
+                    done(std::nullopt);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const bool legacy = fields->contains(QStringLiteral("token")) || fields->contains(QStringLiteral("macKey"));
+    if (legacy) {
+        // An older archive: take its secrets this once, keep them only in the
+        // secret store, and write the archive again without them.
+        const JNAccount account = JNAccount::decode(*fields);
+        QVariantMap cleaned = *fields;
+        cleaned.remove(QStringLiteral("token"));
+        cleaned.remove(QStringLiteral("macKey"));
+        writeArchive(cleaned);
+        writeSecrets(account, nullptr, nullptr);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, guarded, done, account] {
+                if (!guarded || guard)
+                    done(account);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto account = std::make_shared<JNAccount>(JNAccount::decode(*fields));
+    auto left = std::make_shared<int>(2);
+    auto finish = [account, left, guard, guarded, done] {
+        if (--*left == 0 && (!guarded || guard))
+            done(*account);
+    };
+    SecretStore &store = SecretStore::shared();
+    store.read(kTokenKey, nullptr, [account, finish](bool found, const QString &value) {
+        if (found)
+            account->token = value;
+        finish();
+    });
+    store.read(kMacKeyKey, nullptr, [account, finish](bool found, const QString &value) {
+        if (found)
+            account->macKey = value;
+        finish();
+    });
+}

@@ -1,0 +1,206 @@
+#include "JNOAuthLogin.h"
+
+#include "Endpoints.h"
+#include "HttpJsonClient.h"
+#include "WebImage.h"
+
+#include <QAbstractOAuthReplyHandler>
+#include <QCryptographicHash>
+#include <QHostAddress>
+#include <QOAuth2AuthorizationCodeFlow>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace {
+// The flow only builds the authorisation address here: the service's answer
+// arrives as a navigation of our page, and the code goes to the community
+// server's own login, not to a token endpoint.
+class RedirectReplyHandler : public QAbstractOAuthReplyHandler
+{
+public:
+    explicit RedirectReplyHandler(const QUrl &redirect, QObject *parent)
+        : QAbstractOAuthReplyHandler(parent), m_redirect(redirect)
+    {
+    }
+    QString callback() const override { return m_redirect.toString(QUrl::FullyEncoded); }
+    void networkReplyFinished(QNetworkReply *) override {}
+
+private:
+    QUrl m_redirect;
+};
+
+QString randomText(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), bytes / 4);
+    return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+bool isLoopback(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+int effectivePort(const QUrl &url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : url.scheme() == QLatin1String("http") ? 80 : -1);
+}
+
+bool textOk(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString && !v.toString().isEmpty();
+}
+} // namespace
+
+JNOAuthLogin::JNOAuthLogin(QObject *parent) : QObject(parent) {}
+
+JNOAuthLogin::~JNOAuthLogin() = default;
+
+QUrl JNOAuthLogin::secured(const QUrl &url)
+{
+    QUrl result = url;
+    if (result.scheme() == QLatin1String("http") && !isLoopback(result.host())) {
+        result.setScheme(QStringLiteral("https"));
+        if (result.port() == 80)
+            result.setPort(-1);
+    }
+    return result;
+}
+
+QUrl JNOAuthLogin::redirectAddress()
+{
+    return QUrl(Endpoints::communityWebBase() + QStringLiteral("/auth/redirect"));
+}
+
+QUrl JNOAuthLogin::loginAddress()
+{
+    return secured(QUrl(Endpoints::communityApiBase() + QStringLiteral("/user/login")));
+}
+
+QString JNOAuthLogin::challengeFor(const QString &verifier)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+JNOAuthLogin::RedirectCheck JNOAuthLogin::checkRedirect(const QUrl &url, const QUrl &redirect,
+                                                        const QString &expectedState)
+{
+    RedirectCheck check;
+    const bool same = url.isValid() && redirect.isValid() && url.scheme() == redirect.scheme() &&
+                      url.host().compare(redirect.host(), Qt::CaseInsensitive) == 0 &&
+                      effectivePort(url) == effectivePort(redirect) && url.userInfo().isEmpty() &&
+                      url.path(QUrl::FullyEncoded) == redirect.path(QUrl::FullyEncoded);
+    if (!same)
+        return check;
+    const QUrlQuery query(url);
+    check.kind = RedirectCheck::Rejected;
+    if (query.hasQueryItem(QStringLiteral("error"))) {
+        check.reason = QStringLiteral("refused: ") + query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+        return check;
+    }
+    const QStringList states = query.allQueryItemValues(QStringLiteral("state"), QUrl::FullyDecoded);
+    if (expectedState.isEmpty() || states.size() != 1 || states.first() != expectedState) {
+        check.reason = QStringLiteral("state missing or not ours");
+        return check;
+    }
+    const QStringList codes = query.allQueryItemValues(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (codes.size() != 1 || codes.first().isEmpty()) {
+        check.reason = QStringLiteral("no single code");
+        return check;
+    }
+    check.kind = RedirectCheck::Accepted;
+    check.code = codes.first();
+    return check;
+}
+
+QUrl JNOAuthLogin::start()
+{
+    const QString base = Endpoints::accountServiceBase();
+    const QString clientId = Endpoints::accountClientId();
+    if (base.isEmpty() || clientId.isEmpty() || !redirectAddress().isValid())
+        return QUrl();
+    m_done = false;
+    m_exchanging = false;
+    m_state = randomText(32);
+    m_verifier = randomText(48);
+    delete m_flow;
+    m_flow = new QOAuth2AuthorizationCodeFlow(this);
+    m_handler = new RedirectReplyHandler(redirectAddress(), m_flow);
+    m_flow->setReplyHandler(m_handler);
+    m_flow->setAuthorizationUrl(secured(QUrl(base + QStringLiteral("/oauth2/authorize"))));
+    // The flow wants a token address before it builds anything; it never posts
+    // to it, as the code goes to the login below.
+    m_flow->setAccessTokenUrl(loginAddress());
+    m_flow->setClientIdentifier(clientId);
+    m_flow->setState(m_state);
+    const QString challenge = challengeFor(m_verifier);
+    m_flow->setModifyParametersFunction([challenge](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant> *p) {
+        if (stage != QAbstractOAuth::Stage::RequestingAuthorization)
+            return;
+        p->remove(QStringLiteral("scope")); // none is asked for
+        p->insert(QStringLiteral("code_challenge"), challenge);
+        p->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    });
+    QUrl address;
+    connect(m_flow, &QAbstractOAuth::authorizeWithBrowser, this, [&address](const QUrl &url) { address = url; });
+    m_flow->grant();
+    disconnect(m_flow, &QAbstractOAuth::authorizeWithBrowser, this, nullptr);
+    return address;
+}
+
+JNOAuthLogin::Navigation JNOAuthLogin::navigationRequested(const QUrl &url)
+{
+    const RedirectCheck check = checkRedirect(url, redirectAddress(), m_state);
+    if (check.kind == RedirectCheck::NotRedirect)
+        return Navigation::Load;
+    // Only the first answer counts; the redirect page itself is never loaded.
+    if (m_done || m_exchanging)
+        return Navigation::Refuse;
+    if (check.kind == RedirectCheck::Rejected) {
+        m_done = true;
+        Q_EMIT failed(check.reason);
+        return Navigation::Refuse;
+    }
+    exchange(check.code);
+    return Navigation::Refuse;
+}
+
+void JNOAuthLogin::exchange(const QString &code)
+{
+    m_exchanging = true;
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("code"), code);
+    parameters.insert(QStringLiteral("code_verifier"), m_verifier);
+    HttpJsonClient::get(loginAddress(), parameters, {QStringLiteral("text/html")}, this,
+                        [this](const HttpJsonClient::Reply &reply) { replied(reply.ok, reply.json, reply.error); });
+}
+
+void JNOAuthLogin::replied(bool ok, const QVariant &json, const QString &error)
+{
+    const QVariantMap reply = json.toMap();
+    const QVariant code = reply.value(QStringLiteral("code"));
+    const QVariantMap data = reply.value(QStringLiteral("data")).toMap();
+    const bool success = code.toString() == QLatin1String("20000") &&
+                         (code.typeId() == QMetaType::QString || code.typeId() == QMetaType::Double ||
+                          code.typeId() == QMetaType::LongLong || code.typeId() == QMetaType::Int);
+    if (!ok || !success || !textOk(data.value(QStringLiteral("token")))) {
+        m_exchanging = false;
+        m_done = true;
+        Q_EMIT failed(ok ? QStringLiteral("refused by the server") : error);
+        return;
+    }
+    JNAccount account;
+    account.takeLoginData(data);
+    // The picture is fetched before the account is handed on.
+    WebImage::load(data.value(QStringLiteral("userImg")).toString(), this,
+                   [this, account](const QImage &image) mutable {
+                       account.userImg = image;
+                       m_exchanging = false;
+                       m_done = true;
+                       Q_EMIT succeeded(account);
+                   });
+}

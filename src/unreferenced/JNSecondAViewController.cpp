@@ -1,0 +1,3 @@
+#include "JNSecondAViewController.h"
+
+JNSecondAViewController::JNSecondAViewController(QWidget *parent) : JNCategoryListViewController(kItemsKey, parent) {}

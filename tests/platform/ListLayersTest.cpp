@@ -1,0 +1,180 @@
+#include "HttpJsonClient.h"
+#include "JsonModelMapper.h"
+#include "Localization.h"
+#include "LoopbackHttpServer.h"
+#include "PullUpFooter.h"
+#include "ReachabilityMonitor.h"
+#include "TestEnv.h"
+
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Model : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(int count MEMBER count)
+    Q_PROPERTY(QVariantList items MEMBER items)
+    Q_PROPERTY(QVariant anything MEMBER anything)
+    Q_PROPERTY(QString fixed READ fixed CONSTANT)
+public:
+    QString fixed() const { return QStringLiteral("f"); }
+    QString name;
+    int count = -1;
+    QVariantList items;
+    QVariant anything;
+};
+
+} // namespace
+
+TEST(ListLayersTest, JsonModelMapperSetsPropertiesNamedAfterKeys)
+{
+    Model model;
+    const QVariantMap json{{QStringLiteral("name"), QStringLiteral("n")},
+                           {QStringLiteral("count"), 12.0}, // JSON numbers are doubles
+                           {QStringLiteral("items"), QVariantList{1, 2}},
+                           {QStringLiteral("anything"), QVariantMap{{QStringLiteral("a"), 1}}},
+                           {QStringLiteral("fixed"), QStringLiteral("x")},      // read-only
+                           {QStringLiteral("objectName"), QStringLiteral("x")}, // Qt's own
+                           {QStringLiteral("unknown"), 1}};
+    const QStringList set = JsonModelMapper::apply(&model, json);
+    EXPECT_EQ(set, (QStringList{QStringLiteral("anything"), QStringLiteral("count"), QStringLiteral("items"),
+                                QStringLiteral("name")}));
+    EXPECT_EQ(model.name, QStringLiteral("n"));
+    EXPECT_EQ(model.count, 12);
+    EXPECT_EQ(model.items, (QVariantList{1, 2}));
+    EXPECT_TRUE(model.objectName().isEmpty());
+    // A value that does not convert is left out.
+    Model other;
+    EXPECT_TRUE(JsonModelMapper::apply(&other, {{QStringLiteral("count"), QVariantList{1}}}).isEmpty());
+    EXPECT_EQ(other.count, -1);
+}
+
+TEST(ListLayersTest, HttpJsonClientQueryAndReplies)
+{
+    EXPECT_EQ(HttpJsonClient::queryString({{QStringLiteral("b"), QStringLiteral("x y&z")},
+                                           {QStringLiteral("a"), QStringLiteral("1/2?=")},
+                                           {QStringLiteral("B"), QStringLiteral("é")}}),
+              QStringLiteral("B=%C3%A9&a=1%2F2%3F%3D&b=x%20y%26z"));
+
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    struct Case
+    {
+        const char *body;
+        const char *type;
+        int status;
+        QStringList acceptable;
+        bool ok;
+    };
+    const QStringList html{QStringLiteral("text/html")};
+    const Case cases[] = {
+        {R"({"a":1})", "text/html; charset=utf-8", 200, html, true},
+        {R"({"a":1})", "application/json", 200, html, false},
+        {R"({"a":1})", "application/json", 200, {}, true},
+        {R"({"a":1})", "text/html", 404, html, false},
+        {"{broken", "text/html", 200, html, false},
+        {"[1]", "text/html", 200, html, true},
+    };
+    for (const Case &c : cases) {
+        LoopbackHttpServer::Response response;
+        response.body = c.body;
+        response.contentType = QString::fromLatin1(c.type);
+        response.status = c.status;
+        server.setReply(QStringLiteral("/j"), response);
+        std::optional<HttpJsonClient::Reply> reply;
+        QObject context;
+        HttpJsonClient::get(QUrl(server.baseUrl() + QStringLiteral("/j?x=1")), {{QStringLiteral("y"), 2}}, c.acceptable,
+                            &context, [&](const HttpJsonClient::Reply &r) { reply = r; });
+        ASSERT_TRUE(waitUntil([&] { return reply.has_value(); })) << c.body;
+        EXPECT_EQ(reply->ok, c.ok) << c.body << " " << c.type << " " << c.status;
+        EXPECT_EQ(server.requests().last().rawQuery, QStringLiteral("x=1&y=2"));
+    }
+    // A gone context hears nothing.
+    bool called = false;
+    const int before = server.requests().size();
+    auto *context = new QObject();
+    HttpJsonClient::get(QUrl(server.baseUrl() + QStringLiteral("/j")), {}, {}, context,
+                        [&](const auto &) { called = true; });
+    delete context;
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() > before; }));
+    spinFor(50);
+    EXPECT_FALSE(called);
+}
+
+TEST(ListLayersTest, PullUpFooterLoadsOncePerPull)
+{
+    QScrollArea area;
+    area.resize(200, 300);
+    auto *content = new QWidget();
+    content->resize(200, 150); // shorter than the area: always at the end
+    area.setWidget(content);
+    area.show();
+    auto *footer = new PullUpFooter(&area);
+    int loads = 0;
+    footer->setRefreshHandler([&] { ++loads; });
+
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(100, 140));
+    QTest::mouseMove(content, QPoint(100, 120));
+    EXPECT_EQ(footer->state(), PullUpFooter::Pulling);
+    EXPECT_EQ(footer->text(), localized("refresh_FooterPullToRefresh"));
+    QTest::mouseMove(content, QPoint(100, 140 - PullUpFooter::kTriggerDistance - 5));
+    EXPECT_EQ(footer->state(), PullUpFooter::WillRefresh);
+    EXPECT_EQ(footer->text(), localized("refresh_FooterReleaseToRefresh"));
+    QTest::mouseMove(content, QPoint(100, 130)); // back again
+    EXPECT_EQ(footer->state(), PullUpFooter::Pulling);
+    QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(100, 130));
+    EXPECT_EQ(footer->state(), PullUpFooter::Idle);
+    EXPECT_EQ(loads, 0);
+
+    for (int pull = 0; pull < 2; ++pull) { // a second pull while loading asks nothing
+        QTest::mousePress(content, Qt::LeftButton, {}, QPoint(100, 140));
+        QTest::mouseMove(content, QPoint(100, 40));
+        QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(100, 40));
+    }
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(footer->isRefreshing());
+    EXPECT_EQ(footer->text(), localized("refresh_FooterRefreshing"));
+    EXPECT_TRUE(footer->isVisible());
+    footer->endRefreshing();
+    EXPECT_FALSE(footer->isVisible());
+
+    // A wheel turned on past the end loads too.
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(QPointF(100, 100), area.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &wheel);
+    }
+    EXPECT_EQ(loads, 2);
+}
+
+TEST(ListLayersTest, ReachabilityListenersHearBesideTheBlock)
+{
+    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedManager();
+    monitor.useFake(true);
+    QList<int> block, first, second;
+    monitor.setReachabilityStatusChangeBlock([&](int s) { block << s; });
+    auto *owner = new QObject();
+    const int a = monitor.addListener(owner, [&](int s) { first << s; });
+    const int b = monitor.addListener(&monitor, [&](int s) { second << s; });
+    monitor.startMonitoring();
+    ASSERT_TRUE(waitUntil([&] { return block.size() == 1 && first.size() == 1 && second.size() == 1; }));
+    monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
+    delete owner; // a gone owner's listener is dropped
+    monitor.setFakeStatus(ReachabilityMonitor::NotReachable);
+    monitor.setReachabilityStatusChangeBlock(nullptr); // the block alone is replaced
+    monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWWAN);
+    EXPECT_EQ(block, (QList<int>{-1, 2, 0}));
+    EXPECT_EQ(first, (QList<int>{-1, 2}));
+    EXPECT_EQ(second, (QList<int>{-1, 2, 0, 1}));
+    monitor.removeListener(a);
+    monitor.stopMonitoring();
+    EXPECT_EQ(monitor.listenerCount(), 1);
+    monitor.removeListener(b);
+    EXPECT_EQ(monitor.listenerCount(), 0);
+}
+
+#include "ListLayersTest.moc"

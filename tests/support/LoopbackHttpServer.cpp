@@ -1,0 +1,139 @@
+#include "LoopbackHttpServer.h"
+
+#include "HttpJsonClient.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPolygonF>
+#include <httplib.h>
+
+#include <chrono>
+
+LoopbackHttpServer::LoopbackHttpServer() = default;
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    stop();
+}
+
+QString LoopbackHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void LoopbackHttpServer::setHandler(const QString &path, Handler handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_handlers[path] = std::move(handler);
+}
+
+void LoopbackHttpServer::setReply(const QString &path, const Response &response)
+{
+    setHandler(path, [response](const Request &) { return response; });
+}
+
+void LoopbackHttpServer::setPng(const QString &path, int width, int height, unsigned rgb)
+{
+    // The colour with a lighter sun and a darker hill, so that it reads as a picture.
+    QImage image(width, height, QImage::Format_RGB32);
+    const QColor colour = QColor::fromRgb(rgb);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour.lighter(160));
+    p.drawEllipse(QPointF(width * 0.7, height * 0.3), height * 0.15, height * 0.15);
+    p.setBrush(colour.darker(150));
+    p.drawPolygon(QPolygonF{QPointF(0, height), QPointF(width * 0.4, height * 0.45), QPointF(width, height)});
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Response response;
+    response.body = png;
+    response.contentType = QStringLiteral("image/png");
+    setReply(path, response);
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests(const QString &path) const
+{
+    QList<Request> matching;
+    for (const Request &r : requests()) {
+        if (r.path == path)
+            matching << r;
+    }
+    return matching;
+}
+
+void LoopbackHttpServer::clearRequests()
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+}
+
+bool LoopbackHttpServer::start()
+{
+    m_server = std::make_unique<httplib::Server>();
+    // One request per connection, so that stop() never waits out a kept-alive one.
+    m_server->set_keep_alive_max_count(1);
+    auto handle = [this](const httplib::Request &req, httplib::Response &res) {
+        Request request;
+        request.method = QString::fromStdString(req.method);
+        request.path = QString::fromStdString(req.path);
+        const std::string::size_type q = req.target.find('?');
+        if (q != std::string::npos)
+            request.rawQuery = QString::fromStdString(req.target.substr(q + 1));
+        for (const auto &[key, value] : req.params)
+            request.params.insert(QString::fromStdString(key), QString::fromStdString(value));
+        Handler handler;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_requests << request;
+            const auto it = m_handlers.find(request.path);
+            if (it != m_handlers.end())
+                handler = it->second;
+        }
+        if (!handler) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        const Response response = handler(request);
+        res.status = response.status;
+        if (!response.location.isEmpty())
+            res.set_header("Location", response.location.toStdString());
+        res.set_content(response.body.toStdString(), response.contentType.toStdString().c_str());
+    };
+    m_server->Get(R"(/.*)", handle);
+    m_server->Post(R"(/.*)", handle);
+    const int port = m_server->bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return false;
+    m_port = quint16(port);
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // Wait until the accept loop runs, so that stop() always ends it.
+    for (int i = 0; i < 2000 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_server->is_running();
+}
+
+void LoopbackHttpServer::stop()
+{
+    // The application's idle connections would keep a server thread waiting
+    // for a request until its read time-out: close them first.
+    HttpJsonClient::manager()->clearConnectionCache();
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}

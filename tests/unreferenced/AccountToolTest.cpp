@@ -1,0 +1,112 @@
+#include "FakeSecretStore.h"
+#include "JNAccount.h"
+#include "JNAccountTool.h"
+#include "TestEnv.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+std::optional<JNAccount> readBack()
+{
+    std::optional<JNAccount> result;
+    bool answered = false;
+    QObject context;
+    JNAccountTool::accountInformation(&context, [&](std::optional<JNAccount> account) {
+        result = std::move(account);
+        answered = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return answered; }));
+    return result;
+}
+
+JNAccount sample()
+{
+    JNAccount a;
+    a.macAlg = QStringLiteral("hmac-sha-256");
+    a.macKey = QStringLiteral("mk-1");
+    a.token = QStringLiteral("tk-1");
+    a.userCode = QStringLiteral("c1");
+    a.userId = QStringLiteral("9");
+    a.userName = QStringLiteral("Ann");
+    a.userImg = QImage(4, 4, QImage::Format_RGB32);
+    a.userImg.fill(Qt::red);
+    return a;
+}
+
+} // namespace
+
+TEST(AccountToolTest, SecretsGoToTheStoreAndTheRestToTheArchive)
+{
+    FakeSecretStore store;
+    EXPECT_FALSE(readBack().has_value()) << "nothing stored yet";
+
+    bool saved = false;
+    JNAccountTool::saveAccount(sample(), nullptr, [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
+    const std::optional<QVariantMap> archive = JNAccountTool::readArchive();
+    ASSERT_TRUE(archive.has_value());
+    EXPECT_FALSE(archive->contains(QStringLiteral("token")));
+    EXPECT_FALSE(archive->contains(QStringLiteral("macKey")));
+    EXPECT_EQ(store.secrets().value(JNAccountTool::kTokenKey), QStringLiteral("tk-1"));
+
+    const std::optional<JNAccount> back = readBack();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == sample());
+
+    // Without a keyring nothing secret is kept: the user signs in again.
+    FakeSecretStore none;
+    none.setAvailable(false);
+    saved = true;
+    bool answered = false;
+    JNAccountTool::saveAccount(sample(), nullptr, [&](bool ok) {
+        saved = ok;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_FALSE(saved);
+    const std::optional<JNAccount> without = readBack();
+    ASSERT_TRUE(without.has_value());
+    EXPECT_TRUE(without->token.isEmpty());
+    EXPECT_EQ(without->userName, QStringLiteral("Ann"));
+}
+
+TEST(AccountToolTest, AnOlderArchiveGivesUpItsSecretsOnce)
+{
+    for (const bool keyring : {true, false}) {
+        FakeSecretStore store;
+        store.setAvailable(keyring);
+        QVariantMap legacy = sample().encode(true);
+        ASSERT_TRUE(JNAccountTool::writeArchive(legacy));
+
+        const std::optional<JNAccount> first = readBack();
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->token, QStringLiteral("tk-1"));
+        EXPECT_EQ(first->macKey, QStringLiteral("mk-1"));
+        const std::optional<QVariantMap> rewritten = JNAccountTool::readArchive();
+        ASSERT_TRUE(rewritten.has_value());
+        EXPECT_FALSE(rewritten->contains(QStringLiteral("token"))) << keyring;
+        EXPECT_FALSE(rewritten->contains(QStringLiteral("macKey"))) << keyring;
+        EXPECT_EQ(rewritten->value(QStringLiteral("userName")), QStringLiteral("Ann"));
+
+        waitUntil([&] { return !keyring || store.secrets().size() == 2; });
+        const std::optional<JNAccount> second = readBack();
+        ASSERT_TRUE(second.has_value());
+        EXPECT_EQ(second->token, keyring ? QStringLiteral("tk-1") : QString()) << keyring;
+        QFile::remove(JNAccountTool::accountPath());
+    }
+}
+
+TEST(AccountToolTest, AForeignOrDamagedFileIsNoAccount)
+{
+    FakeSecretStore store;
+    for (const QByteArray &bytes : {QByteArray("plain text"), QByteArray(), QByteArray(3, '\xff')}) {
+        QFile file(JNAccountTool::accountPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_FALSE(readBack().has_value()) << bytes.toStdString();
+    }
+}
