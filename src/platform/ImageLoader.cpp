@@ -233,6 +233,9 @@ void ImageLoader::fetch(quint64 id)
             reply->abort();
             return;
         }
+        // Without a length from the server the total is a guess: say unknown.
+        if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+            total = -1;
         const QList<Waiter> waiters = r->waiters;
         for (const Waiter &w : waiters) {
             if (w.progress && w.owner)

@@ -204,6 +204,7 @@ void RQPhotoBrowser::viewWillAppear(bool animated)
     }
     if (!m_viewIsActive && !isFirstScreenOfStack())
         storePreviousNavBarAppearance();
+    updateBackButton();
     setNavBarAppearance(animated);
     hideControlsAfterDelay();
     if (!m_viewHasAppearedInitially) {
@@ -217,7 +218,17 @@ void RQPhotoBrowser::viewWillAppear(bool animated)
 void RQPhotoBrowser::viewDidAppear(bool animated)
 {
     HVViewController::viewDidAppear(animated);
-    m_viewIsActive = true;
+    // Active once the opener's own calls (the index, the two jumps) are done
+    // and the layout has put the pager on the current page again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isOnScreen())
+                return;
+            layoutVisiblePages();
+            m_viewIsActive = true;
+        },
+        Qt::QueuedConnection);
 }
 
 void RQPhotoBrowser::viewWillDisappear(bool animated)
@@ -243,7 +254,8 @@ void RQPhotoBrowser::viewWillDisappear(bool animated)
 bool RQPhotoBrowser::isFirstScreenOfStack() const
 {
     NavigationController *nav = navigationController();
-    return !nav || (!nav->viewControllers().isEmpty() && nav->viewControllers().constFirst() == this);
+    // While the stack adopts its first screen, that screen is not listed yet.
+    return !nav || nav->viewControllers().isEmpty() || nav->viewControllers().constFirst() == this;
 }
 
 bool RQPhotoBrowser::isLeavingNavigationStack() const

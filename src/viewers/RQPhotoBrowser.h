@@ -225,6 +225,7 @@ private:
     friend class RQPagingScrollView;
     void initialisation();
     void setUpBarItems();
+    void updateBackButton();
     RQScrollView *makePagingScrollView();
     RQZoomingScrollView *pageDisplayingSource(const RQPhoto *photo) const;
     void createBars();

@@ -132,15 +132,7 @@ void RQPhotoBrowser::setUpBarItems()
         setRightBarItem(m_doneButton);
         m_backButton->hide();
     } else {
-        QString backTitle;
-        if (NavigationController *nav = navigationController()) {
-            const QList<ViewController *> stack = nav->viewControllers();
-            const qsizetype at = stack.indexOf(this);
-            if (at > 0)
-                backTitle = stack.at(at - 1)->title();
-        }
-        m_backButton->setText(backTitle.isEmpty() ? QStringLiteral("‹") : QStringLiteral("‹ ") + backTitle);
-        m_backButton->show();
+        updateBackButton();
     }
 
     auto *layout = static_cast<QHBoxLayout *>(m_toolbar->layout());
@@ -200,6 +192,23 @@ void RQPhotoBrowser::setUpBarItems()
     });
     m_toolbarInView = !onlySpaces;
     m_toolbar->setVisible(m_toolbarInView && m_toolbarAlpha > 0.01);
+    layoutBars();
+}
+
+void RQPhotoBrowser::updateBackButton()
+{
+    if (m_doneButton && m_rightBarItem == m_doneButton)
+        return;
+    // The screen below gives the back title.
+    QString backTitle;
+    if (NavigationController *nav = navigationController()) {
+        const QList<ViewController *> stack = nav->viewControllers();
+        const qsizetype at = stack.indexOf(this);
+        if (at > 0)
+            backTitle = stack.at(at - 1)->title();
+    }
+    m_backButton->setText(backTitle.isEmpty() ? QStringLiteral("‹") : QStringLiteral("‹ ") + backTitle);
+    m_backButton->show();
     layoutBars();
 }
 

@@ -418,6 +418,8 @@ void RQPhotoBrowser::layoutVisiblePages()
         return;
     m_performingLayout = true;
     const quint64 remembered = m_currentPageIndex;
+    if (m_gridController)
+        m_gridController->resize(size());
     if (!m_skipNextPagingScrollViewPositioning)
         m_pagingScrollView->setGeometry(frameForPagingScrollView());
     m_skipNextPagingScrollViewPositioning = false;
