@@ -25,7 +25,10 @@ RQGridCell::RQGridCell(QWidget *parent) : QWidget(parent), m_tracker(new RQDragT
     m_imageView->setObjectName(QStringLiteral("gridImageView"));
     m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     m_imageView->setAlignment(Qt::AlignCenter);
-    m_imageView->setGraphicsEffect(new QGraphicsOpacityEffect(m_imageView));
+    auto *pressEffect = new QGraphicsOpacityEffect(m_imageView);
+    pressEffect->setOpacity(1.0);
+    pressEffect->setEnabled(false);
+    m_imageView->setGraphicsEffect(pressEffect);
 
     m_selectedButton = new QPushButton(this);
     m_selectedButton->setObjectName(QStringLiteral("gridSelectedButton"));
@@ -203,8 +206,10 @@ void RQGridCell::handleLoadingDidEnd(const Notification &notification)
 void RQGridCell::setPressed(bool pressed)
 {
     m_pressed = pressed;
-    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_imageView->graphicsEffect()))
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_imageView->graphicsEffect())) {
         effect->setOpacity(pressed ? 0.6 : 1.0);
+        effect->setEnabled(pressed);
+    }
 }
 
 void RQGridCell::mousePressEvent(QMouseEvent *event)

@@ -379,60 +379,49 @@ void RQPhotoBrowser::setControlsHiddenAnimatedPermanent(bool hidden, bool animat
     const double target = hidden ? 0.0 : 1.0;
     m_toolbarAlpha = target;
 
+    // Frames are worked out at each step, so a layout during the fade (the
+    // first one at the real size) is not undone by it; only the slide is kept.
+    enum Kind { Plain, Toolbar, Caption, SelectionButton };
     struct Control
     {
         QPointer<QWidget> widget;
-        double from;
-        QRect fromFrame;
-        QRect toFrame;
+        Kind kind;
+        quint64 index;
+        double fromAlpha;
+        double fromSlide;
+        double toSlide;
     };
+    const double slideIn = (wasHidden && !hidden && animated) ? kSlideOffset : 0;
+    const double slideOut = hidden ? kSlideOffset : 0;
     QList<Control> controls;
-    auto add = [&](QWidget *w, const QRect &fromFrame = QRect(), const QRect &toFrame = QRect()) {
+    auto add = [&](QWidget *w, Kind kind, quint64 index = 0) {
         if (w)
-            controls.push_back({w, controlAlpha(w), fromFrame, toFrame});
+            controls.push_back({w, kind, index, controlAlpha(w), slideIn, slideOut});
     };
-    add(m_navigationBar);
-    add(m_editView);
-    QRect toolbarTo = frameForToolbar();
-    if (hidden)
-        toolbarTo.translate(0, kSlideOffset);
-    QRect toolbarFrom = m_toolbar->geometry();
-    if (wasHidden && !hidden && animated)
-        toolbarFrom = frameForToolbar().translated(0, kSlideOffset);
-    add(m_toolbar, toolbarFrom, toolbarTo);
+    add(m_navigationBar, Plain);
+    add(m_editView, Plain);
+    add(m_toolbar, Toolbar);
     for (RQZoomingScrollView *page : std::as_const(m_visiblePages)) {
-        if (RQCaptionView *caption = page->captionView()) {
-            QRect to = frameForCaptionViewAtIndex(caption, page->index());
-            to.moveLeft(caption->x());
-            QRect from = caption->geometry();
-            if (wasHidden && !hidden && animated)
-                from = to.translated(0, kSlideOffset);
-            if (hidden)
-                to.translate(0, kSlideOffset);
-            add(caption, from, to);
-        }
-        if (QPushButton *button = page->selectedButton()) {
-            QRect to = frameForSelectedButtonAtIndex(button, page->index());
-            to.moveLeft(button->x());
-            add(button, button->geometry(), to);
-        }
+        add(page->captionView(), Caption, page->index());
+        add(page->selectedButton(), SelectionButton, page->index());
     }
     auto step = [this, controls, target](double t) {
         for (const Control &c : controls) {
             if (!c.widget)
                 continue;
-            if (c.toFrame.isValid()) {
-                const QRect &a = c.fromFrame, &b = c.toFrame;
-                c.widget->setGeometry(QRect(qRound(a.x() + (b.x() - a.x()) * t), qRound(a.y() + (b.y() - a.y()) * t),
-                                            b.width(), b.height()));
+            const int slide = qRound(c.fromSlide + (c.toSlide - c.fromSlide) * t);
+            if (c.kind == Toolbar) {
+                c.widget->setGeometry(frameForToolbar().translated(0, slide));
+            } else if (c.kind == Caption) {
+                QRect frame = frameForCaptionViewAtIndex(static_cast<RQCaptionView *>(c.widget.data()), c.index);
+                frame.moveLeft(c.widget->x());
+                c.widget->setGeometry(frame.translated(0, slide));
+            } else if (c.kind == SelectionButton) {
+                QRect frame = frameForSelectedButtonAtIndex(static_cast<QPushButton *>(c.widget.data()), c.index);
+                frame.moveLeft(c.widget->x());
+                c.widget->setGeometry(frame);
             }
-            const double alpha = c.from + (target - c.from) * t;
-            if (c.widget == m_toolbar) {
-                c.widget->setProperty("controlAlpha", alpha);
-                setControlAlpha(c.widget, alpha);
-            } else {
-                setControlAlpha(c.widget, alpha);
-            }
+            setControlAlpha(c.widget, c.fromAlpha + (target - c.fromAlpha) * t);
         }
     };
     ViewerAnimation::run(this, duration, step);

@@ -219,6 +219,8 @@ TEST_F(PhotoSourceTest, WebPageShowsProgressThenThePictureOrTheFailurePicture)
     ASSERT_TRUE(waitUntil([&] { return failed->loadingError() && failed->loadingError()->isVisible(); }, 20000));
     EXPECT_FALSE(failed->loadingIndicator()->isVisible());
     EXPECT_FALSE(browser->actionButton()->isEnabled());
+    // The drag hid the bars; the picture is taken once they are gone.
+    ASSERT_TRUE(waitUntil([&] { return !browser->navigationBarView()->isVisible(); }));
     saveScreenshot(screen.window.get(), QStringLiteral("photo_browser_failed_page"));
 }
 
