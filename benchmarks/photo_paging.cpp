@@ -51,7 +51,7 @@ double statusMb(const char *field)
 QByteArray cameraJpeg(int seed)
 {
     QImage image(kCameraSize, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed));
+    QRandomGenerator random{quint32(seed)};
     const int shift = seed * 37;
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));

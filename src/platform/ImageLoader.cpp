@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QtMath>
 #include <utility>
 
@@ -299,8 +300,11 @@ void ImageLoader::finish(quint64 id, const QImage &image, const QString &error)
     m_requestByKey.remove(request.key);
     for (const Waiter &w : std::as_const(request.waiters))
         m_requestByTicket.remove(w.ticket);
-    if (!image.isNull()) {
+    if (!image.isNull())
         m_failedUrls.remove(diskKey(request.url));
+    // Downloads are kept in memory; a file is read again as cheaply, and its
+    // pictures are held only as long as their users hold them.
+    if (!image.isNull() && !request.url.isLocalFile()) {
         QMutexLocker lock(&m_memoryMutex);
         m_memory.insert(request.key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
     }
@@ -435,6 +439,16 @@ void ImageLoader::clearCaches()
 {
     clearMemory();
     clearDisk();
+    // Kept-alive connections go too (their servers may be gone); the network
+    // lives on the loader's thread.
+    auto dropConnections = [this] {
+        if (m_network)
+            m_network->clearConnectionCache();
+    };
+    if (QThread::currentThread() == thread())
+        dropConnections();
+    else
+        QMetaObject::invokeMethod(this, dropConnections, Qt::QueuedConnection);
 }
 
 void ImageLoader::setMemoryLimit(qint64 bytes)

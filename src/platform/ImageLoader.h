@@ -31,7 +31,7 @@ struct ImageLoadOptions
 
 // The image downloader of image views and buttons: loads a picture by URL
 // (http, https or file) into a QImage at the size it will be shown, with a
-// memory cache of decoded pictures and a disk cache of downloaded bytes.
+// memory cache of decoded downloads and a disk cache of downloaded bytes.
 //
 // Threads: call it on the main thread. Reading files and the disk cache and
 // decoding run on its own worker threads; completion and progress always come
@@ -75,6 +75,7 @@ public:
     // Safe from any thread (the session clean-up runs on a worker).
     void clearMemory();
     void clearDisk();
+    // Both caches and the kept-alive connections.
     void clearCaches();
     void setMemoryLimit(qint64 bytes);
     // Downloads larger than this are refused (a picture, not a film).

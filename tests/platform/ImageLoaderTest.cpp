@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -268,5 +269,9 @@ TEST_F(ImageLoaderTest, LabelAndButtonHelperShowThePicture)
     ImageLoader::setImage(&label, QUrl(url), placeholder);
     EXPECT_EQ(label.pixmap().size(), QSize(10, 10));
     ASSERT_TRUE(waitUntil([&] { return label.pixmap().size() == QSize(100, 100); }, 20000));
+    QPushButton button;
+    button.resize(40, 40);
+    ImageLoader::setImage(&button, QUrl(url));
+    ASSERT_TRUE(waitUntil([&] { return !button.icon().isNull(); }, 20000));
     ImageLoader::shared().clearCaches();
 }

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Localization.h"
+#include "NavigationController.h"
 #include "RQPhotoBrowser.h"
 #include "Routes.h"
 #include "ViewerTestSupport.h"
@@ -144,6 +145,7 @@ TEST(PhotoBrowserPages, NoPagesAndTheRouteOpener)
     }
     {
         // The route table's browser: URLs, the community settings, the index.
+        StatusBar::setLightContent(false);
         Screen screen;
         RQPhotoBrowser *browser = RQPhotoBrowser::browserForRoute(
             {{QStringLiteral("urls"),
@@ -157,5 +159,15 @@ TEST(PhotoBrowserPages, NoPagesAndTheRouteOpener)
                     QStringList({QStringLiteral("fixed"), QStringLiteral("flexible"), QStringLiteral("fixed")}));
         EXPECT_FALSE(browser->toolbar()->isVisible());
         EXPECT_EQ(currentPage(browser)->photo()->photoURL(), QUrl(QStringLiteral("http://127.0.0.1:9/b.jpg")));
+        EXPECT_TRUE(screen.nav->isNavigationBarHidden());
+        EXPECT_TRUE(StatusBar::isLightContent());
+
+        // Back: the screen below gets the stack's bar and the status bar style back.
+        QPointer<RQPhotoBrowser> guard(browser);
+        QTest::mouseClick(browser->backButton(), Qt::LeftButton);
+        EXPECT_EQ(screen.nav->count(), 1);
+        EXPECT_FALSE(screen.nav->isNavigationBarHidden());
+        EXPECT_FALSE(StatusBar::isLightContent());
+        EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
     }
 }

@@ -51,8 +51,8 @@ protected:
     }
     void TearDown() override
     {
-        server->stop();
         ImageLoader::shared().clearCaches();
+        server->stop();
     }
     QString web(const QString &name, const QImage &image)
     {
