@@ -146,6 +146,7 @@ TEST(PhotoBrowserPages, NoPagesAndTheRouteOpener)
     {
         // The route table's browser: URLs, the community settings, the index.
         StatusBar::setLightContent(false);
+        StatusBar::setHidden(false); // earlier screens may have left it hidden
         Screen screen;
         RQPhotoBrowser *browser = RQPhotoBrowser::browserForRoute(
             {{QStringLiteral("urls"),
