@@ -15,6 +15,7 @@
 #include "HVSettingsViewController.h"
 #include "HVUserDefaultsUtils.h"
 #include "IdleTimer.h"
+#include "ImageLoader.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
 #include "JNFirmTipsViewController.h"
@@ -26,6 +27,7 @@
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
+#include "RQPhotoBrowser.h"
 #include "ReachabilityMonitor.h"
 #include "Routes.h"
 #include "ShareService.h"
@@ -135,6 +137,8 @@ void HVAppDelegate::installRoutes()
     Routes::registerFactory(Route::CameraSettings, [](const QVariantMap &) { return new HVSettingsViewController(); });
     Routes::registerFactory(Route::FirmwareInfo, [](const QVariantMap &) { return new JNFirmTipsViewController(); });
     Routes::registerFactory(Route::MediaPlayer, [](const QVariantMap &) { return new MediaPlayer(); });
+    Routes::registerFactory(Route::PhotoBrowser,
+                            [](const QVariantMap &args) { return RQPhotoBrowser::browserForRoute(args); });
 }
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
@@ -143,6 +147,8 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
     installHooks();
     // Session start and stop empty the caches through the folder helper.
     CameraLinkHooks::setCacheCleanUp([] { HVFileUtilPlus::cleanCachesDirIfNeed(); });
+    // ... which also empties the web pictures the viewers and the square cached.
+    HVFileUtilPlus::setWebImageCacheClear([] { ImageLoader::shared().clearCaches(); });
     // Camera error events update the one settings store (card removed or inserted).
     CameraLinkHooks::setSettingsStore(
         [](const QString &name) { return HVManagerCenter::getValueWithPrama(name).toString(); },

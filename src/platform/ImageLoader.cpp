@@ -1,0 +1,458 @@
+#include "ImageLoader.h"
+
+#include "DiskCache.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QtMath>
+#include <utility>
+
+namespace {
+// Downloaded pictures stay on disk for a week, as the phone's image cache keeps them.
+constexpr qint64 kDiskTimeoutSeconds = 7 * 24 * 3600;
+constexpr int kTransferTimeoutMs = 30000;
+constexpr qint64 kDefaultMemoryBytes = 48 * 1024 * 1024;
+
+QString diskKey(const QUrl &url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QSize shownSize(const QWidget *view)
+{
+    const qreal ratio = view->devicePixelRatioF();
+    const QSize size = view->size();
+    if (size.isEmpty())
+        return QSize();
+    return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+}
+} // namespace
+
+ImageLoader &ImageLoader::shared()
+{
+    static ImageLoader *loader = new ImageLoader();
+    return *loader;
+}
+
+ImageLoader::ImageLoader(const QString &diskFolder, QObject *parent)
+    : QObject(parent), m_disk(std::make_unique<DiskCache>(diskFolder))
+{
+    // Two decoders keep a page turn and its neighbour busy without starving the
+    // rest of the machine.
+    m_pool.setMaxThreadCount(2);
+    m_memory.setMaxCost(kDefaultMemoryBytes);
+}
+
+ImageLoader::~ImageLoader()
+{
+    const QHash<quint64, Request> requests = std::exchange(m_requests, {});
+    for (const Request &request : requests) {
+        request.cancelled->store(true);
+        if (request.reply)
+            request.reply->abort();
+    }
+    m_pool.waitForDone();
+}
+
+QNetworkAccessManager *ImageLoader::network()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
+QString ImageLoader::cacheKey(const QUrl &url, const QSize &target)
+{
+    return diskKey(url) + QStringLiteral("@%1x%2").arg(target.width()).arg(target.height());
+}
+
+QSize ImageLoader::decodeSize(const QSize &sourceSize, qint64 dataBytes, const QSize &targetSize)
+{
+    if (sourceSize.isEmpty())
+        return sourceSize;
+    QSize size = sourceSize;
+    // Large pictures are drawn 640 wide; small ones keep their size.
+    if (dataBytes / 1024 > 1024 && size.width() > 640)
+        size = QSize(640, qMax(1, int(qRound64(double(sourceSize.height()) * 640 / sourceSize.width()))));
+    if (targetSize.isValid() && !targetSize.isEmpty() &&
+        (size.width() > targetSize.width() || size.height() > targetSize.height()))
+        size = size.scaled(targetSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return size;
+}
+
+QImage ImageLoader::decode(const QByteArray &data, const QSize &targetSize, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QSize stored = reader.size();
+    if (!stored.isValid()) {
+        if (error)
+            *error = reader.errorString();
+        return QImage();
+    }
+    // The target is in display orientation; the reader scales before it turns.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    QSize wanted = decodeSize(upright, data.size(), targetSize);
+    if (wanted != upright)
+        reader.setScaledSize(turned ? wanted.transposed() : wanted);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return QImage();
+    }
+    return image;
+}
+
+quint64 ImageLoader::load(const QUrl &url, QObject *owner, Completion completion, Progress progress,
+                          const Options &options)
+{
+    static std::atomic<quint64> nextTicket{1};
+    Waiter waiter;
+    waiter.ticket = nextTicket++;
+    waiter.owner = owner;
+    waiter.completion = std::move(completion);
+    waiter.progress = std::move(progress);
+
+    const QSize target = options.targetSize.isValid() ? options.targetSize : QSize();
+    const QString key = cacheKey(url, target);
+    const quint64 ticket = waiter.ticket;
+    const QImage cached = cachedImage(url, target);
+    if (!cached.isNull()) {
+        deliverLater(std::move(waiter), cached, QString());
+        return ticket;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !url.isLocalFile())) {
+        deliverLater(std::move(waiter), QImage(), QStringLiteral("unsupported URL"));
+        return ticket;
+    }
+    if (!options.retryFailed && m_failedUrls.contains(diskKey(url))) {
+        deliverLater(std::move(waiter), QImage(), QStringLiteral("failed before"));
+        return ticket;
+    }
+    if (const quint64 running = m_requestByKey.value(key)) {
+        m_requests[running].waiters.push_back(std::move(waiter));
+        m_requestByTicket.insert(ticket, running);
+        return ticket;
+    }
+    Request request;
+    request.id = m_nextId++;
+    request.key = key;
+    request.url = url;
+    request.target = target;
+    request.cancelled = std::make_shared<std::atomic_bool>(false);
+    request.waiters.push_back(std::move(waiter));
+    m_requestByKey.insert(key, request.id);
+    m_requestByTicket.insert(ticket, request.id);
+    Request &stored = m_requests[request.id] = std::move(request);
+    startRequest(stored);
+    return ticket;
+}
+
+void ImageLoader::startRequest(Request &request)
+{
+    const quint64 id = request.id;
+    const QUrl url = request.url;
+    const QSize target = request.target;
+    const auto cancelled = request.cancelled;
+    const qint64 maxBytes = m_maxBytes;
+    DiskCache *disk = m_disk.get();
+    QPointer<ImageLoader> self(this);
+    // Files and cached downloads are read and decoded here; a miss asks the
+    // main thread to fetch.
+    m_pool.start([=] {
+        if (cancelled->load())
+            return;
+        QByteArray data;
+        QString error;
+        bool fetch = false;
+        if (url.isLocalFile()) {
+            QFile file(url.toLocalFile());
+            if (!file.open(QIODevice::ReadOnly))
+                error = file.errorString();
+            else if (file.size() > maxBytes)
+                error = QStringLiteral("file too large");
+            else
+                data = file.readAll();
+        } else {
+            data = disk->dataForKey(diskKey(url));
+            fetch = data.isEmpty();
+        }
+        if (fetch) {
+            QMetaObject::invokeMethod(
+                self,
+                [self, id] {
+                    if (self)
+                        self->fetch(id);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        QImage image;
+        if (error.isEmpty() && !cancelled->load()) {
+            image = decode(data, target, &error);
+            if (image.isNull() && error.isEmpty())
+                error = QStringLiteral("not a picture");
+        }
+        QMetaObject::invokeMethod(
+            self,
+            [self, id, image, error] {
+                if (self)
+                    self->finish(id, image, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImageLoader::fetch(quint64 id)
+{
+    Request *request = requestById(id);
+    if (!request)
+        return;
+    QNetworkRequest httpRequest(request->url);
+    httpRequest.setTransferTimeout(kTransferTimeoutMs);
+    QNetworkReply *reply = network()->get(httpRequest);
+    request->reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, id, reply](qint64 received, qint64 total) {
+        Request *r = requestById(id);
+        if (!r || r->reply != reply)
+            return;
+        if (received > m_maxBytes || total > m_maxBytes) {
+            reply->abort();
+            return;
+        }
+        // Without a length from the server the total is a guess: say unknown.
+        if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+            total = -1;
+        const QList<Waiter> waiters = r->waiters;
+        for (const Waiter &w : waiters) {
+            if (w.progress && w.owner)
+                w.progress(received, total);
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, id, reply] {
+        reply->deleteLater();
+        Request *r = requestById(id);
+        if (!r || r->reply != reply)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status > 299))) {
+            const QString error = reply->error() == QNetworkReply::OperationCanceledError
+                                      ? QStringLiteral("download too large or cancelled")
+                                      : reply->errorString();
+            m_failedUrls.insert(diskKey(r->url));
+            finish(id, QImage(), error);
+            return;
+        }
+        const QByteArray data = reply->readAll();
+        const QUrl url = r->url;
+        const QSize target = r->target;
+        const auto cancelled = r->cancelled;
+        DiskCache *disk = m_disk.get();
+        QPointer<ImageLoader> self(this);
+        m_pool.start([=] {
+            QString error;
+            QImage image = decode(data, target, &error);
+            if (image.isNull() && error.isEmpty())
+                error = QStringLiteral("not a picture");
+            // Only pictures are kept; a page of text behind a picture URL is not.
+            if (!image.isNull())
+                disk->setDataForKey(data, diskKey(url), kDiskTimeoutSeconds);
+            if (cancelled->load())
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, id, image, error] {
+                    if (self)
+                        self->finish(id, image, error);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+ImageLoader::Request *ImageLoader::requestById(quint64 id)
+{
+    auto it = m_requests.find(id);
+    return it == m_requests.end() ? nullptr : &it.value();
+}
+
+void ImageLoader::finish(quint64 id, const QImage &image, const QString &error)
+{
+    auto it = m_requests.find(id);
+    if (it == m_requests.end())
+        return; // cancelled meanwhile
+    Request request = std::move(it.value());
+    m_requests.erase(it);
+    m_requestByKey.remove(request.key);
+    for (const Waiter &w : std::as_const(request.waiters))
+        m_requestByTicket.remove(w.ticket);
+    if (!image.isNull())
+        m_failedUrls.remove(diskKey(request.url));
+    // Downloads are kept in memory; a file is read again as cheaply, and its
+    // pictures are held only as long as their users hold them.
+    if (!image.isNull() && !request.url.isLocalFile()) {
+        QMutexLocker lock(&m_memoryMutex);
+        m_memory.insert(request.key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    }
+    for (const Waiter &w : std::as_const(request.waiters)) {
+        if (w.owner && w.completion)
+            w.completion(image, image.isNull() && error.isEmpty() ? QStringLiteral("no picture") : error);
+    }
+}
+
+void ImageLoader::deliverLater(Waiter waiter, const QImage &image, const QString &error)
+{
+    // Kept as pending so that a cancel before delivery still works.
+    m_pendingDeliveries.insert(waiter.ticket, waiter.owner.data());
+    QMetaObject::invokeMethod(
+        this,
+        [this, waiter = std::move(waiter), image, error] {
+            if (!m_pendingDeliveries.remove(waiter.ticket))
+                return;
+            if (waiter.owner && waiter.completion)
+                waiter.completion(image, error);
+        },
+        Qt::QueuedConnection);
+}
+
+void ImageLoader::cancel(quint64 ticket)
+{
+    if (m_pendingDeliveries.remove(ticket))
+        return;
+    auto it = m_requestByTicket.find(ticket);
+    if (it == m_requestByTicket.end())
+        return;
+    const quint64 id = it.value();
+    m_requestByTicket.erase(it);
+    Request *request = requestById(id);
+    if (!request)
+        return;
+    request->waiters.removeIf([ticket](const Waiter &w) { return w.ticket == ticket; });
+    if (!request->waiters.isEmpty())
+        return;
+    request->cancelled->store(true);
+    QPointer<QNetworkReply> reply = request->reply;
+    m_requestByKey.remove(request->key);
+    m_requests.remove(id);
+    if (reply)
+        reply->abort();
+}
+
+void ImageLoader::cancelAll(QObject *owner)
+{
+    QList<quint64> tickets;
+    for (auto it = m_pendingDeliveries.cbegin(); it != m_pendingDeliveries.cend(); ++it) {
+        if (it.value() == owner)
+            tickets.push_back(it.key());
+    }
+    for (const Request &request : std::as_const(m_requests)) {
+        for (const Waiter &w : request.waiters) {
+            if (w.owner == owner)
+                tickets.push_back(w.ticket);
+        }
+    }
+    for (quint64 ticket : std::as_const(tickets))
+        cancel(ticket);
+}
+
+QImage ImageLoader::cachedImage(const QUrl &url, const QSize &targetSize) const
+{
+    QMutexLocker lock(&m_memoryMutex);
+    const QImage *image = m_memory.object(cacheKey(url, targetSize.isValid() ? targetSize : QSize()));
+    return image ? *image : QImage();
+}
+
+void ImageLoader::setImage(QLabel *label, const QUrl &url, const QPixmap &placeholder)
+{
+    if (!label)
+        return;
+    ImageLoader &loader = shared();
+    loader.cancelAll(label);
+    Options options;
+    options.targetSize = shownSize(label);
+    const QImage cached = loader.cachedImage(url, options.targetSize);
+    if (!cached.isNull()) {
+        label->setPixmap(QPixmap::fromImage(cached));
+        return;
+    }
+    label->setPixmap(placeholder);
+    QPointer<QLabel> guard(label);
+    loader.load(
+        url, label,
+        [guard](const QImage &image, const QString &) {
+            if (guard && !image.isNull())
+                guard->setPixmap(QPixmap::fromImage(image));
+        },
+        {}, options);
+}
+
+void ImageLoader::setImage(QAbstractButton *button, const QUrl &url, const QPixmap &placeholder)
+{
+    if (!button)
+        return;
+    ImageLoader &loader = shared();
+    loader.cancelAll(button);
+    Options options;
+    options.targetSize = shownSize(button);
+    const QImage cached = loader.cachedImage(url, options.targetSize);
+    if (!cached.isNull()) {
+        button->setIcon(QIcon(QPixmap::fromImage(cached)));
+        return;
+    }
+    button->setIcon(placeholder.isNull() ? QIcon() : QIcon(placeholder));
+    QPointer<QAbstractButton> guard(button);
+    loader.load(
+        url, button,
+        [guard](const QImage &image, const QString &) {
+            if (guard && !image.isNull())
+                guard->setIcon(QIcon(QPixmap::fromImage(image)));
+        },
+        {}, options);
+}
+
+void ImageLoader::clearMemory()
+{
+    QMutexLocker lock(&m_memoryMutex);
+    m_memory.clear();
+}
+
+void ImageLoader::clearDisk()
+{
+    m_disk->clear();
+}
+
+void ImageLoader::clearCaches()
+{
+    clearMemory();
+    clearDisk();
+    // Kept-alive connections go too (their servers may be gone); the network
+    // lives on the loader's thread.
+    auto dropConnections = [this] {
+        if (m_network)
+            m_network->clearConnectionCache();
+    };
+    if (QThread::currentThread() == thread())
+        dropConnections();
+    else
+        QMetaObject::invokeMethod(this, dropConnections, Qt::QueuedConnection);
+}
+
+void ImageLoader::setMemoryLimit(qint64 bytes)
+{
+    QMutexLocker lock(&m_memoryMutex);
+    m_memory.setMaxCost(qMax<qint64>(0, bytes));
+}
