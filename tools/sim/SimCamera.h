@@ -28,6 +28,10 @@ public:
 
 private:
     void script();
+    // The settings screens: the remaining settings, set (message 2) with the
+    // factory reset, the viewfinder stop, card space (5) and format (4).
+    void scriptSettingsScreens();
+    qint64 cardUsedKb() const;
     QByteArray listing(const QString &cameraPath) const;
     // The card file of a camera path, or empty when it is outside the card or missing.
     QString localPath(const QString &cameraPath) const;
@@ -49,4 +53,5 @@ private:
     QTimer *m_timelapse = nullptr;
     qint64 m_recordStartMs = 0;
     int m_newFiles = 0;
+    QList<QPair<QString, QString>> m_factorySettings;
 };

@@ -6,6 +6,15 @@
 #include <QString>
 #include <functional>
 
+// The notifications of a setting change: the settings list posts the first two
+// (object nil) from the camera's state, the client posts the third once it has
+// queued a factory reset.
+namespace SettingNotification {
+inline const QString Idle = QStringLiteral("IDLE_NOTIFICATION");
+inline const QString Viewfinder = QStringLiteral("VF_NOTIFICATION");
+inline const QString RestoreFactory = QStringLiteral("restore_factory_settings");
+} // namespace SettingNotification
+
 // Carries one setting change from the settings list to the camera. The camera
 // takes a change only while idle: the client asks for "app_status" first, and
 // the settings list answers with "IDLE_NOTIFICATION" (send now) or
