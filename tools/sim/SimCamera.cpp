@@ -343,6 +343,7 @@ void SimCamera::scriptSettingsScreens()
                 QFile::remove(entry.absoluteFilePath());
         }
         card.mkpath(QStringLiteral("DCIM/100MEDIA"));
+        m_unlistedKb = 0;
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 4}});
     });
 }
@@ -355,7 +356,7 @@ qint64 SimCamera::cardUsedKb() const
         it.next();
         bytes += it.fileInfo().size();
     }
-    return bytes / 1024;
+    return bytes / 1024 + m_unlistedKb;
 }
 
 QString SimCamera::setting(const QString &name) const

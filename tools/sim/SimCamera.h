@@ -31,6 +31,7 @@ private:
     // The settings screens: the remaining settings, set (message 2) with the
     // factory reset, the viewfinder stop, card space (5) and format (4).
     void scriptSettingsScreens();
+    // What the card's files and m_unlistedKb take.
     qint64 cardUsedKb() const;
     QByteArray listing(const QString &cameraPath) const;
     // The card file of a camera path, or empty when it is outside the card or missing.
@@ -54,4 +55,7 @@ private:
     qint64 m_recordStartMs = 0;
     int m_newFiles = 0;
     QList<QPair<QString, QString>> m_factorySettings;
+    // Space taken by what the card held before (not listed), so the space bar
+    // shows something until the card is formatted.
+    qint64 m_unlistedKb = 12000000;
 };

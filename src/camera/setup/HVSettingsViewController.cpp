@@ -50,7 +50,6 @@ void HVSettingsViewController::viewDidLoad()
     m_settings = HVSettingManager::sharedSettingManager()->arrSetings();
 
     scrolleView()->setGeometry(0, 0, MainScreen::width(), MainScreen::height());
-    scrolleView()->setEnabled(true);
     m_tableViewSetting = new HVSettingsTableView(scrolleView());
     m_tableViewSetting->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
     m_tableViewSetting->setDataSource(this);
