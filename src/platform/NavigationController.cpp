@@ -66,7 +66,10 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
     m_stackWidget = new QStackedWidget(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_stackWidget, 1);
-    connect(m_bar, &NavigationBar::backClicked, this, [this] { popViewControllerAnimated(true); });
+    connect(m_bar, &NavigationBar::backClicked, this, [this] {
+        if (ViewController *top = topViewController())
+            top->navigationBackPressed();
+    });
     if (root)
         pushViewController(root, false);
 }

@@ -1,5 +1,7 @@
 #include "ViewController.h"
 
+#include "NavigationController.h"
+
 ViewController::ViewController(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, true);
@@ -21,4 +23,10 @@ void ViewController::loadViewIfNeeded()
         return;
     m_loaded = true;
     viewDidLoad();
+}
+
+void ViewController::navigationBackPressed()
+{
+    if (m_navigationController)
+        m_navigationController->popViewControllerAnimated(true);
 }

@@ -31,6 +31,10 @@ public:
     virtual void viewWillDisappear(bool animated) {}
     virtual void viewDidDisappear(bool animated) {}
 
+    // The bar's back button while this screen is on top: pops it. A screen with
+    // its own back action (a custom left bar button) replaces this.
+    virtual void navigationBackPressed();
+
 Q_SIGNALS:
     void titleChanged(const QString &title);
 

@@ -19,7 +19,7 @@ HVHomeClient::HVHomeClient()
         moveToThread(app->thread());
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, SettingNotification::Idle, [this](const Notification &) { idleNotification(); });
-    center.addObserver(this, SettingNotification::Vf, [this](const Notification &) { vfNotification(); });
+    center.addObserver(this, SettingNotification::Viewfinder, [this](const Notification &) { vfNotification(); });
 }
 
 void HVHomeClient::vfNotification()

@@ -37,15 +37,15 @@ protected:
 TEST_F(HomeClient, StopsTheViewfinderOnTheViewfinderReportAndIgnoresIdle)
 {
     const int idleObservers = NotificationCenter::defaultCenter().observerCount(SettingNotification::Idle);
-    const int vfObservers = NotificationCenter::defaultCenter().observerCount(SettingNotification::Vf);
+    const int vfObservers = NotificationCenter::defaultCenter().observerCount(SettingNotification::Viewfinder);
     HVHomeClient *client = HVHomeClient::sharedHomeClient();
     EXPECT_EQ(HVHomeClient::sharedHomeClient(), client);
     // Observers are registered once, by the first request.
     EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(SettingNotification::Idle), idleObservers + 1);
-    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(SettingNotification::Vf), vfObservers + 1);
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(SettingNotification::Viewfinder), vfObservers + 1);
 
     post(SettingNotification::Idle);
-    post(SettingNotification::Vf);
+    post(SettingNotification::Viewfinder);
     ASSERT_TRUE(camera.waitForCommand(260));
     const QJsonObject sent = camera.commands().constFirst();
     EXPECT_EQ(sent.value("msg_id").toInt(), 260);
@@ -61,7 +61,7 @@ TEST_F(HomeClient, WithTheLiveClientOneViewfinderReportStopsItTwice)
 {
     HVSettingClient::sharedSettingClient()->setSetting(nullptr);
     HVHomeClient::sharedHomeClient();
-    post(SettingNotification::Vf);
+    post(SettingNotification::Viewfinder);
     ASSERT_TRUE(camera.waitForCommand(260, 5000, 2));
     EXPECT_EQ(camera.commandIds(), (QList<int>{260, 260}));
 }

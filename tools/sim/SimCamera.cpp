@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -52,6 +53,7 @@ bool SimCamera::start()
 {
     makeCard();
     script();
+    scriptSettingsScreens();
     return m_camera.start() && m_http->start();
 }
 
@@ -133,14 +135,6 @@ void SimCamera::script()
         }
         return compact(QJsonObject{{"rval", -9}, {"msg_id", 1}});
     });
-    m_camera.setResponder(2, [this](const QJsonObject &c) {
-        const QString type = c.value(QStringLiteral("type")).toString();
-        for (auto &kv : m_settings) {
-            if (kv.first == type)
-                kv.second = c.value(QStringLiteral("param")).toVariant().toString();
-        }
-        return compact(QJsonObject{{"rval", 0}, {"msg_id", 2}, {"type", type}});
-    });
     m_camera.setResponder(1283, [this](const QJsonObject &c) {
         m_cwd = c.value(QStringLiteral("param")).toString();
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 1283}, {"pwd", m_cwd}});
@@ -151,6 +145,7 @@ void SimCamera::script()
     });
     m_camera.setResponder(259, [this](const QJsonObject &) {
         // The viewfinder restarts: the camera says so with an event after its reply.
+        setSetting(QStringLiteral("app_status"), QStringLiteral("vf"));
         QTimer::singleShot(200, this, [this] { m_camera.sendEvent(QStringLiteral("vf_start")); });
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 259}});
     });
@@ -234,9 +229,6 @@ void SimCamera::script()
             setSetting(QStringLiteral("burst_capture_number"), value);
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777228}});
     });
-    m_camera.setResponder(5, [](const QJsonObject &) {
-        return compact(QJsonObject{{"rval", 0}, {"msg_id", 5}, {"type", "total"}, {"param", 31166976}});
-    });
     m_camera.setResponder(13, [](const QJsonObject &) {
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 13}, {"type", "battery"}, {"param", "85"}});
     });
@@ -278,6 +270,93 @@ void SimCamera::script()
         const int duration = int(std::ceil(out.trimmed().toDouble()));
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 1026}, {"duration", duration}});
     });
+}
+
+void SimCamera::scriptSettingsScreens()
+{
+    // Every setting the settings list shows, so each row has a value.
+    const QList<QPair<QString, QString>> more = {
+        {"video_stamp", "off"},
+        {"meter_mode", "center"},
+        {"capture_default_mode", "precise quality"},
+        {"system_default_mode", "record"},
+        {"photo_stamp", "off"},
+        {"auto_low_light", "on"},
+        {"support_auto_low_light", "on"},
+        {"loop_record", "off"},
+        {"warp_enable", "on"},
+        {"start_wifi_while_booted", "on"},
+        {"video_output_dev_type", "off"},
+        {"buzzer_volume", "high"},
+        {"led_mode", "all enable"},
+        {"auto_power_off", "off"},
+        {"buzzer_ring", "off"},
+        {"restore_factory_settings", "on"},
+        {"wifi_password", "1234567890"},
+    };
+    for (const auto &kv : more) {
+        if (setting(kv.first).isNull())
+            setSetting(kv.first, kv.second);
+    }
+    m_factorySettings = m_settings;
+
+    // Keeps what it is told; a factory reset brings back the first values
+    // (the clock and the Wi-Fi the user set stay).
+    m_camera.setResponder(2, [this](const QJsonObject &c) {
+        const QString type = c.value(QStringLiteral("type")).toString();
+        const QString value = c.value(QStringLiteral("param")).toVariant().toString();
+        if (type == QLatin1String("restore_factory_settings")) {
+            const QString clock = setting(QStringLiteral("camera_clock"));
+            const QString ssid = setting(QStringLiteral("wifi_ssid"));
+            const QString password = setting(QStringLiteral("wifi_password"));
+            const QString status = setting(QStringLiteral("app_status"));
+            m_settings = m_factorySettings;
+            setSetting(QStringLiteral("camera_clock"), clock);
+            setSetting(QStringLiteral("wifi_ssid"), ssid);
+            setSetting(QStringLiteral("wifi_password"), password);
+            setSetting(QStringLiteral("app_status"), status);
+        } else if (!type.isEmpty() && type != QLatin1String("app_status")) {
+            setSetting(type, value);
+        }
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 2}, {"type", type}});
+    });
+    // The viewfinder stops: the camera is idle and says so with an event after its reply.
+    m_camera.setResponder(260, [this](const QJsonObject &) {
+        setSetting(QStringLiteral("app_status"), QStringLiteral("idle"));
+        QTimer::singleShot(100, this, [this] { m_camera.sendEvent(QStringLiteral("vf_stop")); });
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 260}});
+    });
+    // Card space in kilobytes: a 32 GB card less what its files take.
+    m_camera.setResponder(5, [this](const QJsonObject &c) {
+        const QString type = c.value(QStringLiteral("type")).toString();
+        const qint64 total = 31166976;
+        const qint64 value = type == QLatin1String("free") ? qMax<qint64>(0, total - cardUsedKb()) : total;
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 5}, {"type", type}, {"param", value}});
+    });
+    // Format: the card is emptied down to its media folder.
+    m_camera.setResponder(4, [this](const QJsonObject &) {
+        QDir card(m_root);
+        for (const QFileInfo &entry : card.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+        card.mkpath(QStringLiteral("DCIM/100MEDIA"));
+        m_unlistedKb = 0;
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 4}});
+    });
+}
+
+qint64 SimCamera::cardUsedKb() const
+{
+    qint64 bytes = 0;
+    QDirIterator it(m_root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes / 1024 + m_unlistedKb;
 }
 
 QString SimCamera::setting(const QString &name) const

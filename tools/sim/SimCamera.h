@@ -28,6 +28,11 @@ public:
 
 private:
     void script();
+    // The settings screens: the remaining settings, set (message 2) with the
+    // factory reset, the viewfinder stop, card space (5) and format (4).
+    void scriptSettingsScreens();
+    // What the card's files and m_unlistedKb take.
+    qint64 cardUsedKb() const;
     QByteArray listing(const QString &cameraPath) const;
     // The card file of a camera path, or empty when it is outside the card or missing.
     QString localPath(const QString &cameraPath) const;
@@ -49,4 +54,8 @@ private:
     QTimer *m_timelapse = nullptr;
     qint64 m_recordStartMs = 0;
     int m_newFiles = 0;
+    QList<QPair<QString, QString>> m_factorySettings;
+    // Space taken by what the card held before (not listed), so the space bar
+    // shows something until the card is formatted.
+    qint64 m_unlistedKb = 12000000;
 };

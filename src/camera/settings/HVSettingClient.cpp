@@ -19,7 +19,7 @@ HVSettingClient::HVSettingClient()
         moveToThread(app->thread());
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, SettingNotification::Idle, [this](const Notification &) { idleNotification(); });
-    center.addObserver(this, SettingNotification::Vf, [this](const Notification &) { vfNotification(); });
+    center.addObserver(this, SettingNotification::Viewfinder, [this](const Notification &) { vfNotification(); });
 }
 
 void HVSettingClient::setSettingCommandWithSetting(const HVSetting::Ptr &setting)
@@ -42,7 +42,7 @@ void HVSettingClient::idleNotification()
     m_setting->notSent = false;
     HVSendCommandHandler::setSettingWithTypeParam(m_setting->param, m_setting->value);
     if (m_setting->param == QLatin1String("restore_factory_settings"))
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("restore_factory_settings"));
+        NotificationCenter::defaultCenter().postNotificationName(SettingNotification::RestoreFactory);
 }
 
 void HVSettingClient::vfNotification()

@@ -6,10 +6,13 @@
 #include <QString>
 #include <functional>
 
-// The settings list's reports of the camera's state before a setting change.
+// The notifications of a setting change: the settings list posts the first two
+// (object nil) from the camera's state, the client posts the third once it has
+// queued a factory reset.
 namespace SettingNotification {
 inline const QString Idle = QStringLiteral("IDLE_NOTIFICATION");
-inline const QString Vf = QStringLiteral("VF_NOTIFICATION");
+inline const QString Viewfinder = QStringLiteral("VF_NOTIFICATION");
+inline const QString RestoreFactory = QStringLiteral("restore_factory_settings");
 } // namespace SettingNotification
 
 // Carries one setting change from the settings list to the camera. The camera
