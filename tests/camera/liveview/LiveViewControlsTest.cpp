@@ -95,6 +95,8 @@ class LiveViewControls : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The screen's timers wait for the test to move time; sockets run as they come.
+        clock = std::make_unique<ManualClock>();
         serve = KDSocketServe::sharedSocketServe();
         serve->reset();
 
@@ -123,13 +125,14 @@ protected:
         serve->reset();
         StatusBar::setHidden(false);
         MainScreen::reset();
+        clock.reset();
     }
 
     HVCameraViewController *pushLive()
     {
         auto *live = new HVCameraViewController();
         nav->pushViewController(live, false);
-        spinFor(HVCameraViewController::kLayoutWaitMs + 150);
+        clock->advance(HVCameraViewController::kLayoutWaitMs);
         // Let the appearance's queries (1, 13) be answered before a test counts commands.
         if (!waitUntil([&] { return serve->queue().count() == 0 && serve->continuance(); }, 2000))
             qWarning() << "in flight" << (serve->dObject() ? serve->dObject()->msg_id() : -1) << serve->queue().count()
@@ -161,6 +164,7 @@ protected:
 
     KDSocketServe *serve = nullptr;
     FakeCamera camera;
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<Window> window;
     JNFatherNavigationController *nav = nullptr;
 };
@@ -175,7 +179,7 @@ TEST_F(LiveViewControls, RecordShutterSendsStartAndStopOnceAndIgnoresSecondPress
     live->startPhotoOrRecord(); // volume key before the camera answered
     press(live, HVCameraBottomView::kShutterTag);
     ASSERT_TRUE(camera.waitForCommand(513));
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(513), 1);
     EXPECT_EQ(live->cameraStatus(), 1);
     EXPECT_FALSE(live->cameraBottomView()->buttonOperation()->isEnabled());
@@ -202,7 +206,7 @@ TEST_F(LiveViewControls, RecordShutterDuringACaptureOnlySaysTakingPhoto)
         EXPECT_EQ(HUD::HUDForView(live->cameraPlayView()), nullptr) << status;
         EXPECT_TRUE(live->cameraPlayView()->playView()->snapshotImage().isNull()) << status;
     }
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(513) + camera.countOf(514), 0);
 }
 
@@ -255,7 +259,7 @@ TEST_F(LiveViewControls, PhotoShutterSendsEachModesTextAndStoresItsParameter)
         live->startPhotoOrRecord();
         ASSERT_TRUE(camera.waitForCommand(16777220)) << c.mode;
         live->startPhotoOrRecord(); // pending: nothing more
-        spinFor(100);
+        ASSERT_TRUE(waitForQueuedCommands(camera));
         EXPECT_EQ(paramsOf(16777220), QStringList{c.wire});
         EXPECT_EQ(live->cameraStatus(), 5);
         EXPECT_EQ(HVManagerCenter::getValueWithPrama("capture_mode").toString(), c.mode);
@@ -455,8 +459,10 @@ TEST_F(LiveViewControls, MenuAndStripSendTheModeAndApplyItOnlyOnSuccess)
     live->setCameraStatus(HVCameraViewController::StatusTimelapse);
     live->cameraBottomViewResultSelectWithButton(live->cameraBottomView(), QString(), options[0]);
     EXPECT_TRUE(hintShown(localized("Taking Photo")));
-    spinFor(100);
+    // The unanswered capture-mode command holds the link's queue: a new one would wait there.
     EXPECT_EQ(camera.countOf(16777228), 0);
+    for (const HVSendObjectPtr &o : serve->queue().queue())
+        EXPECT_NE(o->msg_id(), 16777228);
 }
 
 TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater)
@@ -467,8 +473,10 @@ TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater
     QTest::mouseClick(segment->segmentButton(1), Qt::LeftButton);
     ASSERT_TRUE(camera.waitForCommand(2));
     EXPECT_EQ(paramsOf(2), QStringList{"capture"});
+    clock->advance(HVCameraViewController::kLayoutWaitMs - 1);
     EXPECT_EQ(live->currentMode(), 0u) << "the layout waits 0.3 s";
-    ASSERT_TRUE(waitUntil([&] { return live->currentMode() == 2u; }));
+    clock->advance(1);
+    EXPECT_EQ(live->currentMode(), 2u);
     EXPECT_EQ(live->scrolleView()->value(), 1);
     ASSERT_TRUE(waitUntil([&] { return HVManagerCenter::getValueWithPrama("system_mode").toString() == "capture"; }));
 
@@ -479,7 +487,7 @@ TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater
     ASSERT_TRUE(camera.waitForCommand(2));
     EXPECT_EQ(paramsOf(2), QStringList{"record"});
     ASSERT_TRUE(waitUntil([&] { return hintShown(localized("camera_main_set_model_defeat")); }));
-    spinFor(HVCameraViewController::kLayoutWaitMs + 100);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
     // The late layout change of the swipe comes after the refusal; the store still says capture.
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("system_mode").toString(), "capture");
 
@@ -490,7 +498,7 @@ TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater
     QTest::mouseClick(segment->segmentButton(1), Qt::LeftButton);
     EXPECT_EQ(segment->selectedSegmentIndex(), 0);
     EXPECT_TRUE(hintShown(localized("Camera Recording")));
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(2), 0);
     live->setCameraStatus(HVCameraViewController::StatusIdle);
 }
@@ -637,7 +645,7 @@ TEST_F(LiveViewControls, FirmwarePromptsFollowTheDecisionTable)
         HVLeadImgView::shareLeadImgView()->addLeadImageViewWithImage("lead_image_photo_6");
         HVCameraViewController *live = pushLive();
         ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
-        spinFor(20);
+        QCoreApplication::processEvents();
         const QList<AlertView *> alerts = AlertView::visibleAlerts();
         if (QString(c.expected).isEmpty()) {
             EXPECT_TRUE(alerts.isEmpty()) << c.sw;
@@ -657,7 +665,7 @@ TEST_F(LiveViewControls, FirmwarePromptsFollowTheDecisionTable)
             nav->pushViewController(new ViewController(), false);
             nav->popViewControllerAnimated(false);
             ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
-            spinFor(20);
+            QCoreApplication::processEvents();
             EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
         }
         AlertView::dismissAll();
@@ -704,6 +712,6 @@ TEST_F(LiveViewControls, FirmwareBatteryRuleAndLeavingThroughThePrompts)
     nav->pushViewController(live, false);
     nav->pushViewController(new ViewController(), false);
     ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
-    spinFor(50);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }

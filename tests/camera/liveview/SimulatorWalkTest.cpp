@@ -1,15 +1,18 @@
 #include "CameraLinkHooks.h"
 #include "CaptiveNetwork.h"
+#include "Clock.h"
 #include "EaglUIView.h"
 #include "HVCameraBottomView.h"
 #include "HVCameraPlayView.h"
 #include "HVCameraViewController.h"
+#include "HVConnecViewController.h"
 #include "HVManagerCenter.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
+#include "MainThread.h"
 #include "TestEnv.h"
 #include "Window.h"
 
@@ -32,7 +35,8 @@ TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture
     QProcess process;
     process.start(sim, {"--card", testHome() + "/card", "--env-file", envFile});
     ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 10000));
+    // The first start makes the card (ffmpeg): slow on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 60000));
     QFile file(envFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = qgetenv("ZORVIK_LIVE_URL");
@@ -51,15 +55,25 @@ TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture
         return QList<CaptiveNetwork::Interface>{{QStringLiteral("wlan0"), QVariantMap{{"SSID", "Q47_SIM"}}}};
     });
     {
+        // The app's timers (the connect screen's push, the layout waits, the
+        // record-time poll) run on the test's clock; the simulator, in its own
+        // process, and the live picture run in real time.
+        ManualClock clock;
         Window window;
         auto *square = new JNSquareController();
         auto *nav = new JNFatherNavigationController(square);
         window.setRootViewController(nav);
         window.show();
         QTest::mouseClick(square->cameraButton(), Qt::LeftButton);
-        HVCameraViewController *live = nullptr;
-        ASSERT_TRUE(
-            waitUntil([&] { return (live = qobject_cast<HVCameraViewController *>(nav->topViewController())); }, 8000));
+        auto *connect = qobject_cast<HVConnecViewController *>(nav->topViewController());
+        ASSERT_NE(connect, nullptr);
+        ASSERT_TRUE(waitUntil(
+            [&] { return Delayed::isPending(connect, QString::fromLatin1(HVConnecViewController::kGoMainKey)); },
+            15000));
+        clock.advance(HVConnecViewController::kPushDelayMs);
+        auto *live = qobject_cast<HVCameraViewController *>(nav->topViewController());
+        ASSERT_NE(live, nullptr);
+        clock.advance(HVCameraViewController::kLayoutWaitMs);
         ASSERT_TRUE(waitUntil([&] { return live->mediaPlayer()->framesShown() > 10; }, 20000));
         const QImage a = live->cameraPlayView()->playView()->currentFrame();
         const quint64 shown = live->mediaPlayer()->framesShown();
@@ -78,23 +92,32 @@ TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture
             before = album->normalImage();
             return changed;
         };
-        live->startPhotoOrRecord();
+        QTest::mouseClick(live->cameraBottomView()->buttonOperation(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return live->cameraStatus() == 2; }, 5000));
-        spinFor(1500);
-        live->startPhotoOrRecord();
+        // The camera tells its own record time at the first tick of the poll.
+        clock.advance(HVCameraViewController::kRecordPollMs);
+        ASSERT_TRUE(waitUntil([&] { return live->recordClockFromCamera(); }, 5000));
+        QTest::mouseClick(live->cameraBottomView()->buttonOperation(), Qt::LeftButton);
         ASSERT_TRUE(albumChanged()) << "the clip's key frame";
         QTest::mouseClick(live->cameraView()->segment()->segmentButton(1), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return live->currentMode() == 2u; }, 5000));
+        clock.advance(HVCameraViewController::kLayoutWaitMs);
+        ASSERT_EQ(live->currentMode(), 2u);
         for (int mode = 0; mode < 4; ++mode) {
-            live->cameraBottomViewButtonIndex(live->cameraBottomView(), HVCameraBottomView::kCaptureTag);
+            QTest::mouseClick(live->cameraBottomView()->buttonCapture(), Qt::LeftButton);
             ASSERT_TRUE(waitUntil([&] { return live->menuView() && live->menuView()->isOpen(); }));
             QTest::mouseClick(live->menuView()->itemButton(mode), Qt::LeftButton);
-            ASSERT_TRUE(waitUntil([&] { return live->currentPhotoMode() == unsigned(mode); }, 5000)) << mode;
-            live->startPhotoOrRecord();
+            // The shutter takes taps again once the camera has accepted the mode.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return live->currentPhotoMode() == unsigned(mode) &&
+                           live->cameraBottomView()->buttonOperation()->isEnabled();
+                },
+                5000))
+                << mode;
+            QTest::mouseClick(live->cameraBottomView()->buttonOperation(), Qt::LeftButton);
             if (mode == 1) {
                 ASSERT_TRUE(waitUntil([&] { return live->cameraStatus() == 4; }, 5000));
-                spinFor(1200);
-                live->startPhotoOrRecord(); // stops the timelapse
+                QTest::mouseClick(live->cameraBottomView()->buttonOperation(), Qt::LeftButton); // stops the timelapse
             }
             ASSERT_TRUE(albumChanged()) << "photo mode " << mode;
         }
