@@ -17,9 +17,13 @@ class SimCamera : public QObject
 public:
     explicit SimCamera(const QString &root, QObject *parent = nullptr);
     bool start();
+    // The ports start() listens on (0: any free port, the default).
+    void setPorts(quint16 commandPort, quint16 dataPort, quint16 httpPort);
     FakeCamera &camera() { return m_camera; }
     HttpFileServer &http() { return *m_http; }
     QString cardRoot() const { return m_root; }
+    // The network the camera's Wi-Fi has (its "wifi_ssid" setting).
+    QString wifiSsid() const { return setting(QStringLiteral("wifi_ssid")); }
 
     // Fills the card when it is empty (photos drawn with Qt, videos made with ffmpeg).
     void makeCard();
@@ -40,6 +44,9 @@ private:
     // when ffmpeg is missing.
     QString addVideo();
     void finishTimelapse();
+    // "vf_start" shortly after a recording, a photo or a timelapse ends.
+    void viewfinderBackAfterCapture();
+    static constexpr int kViewfinderRestartMs = 300;
 
     QString m_root;
     FakeCamera m_camera;
@@ -49,4 +56,7 @@ private:
     QTimer *m_timelapse = nullptr;
     qint64 m_recordStartMs = 0;
     int m_newFiles = 0;
+    quint16 m_commandPort = 0;
+    quint16 m_dataPort = 0;
+    quint16 m_httpPort = 0;
 };

@@ -60,18 +60,6 @@ bool hintShown(const QString &text)
     return false;
 }
 
-// The vertical offset of the shown hint with this text; -1 when none shows.
-int hintOffset(const QString &text)
-{
-    QWidget *window = ViewControllerHUD::hintWindow();
-    if (!window)
-        return -1;
-    for (HUD *hud : window->findChildren<HUD *>())
-        if (hud->text() == text && !hud->isHiding())
-            return hud->yOffset();
-    return -1;
-}
-
 QVariantMap settings()
 {
     return {{"app_status", "vf"},
@@ -210,32 +198,72 @@ TEST_F(LiveViewControls, RecordShutterDuringACaptureOnlySaysTakingPhoto)
     EXPECT_EQ(camera.countOf(513) + camera.countOf(514), 0);
 }
 
-TEST_F(LiveViewControls, BusyAndRefusalHintsSitWhereEveryScreensHintsDoProgressHintsLower)
+TEST_F(LiveViewControls, HintsSitOverThePictureAndNeverCoverTheControls)
 {
     HVCameraViewController *live = pushLive();
-    const int plain = ViewControllerHUD::hintYOffset();
-    ASSERT_NE(plain, HVCameraViewController::kHintOffset);
+    HVCameraBottomView *bar = live->cameraBottomView();
+    // Every control of both bars, in window coordinates.
+    const auto controls = [&] {
+        QList<QPair<QString, QRect>> out;
+        QList<QWidget *> widgets{bar->buttonOperation(),
+                                 bar->buttonFileManager(),
+                                 bar->buttonCapture(),
+                                 live->cameraView()->segment(),
+                                 live->cameraView()->buttonWithTag(HVCameraView::kBackTag),
+                                 live->cameraView()->buttonWithTag(HVCameraView::kSettingTag)};
+        for (QPushButton *option : bar->optionButtons())
+            widgets << option;
+        for (QWidget *w : widgets)
+            if (w->isVisible())
+                out.append({w->objectName(), QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size())});
+        return out;
+    };
+    const auto checkHint = [&](const QString &text) {
+        SCOPED_TRACE(text.toStdString());
+        HUD *hint = nullptr;
+        for (HUD *hud : ViewControllerHUD::hintWindow()->findChildren<HUD *>())
+            if (hud->text() == text && !hud->isHiding())
+                hint = hud;
+        ASSERT_NE(hint, nullptr);
+        const QRect box = hint->boxRect().translated(hint->mapTo(window.get(), QPoint(0, 0)));
+        const QRect picture(live->cameraPlayView()->mapTo(window.get(), QPoint(0, 0)), live->cameraPlayView()->size());
+        EXPECT_TRUE(picture.contains(box)) << "over the picture";
+        for (const auto &control : controls())
+            EXPECT_FALSE(box.intersects(control.second)) << control.first.toStdString();
+    };
 
+    // Record layout: the shutter during a capture, the settings button while recording.
     live->setCameraStatus(HVCameraViewController::StatusPhoto);
-    live->startPhotoOrRecord();
-    EXPECT_EQ(hintOffset(localized("Taking Photo")), plain);
+    QTest::mouseClick(bar->buttonOperation(), Qt::LeftButton);
+    checkHint(localized("Taking Photo"));
     live->setCameraStatus(HVCameraViewController::StatusRecording);
-    live->cameraViewButtonIndex(live->cameraView(), HVCameraView::kSettingTag);
-    EXPECT_EQ(hintOffset(localized("Camera Recording")), plain);
-    HVManagerCenter::setValueForKey("off", "piv_enable");
-    press(live, HVCameraBottomView::kCaptureTag);
-    EXPECT_EQ(hintOffset(localized("Resolution not support Capture")), plain);
-    live->socketServeFail(serve, {{"msg_id", 16777228}, {"rval", -1}});
-    EXPECT_EQ(hintOffset(localized("SettingFailed")), plain);
-    live->socketServeFail(serve, {{"msg_id", 2}, {"rval", -1}});
-    EXPECT_EQ(hintOffset(localized("camera_main_set_model_defeat")), plain);
+    QTest::mouseClick(live->cameraView()->buttonWithTag(HVCameraView::kSettingTag), Qt::LeftButton);
+    checkHint(localized("Camera Recording"));
 
-    // The capture's own progress hints keep their lower place.
+    // A photo taken while recording: the camera's two-line hint.
+    camera.setResponder(16777227, [this](const QJsonObject &) {
+        QTimer::singleShot(0, &camera, [this] { camera.sendEvent("piv_complete"); });
+        return QByteArray(R"({"rval":0,"msg_id":16777227})");
+    });
+    QTest::mouseClick(bar->buttonCapture(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return hintShown(localized("camera_main_piv_complete")); }));
+    checkHint(localized("camera_main_piv_complete"));
+    saveScreenshot(window.get(), "live_view_hint_over_picture");
+    HVManagerCenter::setValueForKey("off", "piv_enable");
+    QTest::mouseClick(bar->buttonCapture(), Qt::LeftButton);
+    checkHint(localized("Resolution not support Capture"));
     live->setCameraStatus(HVCameraViewController::StatusIdle);
-    live->startRecordUI();
-    EXPECT_EQ(hintOffset(localized("start_video_record")), HVCameraViewController::kHintOffset);
-    live->stopRecordUI();
-    EXPECT_EQ(hintOffset(localized("video_record_complete")), HVCameraViewController::kHintOffset);
+
+    // Photo layout, with the option strip: the photo-mode button during a capture, a refused mode.
+    HVManagerCenter::setValueForKey("precise quality cont.", "capture_mode");
+    live->setPhotoType();
+    live->setCameraType(1);
+    live->setCameraStatus(HVCameraViewController::StatusPhoto);
+    QTest::mouseClick(bar->buttonCapture(), Qt::LeftButton);
+    checkHint(localized("Taking Photo"));
+    live->socketServeFail(serve, {{"msg_id", 16777228}, {"rval", -1}});
+    checkHint(localized("SettingFailed"));
+    saveScreenshot(window.get(), "live_view_hint_photo_layout");
 }
 
 TEST_F(LiveViewControls, PhotoShutterSendsEachModesTextAndStoresItsParameter)

@@ -445,6 +445,7 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
         camera.clearRecords();
         HVManagerCenter::setValueForKey("on", "precise_cont_capturing");
         event(c.type, c.path);
+        EXPECT_TRUE(hintShown(localized("Photo Success")));
         EXPECT_EQ(live->cameraStatus(), 0);
         EXPECT_EQ(live->currentRecord(), 6);
         EXPECT_TRUE(live->scrolleView()->isTouch());
@@ -457,7 +458,6 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
             EXPECT_EQ(live->currentPhotoMode(), 1u);
         }
     }
-    EXPECT_TRUE(hintShown(localized("Photo Success")));
 
     // Battery and charger; a level also brings back the unit an "N/A" hid.
     bar->label()->hide();
