@@ -511,7 +511,15 @@ TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater
     // A refused swipe back to record: the layout returns to the confirmed mode.
     camera.clearRecords();
     camera.setReply(2, QJsonObject{{"rval", -1}, {"msg_id", 2}});
-    live->touchScrollViewValue(live->scrolleView(), 0);
+    {
+        // A drag to the right over the picture.
+        QWidget *picture = live->cameraPlayView();
+        const QPoint centre = picture->mapTo(window.get(), picture->rect().center());
+        QWindow *handle = window->windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, centre - QPoint(60, 0));
+        QTest::mouseMove(handle, centre);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, centre + QPoint(60, 0));
+    }
     ASSERT_TRUE(camera.waitForCommand(2));
     EXPECT_EQ(paramsOf(2), QStringList{"record"});
     ASSERT_TRUE(waitUntil([&] { return hintShown(localized("camera_main_set_model_defeat")); }));
