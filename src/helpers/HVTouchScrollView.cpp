@@ -3,6 +3,8 @@
 #include "MainScreen.h"
 #include "ViewCommon.h"
 
+#include <QAbstractButton>
+#include <QChildEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -201,6 +203,10 @@ void HVTouchScrollView::judge(double dx)
     else
         return;
     m_isOne = true;
+    m_swiped = true;
+    // A button the swipe started on is let go without a click.
+    if (auto *button = qobject_cast<QAbstractButton *>(m_pressedChild.data()))
+        button->setDown(false);
     if (m_value == side)
         return;
     if (systemVersion() >= 7.0)
@@ -213,20 +219,95 @@ void HVTouchScrollView::judge(double dx)
         m_value = side;
 }
 
+bool HVTouchScrollView::touch(QEvent::Type type, const QPointF &globalPosition, quint64 timestamp)
+{
+    if (type == m_lastType && timestamp == m_lastTimestamp && globalPosition == m_lastGlobal)
+        return false;
+    m_lastType = type;
+    m_lastTimestamp = timestamp;
+    m_lastGlobal = globalPosition;
+    const QPointF location = mapFromGlobal(globalPosition);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        m_swiped = false;
+        touchesBegan(location);
+        break;
+    case QEvent::MouseMove:
+        touchesMoved(location);
+        break;
+    case QEvent::MouseButtonRelease:
+        touchesEnded(location);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 void HVTouchScrollView::mousePressEvent(QMouseEvent *event)
 {
-    touchesBegan(event->position());
+    m_pressedChild = nullptr;
+    touch(event->type(), event->globalPosition(), event->timestamp());
     event->accept();
 }
 
 void HVTouchScrollView::mouseMoveEvent(QMouseEvent *event)
 {
-    touchesMoved(event->position());
+    touch(event->type(), event->globalPosition(), event->timestamp());
     event->accept();
 }
 
 void HVTouchScrollView::mouseReleaseEvent(QMouseEvent *event)
 {
-    touchesEnded(event->position());
+    touch(event->type(), event->globalPosition(), event->timestamp());
     event->accept();
+}
+
+void HVTouchScrollView::childEvent(QChildEvent *event)
+{
+    QScrollArea::childEvent(event);
+    if (event->added())
+        watch(event->child());
+}
+
+void HVTouchScrollView::watch(QObject *object)
+{
+    if (!object->isWidgetType() || object == m_blurViews)
+        return;
+    object->removeEventFilter(this); // never twice
+    object->installEventFilter(this);
+    for (QObject *child : object->children())
+        watch(child);
+}
+
+bool HVTouchScrollView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        watch(static_cast<QChildEvent *>(event)->child());
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        if (!m_isTouch)
+            break;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressedChild = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseMove && !(mouse->buttons() & Qt::LeftButton))
+            break;
+        const bool first = touch(event->type(), mouse->globalPosition(), mouse->timestamp());
+        // Once the touch is a swipe, the rest of it belongs to the swipe: the
+        // control under the finger gets no release (no tap) and no moves.
+        if (m_swiped && event->type() != QEvent::MouseButtonPress) {
+            if (event->type() == QEvent::MouseButtonRelease && first)
+                m_pressedChild = nullptr;
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
 }

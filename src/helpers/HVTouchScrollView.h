@@ -2,6 +2,7 @@
 
 #include "WeakDelegate.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -71,9 +72,18 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // The bars and the picture are children of this view and take the mouse
+    // themselves: their events are watched here so that a drag over them is
+    // a swipe too. A tap still reaches the button under it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     void initView();
+    void watch(QObject *object);
+    // One touch step from any widget of this view (global position); false
+    // when the same event was already handled on its way up the parents.
+    bool touch(QEvent::Type type, const QPointF &globalPosition, quint64 timestamp);
     void judge(double dx);
     void animateBlur(double to, std::function<void()> done);
 
@@ -87,4 +97,11 @@ private:
     QPointF m_startPoint;
     QPointF m_endPoint;
     int m_flashes = 0;
+    // The last mouse event handled (a propagated copy has the same three).
+    QEvent::Type m_lastType = QEvent::None;
+    QPointF m_lastGlobal;
+    quint64 m_lastTimestamp = 0;
+    // The current touch became a swipe: the control it started on gets no tap.
+    bool m_swiped = false;
+    QPointer<QWidget> m_pressedChild;
 };

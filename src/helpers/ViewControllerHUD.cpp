@@ -24,6 +24,31 @@ int hintYOffset()
     return MainScreen::height() == 568 ? 195 : 145;
 }
 
+namespace {
+QPointer<QWidget> &areaRef()
+{
+    static QPointer<QWidget> area;
+    return area;
+}
+constexpr int kAreaGap = 8;
+} // namespace
+
+void setHintArea(QWidget *area)
+{
+    areaRef() = area;
+}
+
+void clearHintArea(QWidget *area)
+{
+    if (areaRef() == area)
+        areaRef() = nullptr;
+}
+
+QWidget *hintArea()
+{
+    return areaRef();
+}
+
 HUD *showHintWithOffsetYOffset(const QString &text, int yOffset)
 {
     QWidget *window = hintWindow();
@@ -33,6 +58,19 @@ HUD *showHintWithOffsetYOffset(const QString &text, int yOffset)
     hud->setUserInteractionEnabled(false);
     hud->setMargin(10);
     hud->setYOffset(yOffset);
+    QWidget *area = areaRef();
+    if (area && area->isVisible() && area->window() == window) {
+        // One hint at a time in the area: the newest replaces the one before.
+        for (HUD *older : window->findChildren<HUD *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (older != hud && older->property("zorvik_area_hint").toBool() && !older->isHiding())
+                older->hideNow();
+        }
+        hud->setProperty("zorvik_area_hint", true);
+        // The box's bottom a little above the area's bottom, whatever its lines.
+        const QRect inWindow(area->mapTo(window, QPoint(0, 0)), area->size());
+        const QRect box = hud->boxRect();
+        hud->setYOffset(yOffset + (inWindow.bottom() - kAreaGap) - box.bottom());
+    }
     hud->hideAfterDelay(kHintLifeMs);
     return hud;
 }

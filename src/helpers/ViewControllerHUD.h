@@ -26,4 +26,11 @@ void setHUD(ViewController *controller, HUD *hud);
 
 // The window hints are drawn on.
 QWidget *hintWindow();
+
+// While a screen names an area (its picture, say), hints sit at the bottom of
+// that area instead of at their offset, so that they never cover the screen's
+// controls. The area is forgotten when it goes; a screen clears its own.
+void setHintArea(QWidget *area);
+void clearHintArea(QWidget *area);
+QWidget *hintArea();
 } // namespace ViewControllerHUD

@@ -5,7 +5,9 @@
 #include "ViewController.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -17,10 +19,12 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground, true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
-    m_back = new QPushButton(QStringLiteral("‹"), this);
+    m_back = new QPushButton(this);
     m_back->setObjectName(QStringLiteral("navigationBackButton"));
     m_back->setFlat(true);
-    m_back->setFixedWidth(44);
+    // The platform's touch target: 44 x 44 points, whatever the chevron's size.
+    m_back->setFixedSize(44, 44);
+    m_back->setIconSize(QSize(24, 24));
     // Keep the title centred when the back button is hidden at the root.
     QSizePolicy policy = m_back->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -50,8 +54,23 @@ void NavigationBar::setBackVisible(bool visible)
     m_back->setVisible(visible);
 }
 
+namespace {
+// The back chevron in the bar's tint, 12 x 20 points in a 24-point icon.
+QIcon chevron(const QColor &tint)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(tint, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF() << QPointF(16, 2) << QPointF(6, 12) << QPointF(16, 22));
+    return QIcon(pm);
+}
+} // namespace
+
 void NavigationBar::setBarColor(const QColor &color, const QColor &tint)
 {
+    m_back->setIcon(chevron(tint));
     setStyleSheet(QStringLiteral("#navigationBar { background: %1; } QLabel, QPushButton { color: %2; font-size: 17px; "
                                  "font-weight: bold; border: none; background: transparent; }")
                       .arg(color.name(), tint.name()));

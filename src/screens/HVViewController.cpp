@@ -37,7 +37,7 @@ void HVViewController::creatNav()
 
     auto *back = new QPushButton(QStringLiteral("‹"), m_viewNav);
     back->setObjectName(QStringLiteral("viewNavBackButton"));
-    back->setGeometry(10, 22, 40, 40);
+    back->setGeometry(8, 20, 44, 44); // the platform's 44-point touch target
     back->setProperty("normalImage", QStringLiteral("back"));
     back->setProperty("highlightedImage", QStringLiteral("back_oc"));
     back->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 28px; border: none; background: "

@@ -6,6 +6,7 @@
 #include "MainScreen.h"
 #include "NavigationController.h"
 #include "Routes.h"
+#include "TouchShield.h"
 #include "Window.h"
 
 #include <QLabel>
@@ -147,8 +148,10 @@ void JNFatherViewController::checkupEquipment(QPushButton *button)
         if (ViewController *connect = Routes::create(Route::CameraConnect)) {
             StatusBar::setHidden(true, false);
             nav->pushViewController(connect, true);
+            TouchShield::cover(connect);
         }
     } else if (ViewController *guide = Routes::create(Route::CameraNetworkGuide)) {
         nav->pushViewController(guide, true);
+        TouchShield::cover(guide);
     }
 }

@@ -25,3 +25,11 @@ bool startCameraSession(FakeCamera &camera)
     return camera.waitForCommand(257) &&
            waitUntil([&] { return KDSocketServe::sharedSocketServe()->tokenNumber() == camera.token(); });
 }
+
+bool waitForQueuedCommands(FakeCamera &camera, int timeoutMs)
+{
+    KDSocketServe *serve = KDSocketServe::sharedSocketServe();
+    const int before = camera.countOf(kMarkerMsgId);
+    serve->sendMsgOnThread(QStringLiteral(R"({"msg_id":%1,"token":%2})").arg(kMarkerMsgId).arg(serve->tokenNumber()));
+    return camera.waitForCommand(kMarkerMsgId, timeoutMs, before + 1);
+}

@@ -37,7 +37,7 @@ int HttpFileServer::requestCount() const
     return int(m_requests.size());
 }
 
-bool HttpFileServer::start()
+bool HttpFileServer::start(quint16 fixedPort)
 {
     m_server = std::make_unique<httplib::Server>();
     m_server->Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
@@ -125,7 +125,11 @@ bool HttpFileServer::start()
             res.set_content_provider(size_t(length), "application/octet-stream", provider);
         }
     });
-    const int port = m_server->bind_to_any_port("127.0.0.1");
+    int port = fixedPort;
+    if (fixedPort == 0)
+        port = m_server->bind_to_any_port("127.0.0.1");
+    else if (!m_server->bind_to_port("127.0.0.1", fixedPort))
+        port = 0;
     if (port <= 0)
         return false;
     m_port = quint16(port);

@@ -24,7 +24,8 @@ public:
     explicit HttpFileServer(const QString &root);
     ~HttpFileServer();
 
-    bool start();
+    // Listens on 127.0.0.1; port 0 picks a free port.
+    bool start(quint16 fixedPort = 0);
     void stop();
     quint16 port() const { return m_port; }
     QString baseUrl() const; // "http://127.0.0.1:PORT"

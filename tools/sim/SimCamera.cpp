@@ -54,7 +54,14 @@ bool SimCamera::start()
     makeCard();
     script();
     scriptSettingsScreens();
-    return m_camera.start() && m_http->start();
+    return m_camera.start(m_commandPort, m_dataPort) && m_http->start(m_httpPort);
+}
+
+void SimCamera::setPorts(quint16 commandPort, quint16 dataPort, quint16 httpPort)
+{
+    m_commandPort = commandPort;
+    m_dataPort = dataPort;
+    m_httpPort = httpPort;
 }
 
 void SimCamera::makeCard()
@@ -162,6 +169,7 @@ void SimCamera::script()
         setSetting(QStringLiteral("app_status"), QStringLiteral("vf"));
         QTimer::singleShot(150, this, [this] {
             m_camera.sendEvent(QStringLiteral("video_record_complete"), QJsonObject{{"param", addVideo()}});
+            viewfinderBackAfterCapture();
         });
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 514}});
     });
@@ -197,6 +205,7 @@ void SimCamera::script()
             QTimer::singleShot(delay, this, [this, event] {
                 setSetting(QStringLiteral("app_status"), QStringLiteral("vf"));
                 m_camera.sendEvent(event, QJsonObject{{"param", addPhoto()}});
+                viewfinderBackAfterCapture();
             });
         }
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777220}});
@@ -423,6 +432,14 @@ void SimCamera::finishTimelapse()
     m_timelapse = nullptr;
     setSetting(QStringLiteral("app_status"), QStringLiteral("vf"));
     m_camera.sendEvent(QStringLiteral("precise_cont_complete"), QJsonObject{{"param", addPhoto()}});
+    viewfinderBackAfterCapture();
+}
+
+void SimCamera::viewfinderBackAfterCapture()
+{
+    // A camera stops its viewfinder for a capture and says "vf_start" once it
+    // runs again; the app keeps the picture frozen until then.
+    QTimer::singleShot(kViewfinderRestartMs, this, [this] { m_camera.sendEvent(QStringLiteral("vf_start")); });
 }
 
 QString SimCamera::localPath(const QString &cameraPath) const

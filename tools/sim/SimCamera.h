@@ -17,9 +17,13 @@ class SimCamera : public QObject
 public:
     explicit SimCamera(const QString &root, QObject *parent = nullptr);
     bool start();
+    // The ports start() listens on (0: any free port, the default).
+    void setPorts(quint16 commandPort, quint16 dataPort, quint16 httpPort);
     FakeCamera &camera() { return m_camera; }
     HttpFileServer &http() { return *m_http; }
     QString cardRoot() const { return m_root; }
+    // The network the camera's Wi-Fi has (its "wifi_ssid" setting).
+    QString wifiSsid() const { return setting(QStringLiteral("wifi_ssid")); }
 
     // Fills the card when it is empty (photos drawn with Qt, videos made with ffmpeg).
     void makeCard();
@@ -45,6 +49,9 @@ private:
     // when ffmpeg is missing.
     QString addVideo();
     void finishTimelapse();
+    // "vf_start" shortly after a recording, a photo or a timelapse ends.
+    void viewfinderBackAfterCapture();
+    static constexpr int kViewfinderRestartMs = 300;
 
     QString m_root;
     FakeCamera m_camera;
@@ -58,4 +65,7 @@ private:
     // Space taken by what the card held before (not listed), so the space bar
     // shows something until the card is formatted.
     qint64 m_unlistedKb = 12000000;
+    quint16 m_commandPort = 0;
+    quint16 m_dataPort = 0;
+    quint16 m_httpPort = 0;
 };

@@ -2,6 +2,36 @@
 
 #include <QPainter>
 
+namespace {
+// The live picture is fitted into the surface without distortion; the frozen
+// picture must sit exactly where it was, or the picture jumps at every shutter
+// press. Both use this one rule.
+QRect fittedRect(const QSize &picture, const QSize &area)
+{
+    const QSize size = picture.scaled(area, Qt::KeepAspectRatio);
+    return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+}
+
+// The snapshot view: its picture fitted and centred on black, like the live one.
+class SnapshotView : public QLabel
+{
+public:
+    explicit SnapshotView(QWidget *parent) : QLabel(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QPixmap picture = pixmap();
+        if (picture.isNull())
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(fittedRect(picture.size(), size()), picture);
+    }
+};
+} // namespace
+
 EaglUIView::EaglUIView(QWidget *parent) : QWidget(parent)
 {
     initView();
@@ -18,10 +48,9 @@ void EaglUIView::initView()
     setObjectName(QStringLiteral("playView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The snapshot view takes the view's bounds at creation; the screen sets its frame later.
-    m_snapshotImgView = new QLabel(this);
+    m_snapshotImgView = new SnapshotView(this);
     m_snapshotImgView->setObjectName(QStringLiteral("snapshotImgView"));
     m_snapshotImgView->setGeometry(rect());
-    m_snapshotImgView->setScaledContents(true);
     m_snapshotImgView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_snapshotImgView->raise();
 }
@@ -55,8 +84,6 @@ void EaglUIView::paintEvent(QPaintEvent *)
     if (m_frame.isNull())
         return;
     // Fit the picture in the surface without distorting it, as a video output does.
-    QSize size = m_frame.size().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_frame);
+    painter.drawImage(fittedRect(m_frame.size(), size()), m_frame);
 }

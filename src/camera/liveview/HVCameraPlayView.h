@@ -39,6 +39,7 @@ private:
     void layoutContent();
 
     EaglUIView *m_playView = nullptr;
+    void fitTip();
     QLabel *m_labelTip = nullptr;
     QLabel *m_imgView = nullptr;
     QPushButton *m_buttonTap = nullptr;

@@ -71,7 +71,7 @@ void HVCameraView::initView()
 
     auto *back = new LiveViewButton(this);
     back->setObjectName(QStringLiteral("buttonBack"));
-    back->setGeometry(-5, 9, 60, 40);
+    back->setGeometry(-5, 9, 60, 44); // at least the platform's 44-point touch target
     back->setBackgroundNames(QStringLiteral("back_nor"), QStringLiteral("back_pre"));
     back->setProperty("tag", kBackTag);
     connect(back, &QPushButton::clicked, this, [this, back] { actionSetting(back); });

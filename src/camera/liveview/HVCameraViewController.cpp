@@ -127,7 +127,8 @@ void HVCameraViewController::viewDidLoad()
     m_timingLabel->setObjectName(QStringLiteral("timingLabel"));
     m_timingLabel->setGeometry(W / 2 - 50, 70, 100, 100);
     m_timingLabel->setAlignment(Qt::AlignCenter);
-    m_timingLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // White digits on a dark disc: readable over a bright picture too.
+    m_timingLabel->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 150); border-radius: 50px;"));
     QFont font(QStringLiteral("DINCond-Regular"));
     font.setPixelSize(60);
     m_timingLabel->setFont(font);
@@ -153,6 +154,8 @@ void HVCameraViewController::viewWillAppear(bool animated)
         nav->setNavigationBarHiddenAnimated(true, false);
 
     registerObservers();
+    // Hints sit over the picture, never over the bars' controls.
+    ViewControllerHUD::setHintArea(m_cameraPlayView);
 
     HVSendCommandHandler::getSingleSetting(QStringLiteral("app_status"));
     HVSendCommandHandler::getBatteryStatus();
@@ -205,6 +208,7 @@ void HVCameraViewController::viewWillDisappear(bool animated)
     if (NavigationController *nav = navigationController())
         nav->setNavigationBarHiddenAnimated(false, false);
     removeObservers();
+    ViewControllerHUD::clearHintArea(m_cameraPlayView);
     stopRecordTimers();
     dismissMenu();
     if (m_cameraPlayView)

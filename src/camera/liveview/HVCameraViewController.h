@@ -55,6 +55,9 @@ public:
     static constexpr int kRecordPollMs = 500;
     static constexpr int kSelfTimerTickMs = 1000;
     static constexpr int kHintOffset = 60;
+    // After a capture ends, how long the frozen picture waits for the camera's
+    // "vf_start" before the screen asks the camera what it is doing.
+    static constexpr int kViewfinderWaitMs = 2000;
     static QColor backgroundColor() { return QColor(31, 31, 33); }
 
     explicit HVCameraViewController(QWidget *parent = nullptr);
@@ -90,6 +93,8 @@ public:
     // Asks the camera for the new file's thumbnail ("thumb") or key frame
     // ("idr"); only these transfers may become the album button's picture.
     void requestAlbumPicture(const QString &cameraPath, const QString &type);
+    // Arms the check that the picture does not stay frozen after a capture.
+    void watchViewfinder();
 
     // Camera events.
     void homeGetNotification(const QVariantMap &event);

@@ -140,8 +140,9 @@ void HVCameraViewController::setPhotoType()
 
 void HVCameraViewController::pictureFreeze()
 {
-    const int W = MainScreen::width();
-    m_cameraPlayView->playView()->snapshotImgView()->setGeometry(0, 0, W, W * 3 / 4);
+    // The frozen picture covers the surface the live one is drawn on, fitted the same way.
+    EaglUIView *surface = m_cameraPlayView->playView();
+    surface->snapshotImgView()->setGeometry(surface->rect());
     if (m_mediaPlayer)
         m_mediaPlayer->freeze();
 }

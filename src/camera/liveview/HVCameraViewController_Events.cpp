@@ -31,6 +31,7 @@ void HVCameraViewController::homeGetNotification(const QVariantMap &event)
         stopRecordUI();
         m_currentRecord = 2;
         requestAlbumPicture(param.toString(), QStringLiteral("idr"));
+        watchViewfinder();
     } else if (type == QLatin1String("start_photo_capture")) {
         HVLeadImgView::removeIfTopmost();
         const QString mode = storeText(PhotoModes::captureModeKey());
@@ -49,16 +50,19 @@ void HVCameraViewController::homeGetNotification(const QVariantMap &event)
         stopTakePhoto();
         m_currentRecord = 6;
         requestAlbumPicture(param.toString(), QStringLiteral("thumb"));
+        watchViewfinder();
     } else if (type == QLatin1String("precise_cont_complete")) {
         requestAlbumPicture(param.toString(), QStringLiteral("thumb"));
         HVManagerCenter::setValueForKey(QStringLiteral("off"), QStringLiteral("precise_cont_capturing"));
         m_currentPhotoMode = 1;
         stopTakePhoto();
         m_currentRecord = 6;
+        watchViewfinder();
     } else if (type == QLatin1String("burst_complete")) {
         requestAlbumPicture(param.toString(), QStringLiteral("thumb"));
         stopTakePhoto();
         m_currentRecord = 6;
+        watchViewfinder();
     } else if (type == QLatin1String("battery")) {
         m_cameraBottomView->showCameraBatteryStatus(0);
         m_cameraBottomView->labelCameraVlaue()->setText(QString::number(param.toString().toLongLong()));

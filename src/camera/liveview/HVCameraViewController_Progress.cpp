@@ -17,6 +17,7 @@
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "NavigationController.h"
 #include "UserDefaults.h"
 #include "ViewControllerHUD.h"
@@ -344,4 +345,19 @@ void HVCameraViewController::homeLoadedNotification(const QVariant &object)
         return;
     m_imgDefault = image;
     m_cameraBottomView->buttonFileManager()->setNormalImage(image);
+}
+
+void HVCameraViewController::watchViewfinder()
+{
+    // The camera announces its viewfinder with "vf_start" once a capture is
+    // done; should that never come, the frozen picture would be the end state.
+    // Asking for "app_status" lets the reply restart it ("idle" restarts the
+    // viewfinder, "vf" plays the picture).
+    Delayed::perform(this, QStringLiteral("viewfinderWatch"), kViewfinderWaitMs, [this] {
+        if (!m_onScreen || m_cameraStatus != StatusIdle || previewStatus() != QLatin1String("on"))
+            return;
+        if (m_mediaPlayer && (m_mediaPlayer->state() == LivePlayer::State::Opening || m_mediaPlayer->isPlaying()))
+            return;
+        HVSendCommandHandler::getSingleSetting(QStringLiteral("app_status"));
+    });
 }

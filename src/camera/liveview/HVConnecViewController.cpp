@@ -126,7 +126,7 @@ void HVConnecViewController::creatConnectingView()
 
     auto *back = CameraScreenArt::imageButton(localized("camera_connect_back_button"), QStringLiteral("fanhui"), this);
     back->setObjectName(QStringLiteral("connectBackButton"));
-    back->setGeometry((w - 283) / 2, h - 60, 283, 40);
+    back->setGeometry((w - 283) / 2, h - 62, 283, 44); // at least the platform's 44-point touch target
     connect(back, &QPushButton::clicked, this, [this] { actionBack(); });
 }
 

@@ -20,26 +20,29 @@ void HVFailViewController::viewDidLoad()
     const int h = CameraScreenArt::screenHeight();
     setStyleSheet(QStringLiteral("HVFailViewController { background: rgb(66, 70, 76); }"));
 
+    // Title, message and rule stack from the top, each as tall as its text
+    // needs: the message runs to three lines in some languages and widths.
     auto *title = new QLabel(localized("camera_connect_failed_search"), this);
     title->setObjectName(QStringLiteral("failTitleLabel"));
-    title->setGeometry(20, 50, w - 40, 50);
     title->setFont(CameraScreenArt::boldFont(30));
     title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setWordWrap(true);
+    title->setGeometry(20, 50, w - 40, qMax(50, title->heightForWidth(w - 40)));
 
     auto *message =
         new QLabel(localized(m_otherConnect ? "camera_connect_failed_by_other" : "camera_connect_failed"), this);
     message->setObjectName(QStringLiteral("failMessageLabel"));
-    message->setGeometry(20, 90, w - 40, 40);
     message->setWordWrap(true);
     message->setFont(CameraScreenArt::systemFont(15));
     message->setStyleSheet(QStringLiteral("color: rgb(177, 178, 180); background: transparent;"));
-    message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setGeometry(20, title->geometry().bottom() + 6, w - 40, qMax(40, message->heightForWidth(w - 40)));
 
     auto *rule = new QWidget(this);
     rule->setObjectName(QStringLiteral("failRule"));
     rule->setAttribute(Qt::WA_StyledBackground, true);
-    rule->setGeometry(20, 140, w - 40, 1);
+    rule->setGeometry(20, message->geometry().bottom() + 11, w - 40, 1);
     rule->setStyleSheet(QStringLiteral("background: rgb(177, 178, 180);"));
 
     auto *picture = new QLabel(this);
@@ -47,7 +50,8 @@ void HVFailViewController::viewDidLoad()
     const QPixmap image = CameraScreenArt::image(QStringLiteral("fail_link"));
     picture->setPixmap(image);
     picture->setStyleSheet(QStringLiteral("background: transparent;"));
-    picture->setGeometry((w - image.width()) / 2, (h - image.height()) / 2, image.width(), image.height());
+    const int pictureTop = qMax((h - image.height()) / 2, rule->geometry().bottom() + 20);
+    picture->setGeometry((w - image.width()) / 2, pictureTop, image.width(), image.height());
 
     auto *retry =
         CameraScreenArt::imageButton(localized("camera_connect_failed_again"), QStringLiteral("wrongLef"), this);

@@ -36,16 +36,20 @@ HVLeadImgView *HVLeadImgView::shareLeadImgView()
 
 void HVLeadImgView::addLeadImageViewWithImage(const QString &imageName)
 {
-    m_imageName = imageName;
+    Window *window = Window::keyWindow();
+    if (window)
+        setGeometry(window->rect());
     const QPixmap picture = LiveViewArt::image(imageName, size());
-    if (picture.isNull())
-        clear();
-    else
-        setPixmap(picture);
-    if (Window *window = Window::keyWindow()) {
-        if (parentWidget() != window)
-            setParent(window);
+    // Without its picture the guide would be an invisible layer that eats the
+    // first tap: it is not shown at all.
+    if (picture.isNull()) {
+        qWarning("HVLeadImgView: no picture named %s", qPrintable(imageName));
+        return;
     }
+    m_imageName = imageName;
+    setPixmap(picture);
+    if (window && parentWidget() != window)
+        setParent(window);
     show();
     raise();
 }

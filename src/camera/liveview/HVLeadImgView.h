@@ -13,8 +13,8 @@ public:
     static HVLeadImgView *shareLeadImgView();
 
     // Shows the named picture as the window's topmost view (again on top with
-    // the new picture when already shown). A name without a picture leaves a
-    // transparent layer that still takes the first touch.
+    // the new picture when already shown). A name without a picture shows
+    // nothing: no invisible layer may take the first touch.
     void addLeadImageViewWithImage(const QString &imageName);
     QString imageName() const { return m_imageName; }
     bool isShown() const;

@@ -1,6 +1,7 @@
 #include "LiveStreamReader.h"
+#include "Clock.h"
 
-#include <QDateTime>
+#include <atomic>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,10 +19,13 @@ QString avErrorText(int code)
     return QString::fromUtf8(text);
 }
 
+// The open deadline runs on the application's clock, like every other time-out.
 qint64 nowMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return Clock::nowMs();
 }
+
+std::atomic<int> g_readTimeoutSeconds{LiveStreamReader::kReadTimeoutSeconds};
 
 struct FormatCloser
 {
@@ -53,6 +57,16 @@ void LiveStreamReader::start(const QString &url, Callbacks callbacks)
     m_callbacks = std::move(callbacks);
     m_abort = false;
     m_thread = std::thread([this, url] { run(url); });
+}
+
+int LiveStreamReader::readTimeoutSeconds()
+{
+    return g_readTimeoutSeconds.load();
+}
+
+void LiveStreamReader::setReadTimeoutSeconds(int seconds)
+{
+    g_readTimeoutSeconds.store(seconds > 0 ? seconds : kReadTimeoutSeconds);
 }
 
 void LiveStreamReader::stop()
@@ -94,7 +108,7 @@ void LiveStreamReader::run(const QString &url)
     av_dict_set(&options, "max_delay", "300000", 0); // the same 300 ms the libvlc media gets
     if (url.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
         av_dict_set(&options, "rtsp_transport", "tcp", 0);
-        av_dict_set(&options, "timeout", QByteArray::number(qint64(kReadTimeoutSeconds) * 1000000).constData(), 0);
+        av_dict_set(&options, "timeout", QByteArray::number(qint64(readTimeoutSeconds()) * 1000000).constData(), 0);
     }
 
     m_deadlineMs = nowMs() + kOpenTimeoutSeconds * 1000;

@@ -30,6 +30,10 @@ public:
     // Seconds allowed for opening the stream and for one stalled read.
     static constexpr int kOpenTimeoutSeconds = 8;
     static constexpr int kReadTimeoutSeconds = 5;
+    // The socket's own time-out is FFmpeg's and runs in real time; tests that
+    // must tell an interrupt from it lengthen it (0 or less: the default).
+    static int readTimeoutSeconds();
+    static void setReadTimeoutSeconds(int seconds);
 
     void start(const QString &url, Callbacks callbacks);
     // Interrupts and joins the reading thread; no callback runs after it returns.

@@ -1,5 +1,7 @@
 #include "LiveViewArt.h"
 
+#include "Localization.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -73,27 +75,38 @@ QPixmap roundIcon(const QSize &size, const QColor &fill, const std::function<voi
     return pm;
 }
 
+// The first-use guide: a dark veil over the screen with an arrow in the
+// direction of the swipe, what it does, and how to go on.
 QPixmap guide(const QSize &size, bool photo)
 {
     QPixmap pm(size);
     pm.fill(QColor(0, 0, 0, 170));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2, Qt::DashLine));
-    const QPointF from(size.width() * 0.2, size.height() * 0.35);
-    const QPointF to(size.width() * 0.8, size.height() * 0.35);
-    p.drawLine(from, to);
+    const double y = size.height() * 0.35;
+    const QPointF left(size.width() * 0.2, y);
+    const QPointF right(size.width() * 0.8, y);
+    p.setPen(QPen(Qt::white, 3, Qt::DashLine, Qt::RoundCap));
+    p.drawLine(left, right);
+    // A swipe to the left (photo) points left, one to the right (record) right.
+    const QPointF tip = photo ? left : right;
+    const double back = photo ? 16 : -16;
+    p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    QPolygonF head;
-    const QPointF tip = photo ? to : from;
-    const double dir = photo ? -1 : 1;
-    head << tip << QPointF(tip.x() + dir * 14, tip.y() - 8) << QPointF(tip.x() + dir * 14, tip.y() + 8);
-    p.drawPolygon(head);
+    p.drawPolygon(QPolygonF() << tip << QPointF(tip.x() + back, tip.y() - 10) << QPointF(tip.x() + back, tip.y() + 10));
     QFont font;
-    font.setPixelSize(18);
+    font.setPixelSize(20);
+    font.setBold(true);
     p.setFont(font);
-    p.drawText(QRectF(0, size.height() * 0.40, size.width(), 60), Qt::AlignHCenter | Qt::TextWordWrap,
-               photo ? QStringLiteral("Swipe left to take photos") : QStringLiteral("Swipe right to record"));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(20, y + 20, size.width() - 40, 60), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               localized(photo ? QStringLiteral("lead_swipe_photo") : QStringLiteral("lead_swipe_video")));
+    font.setPixelSize(15);
+    font.setBold(false);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, 200));
+    p.drawText(QRectF(20, y + 80, size.width() - 40, 40), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               localized(QStringLiteral("lead_tap_to_close")));
     return pm;
 }
 } // namespace
@@ -133,7 +146,8 @@ QPixmap image(const QString &name, const QSize &size)
                 label(p, r, QStringLiteral("PIV"), glyph);
         });
     }
-    if (name == QLatin1String("time_nor") || name == QLatin1String("fixedtime_nor") ||
+    if (name == QLatin1String("time_nor") || name == QLatin1String("time_pre") ||
+        name == QLatin1String("fixedtime_nor") || name == QLatin1String("fixedtime_pre") ||
         name == QLatin1String("fixedtime_pretime_pre")) {
         const bool timer = name.startsWith(QLatin1String("fixed"));
         return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark,
@@ -188,9 +202,10 @@ QPixmap image(const QString &name, const QSize &size)
         p.drawEllipse(centre, 6.5, 6.5);
         return pm;
     }
-    if (name == QLatin1String("lead_record"))
+    // The guides by screen height ("lead_image_photo_6", "lead_image_video_6p", ...).
+    if (name == QLatin1String("lead_record") || name.startsWith(QLatin1String("lead_image_video_")))
         return guide(size, false);
-    if (name == QLatin1String("lead_photo"))
+    if (name == QLatin1String("lead_photo") || name.startsWith(QLatin1String("lead_image_photo_")))
         return guide(size, true);
     return QPixmap();
 }

@@ -1,4 +1,6 @@
 #include "CameraLinkHooks.h"
+#include "CameraSession.h"
+#include "Clock.h"
 #include "FakeCamera.h"
 #include "HVCameraViewController.h"
 #include "HVConnecViewController.h"
@@ -8,12 +10,12 @@
 #include "JNFatherNavigationController.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
 #include "Window.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -51,6 +53,8 @@ class ConnectScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The screen's pauses and pushes wait for the test to move time; sockets run as they come.
+        clock = std::make_unique<ManualClock>();
         serve = KDSocketServe::sharedSocketServe();
         serve->reset();
         CameraLinkHooks::resetToDefaults();
@@ -70,9 +74,13 @@ protected:
         window->setRootViewController(nav);
         window->show();
         QObject::connect(nav, &NavigationController::stackChanged, &pushes, [this] {
-            stackLog.append({nav->count(), clock.elapsed()});
+            stackLog.append({nav->count(), clock->now()});
         });
-        clock.start();
+        NotificationCenter::defaultCenter().addObserver(&pushes, LinkNotification::Video,
+                                                        [this](const Notification &) { ++eventsHeard; });
+        for (const QString &name : {LinkNotification::ConnectFail, LinkNotification::DownloadConnectFail})
+            NotificationCenter::defaultCenter().addObserver(&pushes, name,
+                                                            [this](const Notification &) { ++failuresHeard; });
     }
 
     void TearDown() override
@@ -81,6 +89,8 @@ protected:
         serve->reset();
         CameraLinkHooks::resetToDefaults();
         StatusBar::setHidden(false);
+        NotificationCenter::defaultCenter().removeObserver(&pushes);
+        clock.reset();
     }
 
     void setSettings(const Pairs &pairs)
@@ -104,6 +114,22 @@ protected:
             n += vc->inherits(className) ? 1 : 0;
         return n;
     }
+    // Waits until the connect screen has armed the named delayed push (its
+    // reason came over the socket), then moves time to the moment it is due.
+    bool advanceThroughPush(const char *key)
+    {
+        auto *connect = top<HVConnecViewController>();
+        if (!connect || !waitUntil([&] { return Delayed::isPending(connect, QString::fromLatin1(key)); }))
+            return false;
+        clock->advance(HVConnecViewController::kPushDelayMs);
+        return true;
+    }
+    bool pendingPush(const char *key) const
+    {
+        auto *connect = top<HVConnecViewController>();
+        return connect && Delayed::isPending(connect, QString::fromLatin1(key));
+    }
+
     QStringList clockCommands() const
     {
         QStringList out;
@@ -121,8 +147,10 @@ protected:
     ViewController *square = nullptr;
     JNFatherNavigationController *nav = nullptr;
     QObject pushes;
-    QElapsedTimer clock;
+    std::unique_ptr<ManualClock> clock;
     QList<QPair<int, qint64>> stackLog;
+    int eventsHeard = 0;
+    int failuresHeard = 0;
 };
 
 } // namespace
@@ -149,21 +177,27 @@ TEST_F(ConnectScreenTest, IdleCameraWithPreviewGetsClockAndViewfinderThenLiveVie
     EXPECT_FALSE(HVSettingManager::sharedSettingManager()->arrSetings().isEmpty());
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("video_resolution").toString(), "1920x1080 30P 16:9");
 
-    // Without "vf_start" the screen waits.
-    spinFor(1300);
+    // Without "vf_start" the screen waits, spinning.
+    ASSERT_TRUE(waitUntil([&] { return serve->queue().count() == 0 && serve->continuance(); }));
+    clock->advance(3 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(nav->count(), 2);
     EXPECT_TRUE(connect->isSpinning());
     EXPECT_GT(connect->index(), 1.0);
 
-    const qint64 sent = clock.elapsed();
+    // "vf_start": the live view one second later, not before.
     camera.sendEvent("vf_start");
-    ASSERT_TRUE(waitUntil([&] { return nav->count() == 3; }, 3000));
-    EXPECT_GE(stackLog.constLast().second - sent, 900);
+    ASSERT_TRUE(waitUntil([&] { return eventsHeard == 1; }));
+    const qint64 heard = clock->now();
+    clock->advance(HVConnecViewController::kPushDelayMs - 1);
+    EXPECT_EQ(nav->count(), 2);
+    clock->advance(1);
+    ASSERT_EQ(nav->count(), 3);
+    EXPECT_EQ(stackLog.constLast().second - heard, HVConnecViewController::kPushDelayMs);
     auto *live = top<HVCameraViewController>();
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->isFromSquare());
     EXPECT_FALSE(connect->isSpinning());
-    spinFor(1200);
+    clock->advance(2 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(countOf("HVCameraViewController"), 1);
 }
 
@@ -197,7 +231,8 @@ TEST_F(ConnectScreenTest, ClockOnlyForAnIdleCameraAndPushOneSecondAfterTheLastRe
         setSettings(c.settings);
         HVManagerCenter::sharedValueManager()->setMutDicAllSetting(std::nullopt);
         pushConnect();
-        ASSERT_TRUE(waitUntil([&] { return nav->count() == 3; }, 4000));
+        ASSERT_TRUE(advanceThroughPush(HVConnecViewController::kGoMainKey));
+        ASSERT_EQ(nav->count(), 3);
         EXPECT_EQ(clockCommands(), c.clock ? QStringList{"camera_clock"} : QStringList{});
         EXPECT_EQ(camera.countOf(259), 0);
         EXPECT_NE(top<HVCameraViewController>(), nullptr);
@@ -224,14 +259,24 @@ TEST_F(ConnectScreenTest, SettingsNotReadyAreAskedAgainAfterAPause)
         QList<qint64> times;
         const QByteArray notReady = c.notReady;
         camera.setResponder(3, [&, notReady](const QJsonObject &) {
-            times.append(clock.elapsed());
+            times.append(clock->now());
             return ++asked < 3 ? notReady : settingsReply(cameraSettings("record", "on"));
         });
-        pushConnect();
-        ASSERT_TRUE(waitUntil([&] { return nav->count() == 3; }, 5000));
+        auto *connect = pushConnect();
+        for (int retry = 1; retry <= 2; ++retry) {
+            // The not-ready answer arms the retry; nothing is asked again before the pause is over.
+            ASSERT_TRUE(waitUntil([&] { return asked == retry && Delayed::isPending(connect, "GetAllSettings"); }));
+            clock->advance(HVConnecViewController::kSettingsRetryMs - 1);
+            ASSERT_TRUE(waitForQueuedCommands(camera));
+            EXPECT_EQ(asked, retry);
+            clock->advance(1);
+            ASSERT_TRUE(camera.waitForCommand(3, 5000, retry + 1));
+        }
+        ASSERT_TRUE(advanceThroughPush(HVConnecViewController::kGoMainKey));
+        ASSERT_EQ(nav->count(), 3);
         ASSERT_EQ(asked, 3);
-        EXPECT_GE(times[1] - times[0], 450);
-        EXPECT_GE(times[2] - times[1], 450);
+        EXPECT_EQ(times[1] - times[0], HVConnecViewController::kSettingsRetryMs);
+        EXPECT_EQ(times[2] - times[1], HVConnecViewController::kSettingsRetryMs);
     }
 }
 
@@ -239,15 +284,16 @@ TEST_F(ConnectScreenTest, RefusedSessionShowsOneFailureScreenNamingTheOtherClien
 {
     camera.setReply(257, QJsonObject{{"rval", -3}, {"msg_id", 257}});
     HVConnecViewController *connect = pushConnect();
-    ASSERT_TRUE(waitUntil([&] { return top<HVFailViewController>() != nullptr; }, 3000));
+    ASSERT_TRUE(advanceThroughPush(HVConnecViewController::kFailKey));
+    ASSERT_NE(top<HVFailViewController>(), nullptr);
     EXPECT_TRUE(top<HVFailViewController>()->otherConnect());
     auto *message = top<HVFailViewController>()->findChild<QLabel *>("failMessageLabel");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), localized("camera_connect_failed_by_other"));
     EXPECT_TRUE(nav->isNavigationBarHidden());
-    spinFor(50);
+    QCoreApplication::processEvents();
     saveScreenshot(window.get(), "camera_fail_screen_other_client");
-    spinFor(1200);
+    clock->advance(2 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(countOf("HVFailViewController"), 1);
 
     // Retry: both sockets again, the sequence from the start.
@@ -258,7 +304,8 @@ TEST_F(ConnectScreenTest, RefusedSessionShowsOneFailureScreenNamingTheOtherClien
     EXPECT_EQ(nav->topViewController(), connect);
     EXPECT_FALSE(connect->otherConnect());
     EXPECT_TRUE(connect->isSpinning());
-    ASSERT_TRUE(waitUntil([&] { return nav->count() == 3 && top<HVCameraViewController>(); }, 5000));
+    ASSERT_TRUE(advanceThroughPush(HVConnecViewController::kGoMainKey));
+    ASSERT_TRUE(nav->count() == 3 && top<HVCameraViewController>());
     EXPECT_GT(camera.commandConnectionCount(), connections);
     EXPECT_EQ(camera.commandIds().mid(0, 4), (QList<int>{257, 3, 2, 259}));
 }
@@ -272,13 +319,16 @@ TEST_F(ConnectScreenTest, LostSocketsShowExactlyOneFailureScreen)
     camera.stopListening();
     camera.closeData(true);
     camera.closeCommand(true);
-    ASSERT_TRUE(waitUntil([&] { return top<HVFailViewController>() != nullptr; }, 4000));
+    ASSERT_TRUE(advanceThroughPush(HVConnecViewController::kFailKey));
+    ASSERT_NE(top<HVFailViewController>(), nullptr);
     EXPECT_FALSE(top<HVFailViewController>()->otherConnect());
     EXPECT_EQ(top<HVFailViewController>()->findChild<QLabel *>("failMessageLabel")->text(),
               localized("camera_connect_failed"));
-    spinFor(50);
+    QCoreApplication::processEvents();
     saveScreenshot(window.get(), "camera_fail_screen");
-    spinFor(1300);
+    // The second socket's failure, heard later, pushes no second screen.
+    ASSERT_TRUE(waitUntil([&] { return failuresHeard >= 2; }));
+    clock->advance(2 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(nav->count(), 3);
     EXPECT_EQ(countOf("HVFailViewController"), 1);
 }
@@ -287,18 +337,19 @@ TEST_F(ConnectScreenTest, BackSendsStopSessionAndNothingIsPushedLater)
 {
     HVConnecViewController *connect = pushConnect();
     ASSERT_TRUE(camera.waitForCommand(259));
-    spinFor(50);
+    QCoreApplication::processEvents();
     saveScreenshot(window.get(), "camera_connect_screen");
     // vf_start has armed the live view; back comes before it.
-    ASSERT_TRUE(waitUntil([&] { return camera.countOf(259) == 1; }));
-    spinFor(100);
+    ASSERT_TRUE(waitUntil([&] { return pendingPush(HVConnecViewController::kGoMainKey); }));
     QTest::mouseClick(connect->findChild<QPushButton *>("connectBackButton"), Qt::LeftButton);
     EXPECT_EQ(nav->count(), 1);
     EXPECT_FALSE(StatusBar::isHidden());
     EXPECT_FALSE(nav->isNavigationBarHidden());
     ASSERT_TRUE(camera.waitForCommand(258));
-    camera.closeCommand(true); // a late failure finds no one to push
-    spinFor(1500);
+    // A late failure finds no one to push (the link may have closed its
+    // sockets already, so the notification is posted as the link would).
+    NotificationCenter::defaultCenter().postNotificationName(LinkNotification::ConnectFail);
+    clock->advance(2 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(nav->count(), 1);
     EXPECT_EQ(nav->topViewController(), square);
 }
@@ -311,23 +362,31 @@ TEST_F(ConnectScreenTest, EventsWhileConnectingUpdateTheStoreAndPushOnce)
     ASSERT_TRUE(camera.waitForCommand(259));
     // A single-photo capture event pushes nothing.
     camera.sendEvent("start_photo_capture", QJsonObject{{"param", "precise quality;off"}});
-    spinFor(1300);
+    ASSERT_TRUE(waitUntil([&] { return eventsHeard == 1; }));
+    clock->advance(2 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(nav->count(), 2);
 
-    const qint64 start = clock.elapsed();
+    // Each reason re-arms the push: one second after the last.
+    const qint64 start = clock->now();
     camera.sendEvent("start_video_record");
-    spinFor(300);
+    ASSERT_TRUE(waitUntil([&] { return eventsHeard == 2; }));
+    clock->advance(300);
     camera.sendEvent("burst_complete");
-    spinFor(300);
-    const qint64 last = clock.elapsed();
+    ASSERT_TRUE(waitUntil([&] { return eventsHeard == 3; }));
+    clock->advance(300);
+    const qint64 last = clock->now();
     camera.sendEvent("start_photo_capture", QJsonObject{{"param", "precise quality cont.;1.0 sec"}});
-    ASSERT_TRUE(waitUntil([&] { return nav->count() == 3; }, 3000));
-    EXPECT_GE(stackLog.constLast().second - last, 900);
-    EXPECT_GE(stackLog.constLast().second - start, 1500);
+    ASSERT_TRUE(waitUntil([&] { return eventsHeard == 4; }));
+    clock->advance(HVConnecViewController::kPushDelayMs - 1);
+    EXPECT_EQ(nav->count(), 2);
+    clock->advance(1);
+    ASSERT_EQ(nav->count(), 3);
+    EXPECT_EQ(stackLog.constLast().second - last, HVConnecViewController::kPushDelayMs);
+    EXPECT_EQ(stackLog.constLast().second - start, 600 + HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("app_status").toString(), "record");
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("capture_mode").toString(), "burst quality");
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("precise_cont_capturing").toString(), "on");
-    spinFor(1200);
+    clock->advance(2 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(countOf("HVCameraViewController"), 1);
 }
 
@@ -340,8 +399,9 @@ TEST_F(ConnectScreenTest, SocketFailureAwayFromPositionOneSchedulesNothing)
     ASSERT_TRUE(camera.waitForCommand(3));
     camera.stopListening();
     camera.closeCommand(true);
-    ASSERT_TRUE(waitUntil([&] { return !connect->isSpinning(); }, 3000));
-    spinFor(1300);
+    ASSERT_TRUE(waitUntil([&] { return !connect->isSpinning(); }));
+    EXPECT_FALSE(Delayed::isPending(connect, HVConnecViewController::kFailKey));
+    clock->advance(2 * HVConnecViewController::kPushDelayMs);
     EXPECT_EQ(nav->topViewController(), connect);
 }
 
@@ -350,13 +410,16 @@ TEST_F(ConnectScreenTest, SocketFailureAfterTheLiveViewWasScheduledDoesNotCancel
     sendVfStart = false;
     pushConnect();
     ASSERT_TRUE(camera.waitForCommand(259));
-    const qint64 scheduled = clock.elapsed();
     camera.sendEvent("vf_start");
-    spinFor(300);
+    ASSERT_TRUE(waitUntil([&] { return pendingPush(HVConnecViewController::kGoMainKey); }));
+    const qint64 scheduled = clock->now();
+    clock->advance(300);
     camera.stopListening();
     camera.closeCommand(true);
-    ASSERT_TRUE(waitUntil([&] { return nav->count() >= 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return failuresHeard > 0; }));
+    clock->advance(HVConnecViewController::kPushDelayMs - 300);
+    ASSERT_GE(nav->count(), 3);
     EXPECT_NE(qobject_cast<HVCameraViewController *>(nav->viewControllers().at(2)), nullptr)
         << "the live view, not the failure screen, goes above the connect screen";
-    EXPECT_GE(stackLog.at(stackLog.size() - 1).second - scheduled, 900);
+    EXPECT_EQ(stackLog.at(stackLog.size() - 1).second - scheduled, HVConnecViewController::kPushDelayMs);
 }

@@ -4,10 +4,13 @@
 #include "HVSendCommandHandler.h"
 #include "JNFatherNavigationController.h"
 #include "KDSocketServe.h"
+#include "Localization.h"
+#include "MainScreen.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
 #include "Window.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,4 +60,57 @@ TEST(FailScreen, RetryPopsToPositionOne)
     EXPECT_EQ(nav->count(), 2);
     EXPECT_EQ(nav->topViewController(), connect);
     EXPECT_FALSE(nav->isNavigationBarHidden());
+}
+
+TEST(FailScreen, TextFitsAtEveryScreenSizeInEnglishAndChinese)
+{
+    struct Size
+    {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{320, 568}, Size{375, 667}, Size{414, 736}}) {
+        for (const char *language : {"en", "zh-Hans"}) {
+            for (bool otherConnect : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 %3 other=%4")
+                                 .arg(size.width)
+                                 .arg(size.height)
+                                 .arg(language)
+                                 .arg(otherConnect)
+                                 .toStdString());
+                setCurrentLanguage(QString::fromLatin1(language));
+                MainScreen::setSize(QSize(size.width, size.height));
+                Window window;
+                window.resize(size.width, size.height);
+                auto *nav = new JNFatherNavigationController(new ViewController());
+                window.setRootViewController(nav);
+                window.show();
+                auto *fail = new HVFailViewController();
+                fail->setOtherConnect(otherConnect);
+                nav->pushViewController(fail, false);
+
+                auto *title = fail->findChild<QLabel *>("failTitleLabel");
+                auto *message = fail->findChild<QLabel *>("failMessageLabel");
+                QWidget *rule = fail->findChild<QWidget *>("failRule");
+                QWidget *picture = fail->findChild<QWidget *>("failPicture");
+                auto *retry = fail->findChild<QPushButton *>("failRetryButton");
+                ASSERT_TRUE(title && message && rule && picture && retry);
+                // Each text has the height it needs, and they follow each other without overlap.
+                EXPECT_LE(title->heightForWidth(title->width()), title->height());
+                EXPECT_LE(message->heightForWidth(message->width()), message->height());
+                EXPECT_GT(message->geometry().top(), title->geometry().bottom());
+                EXPECT_GT(rule->geometry().top(), message->geometry().bottom());
+                EXPECT_GT(picture->geometry().top(), rule->geometry().bottom());
+                EXPECT_GT(retry->geometry().top(), picture->geometry().bottom());
+                EXPECT_LE(retry->geometry().bottom(), size.height);
+                EXPECT_LE(message->geometry().right(), size.width);
+                if (!otherConnect)
+                    saveScreenshot(
+                        &window,
+                        QStringLiteral("camera_fail_screen_%1x%2_%3").arg(size.width).arg(size.height).arg(language));
+            }
+        }
+    }
+    MainScreen::reset();
+    setCurrentLanguage(QStringLiteral("en"));
 }

@@ -1,4 +1,5 @@
 #include "LivePlayer.h"
+#include "Clock.h"
 #include "EaglUIView.h"
 #include "Endpoints.h"
 #include "LiveStreamReader.h"
@@ -62,10 +63,11 @@ void playFreezeResume(LivePlayer &player, EaglUIView &view, QSize expected)
     EXPECT_EQ(view.currentFrame().size(), expected);
     EXPECT_TRUE(view.snapshotImage().isNull());
 
-    // Playing again while playing changes nothing.
+    // Playing again while playing changes nothing: the frames after it come from the same stream.
     QSignalSpy states(&player, &LivePlayer::stateChanged);
+    const quint64 before = player.framesShown();
     player.play();
-    spinFor(100);
+    ASSERT_TRUE(waitUntil([&] { return player.framesShown() >= before + 3; }, 15000));
     EXPECT_EQ(states.count(), 0);
 
     const QImage frozen = player.freeze();
@@ -73,9 +75,10 @@ void playFreezeResume(LivePlayer &player, EaglUIView &view, QSize expected)
     EXPECT_EQ(player.state(), LivePlayer::State::Stopped);
     EXPECT_EQ(view.snapshotImage(), frozen);
     EXPECT_FALSE(view.snapshotImgView()->pixmap().isNull());
-    ASSERT_TRUE(waitUntil([&] { return stopped.count() == 1; }, 5000)) << "stop did not finish";
     const quint64 shown = player.framesShown();
-    spinFor(300);
+    // The worker reports the closed stream after the last frame it offered:
+    // whatever frame was still queued has been delivered (and dropped) by then.
+    ASSERT_TRUE(waitUntil([&] { return stopped.count() == 1; }, 15000)) << "stop did not finish";
     EXPECT_EQ(player.framesShown(), shown) << "frames after the freeze";
     EXPECT_EQ(view.snapshotImage(), frozen) << "the frozen picture must stay";
     EXPECT_EQ(player.lastFrame(), frozen);
@@ -84,7 +87,7 @@ void playFreezeResume(LivePlayer &player, EaglUIView &view, QSize expected)
     ASSERT_TRUE(waitUntil([&] { return player.framesShown() >= shown + 3; }, 15000)) << "no frames after resume";
     EXPECT_TRUE(view.snapshotImage().isNull()) << "the live picture replaces the frozen one";
     player.stop();
-    ASSERT_TRUE(waitUntil([&] { return stopped.count() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return stopped.count() == 2; }, 15000));
 }
 
 } // namespace
@@ -174,6 +177,11 @@ TEST(LivePlayer, UnopenableStreamsReportAnErrorAndTheNotification)
 
 TEST(LivePlayer, StopInterruptsAStreamThatNeverAnswers)
 {
+    // Time stands still for the open deadline, and the socket's own time-out is
+    // far away: only the interrupt of stop() can end the open.
+    ManualClock clock;
+    LiveStreamReader::setReadTimeoutSeconds(600);
+    const std::shared_ptr<void> restore(nullptr, [](void *) { LiveStreamReader::setReadTimeoutSeconds(0); });
     // Accepts the connection and says nothing: FFmpeg's open would wait.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
@@ -186,13 +194,12 @@ TEST(LivePlayer, StopInterruptsAStreamThatNeverAnswers)
     player.setBackend(LivePlayer::Backend::FFmpeg);
     player.play();
     ASSERT_TRUE(waitUntil([&] { return !peers.isEmpty(); }, 5000));
-    spinFor(200);
+    QCoreApplication::processEvents();
     EXPECT_EQ(player.state(), LivePlayer::State::Opening);
     player.stop();
     EXPECT_EQ(player.state(), LivePlayer::State::Stopped);
     EXPECT_EQ(stopped.count(), 0) << "stop must not wait for the stream on the main thread";
-    // Well before the open time-out: the interrupt ended the connect.
-    EXPECT_TRUE(waitUntil([&] { return stopped.count() == 1; }, LiveStreamReader::kOpenTimeoutSeconds * 1000 / 4));
+    EXPECT_TRUE(waitUntil([&] { return stopped.count() == 1; }, 60000)) << "the interrupt did not end the open";
 }
 
 TEST(LivePlayer, LostStreamReportsAnError)
@@ -232,7 +239,9 @@ TEST(LivePlayer, GoesAwaySafelyWhileItsViewAndItselfArePlaying)
         EXPECT_EQ(player->drawable(), nullptr);
         // Then the player, still playing: it closes the stream before it is gone.
         player.reset();
-        spinFor(200); // queued deliveries of the dead player must be dropped
+        // Queued deliveries of the dead player must be dropped.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

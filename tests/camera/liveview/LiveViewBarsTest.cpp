@@ -209,12 +209,12 @@ TEST_F(LiveViewBars, GuideIsOneTopmostLayerThatTheFirstTouchRemoves)
     QTest::mouseClick(guide, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(guide->isShown());
 
-    // A name without a picture still lays a layer that swallows the first touch.
+    // A name without a picture shows nothing: no invisible layer takes the first touch.
     guide->addLeadImageViewWithImage("no_such_picture");
-    EXPECT_TRUE(guide->isShown());
-    EXPECT_FALSE(HVLeadImgView::removeIfTopmost() == false);
     EXPECT_FALSE(guide->isShown());
     // Under another view it is not taken down.
+    guide->addLeadImageViewWithImage("lead_record");
+    EXPECT_TRUE(HVLeadImgView::removeIfTopmost());
     guide->addLeadImageViewWithImage("lead_record");
     QWidget cover(&window);
     cover.show();

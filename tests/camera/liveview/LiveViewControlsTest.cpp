@@ -60,18 +60,6 @@ bool hintShown(const QString &text)
     return false;
 }
 
-// The vertical offset of the shown hint with this text; -1 when none shows.
-int hintOffset(const QString &text)
-{
-    QWidget *window = ViewControllerHUD::hintWindow();
-    if (!window)
-        return -1;
-    for (HUD *hud : window->findChildren<HUD *>())
-        if (hud->text() == text && !hud->isHiding())
-            return hud->yOffset();
-    return -1;
-}
-
 QVariantMap settings()
 {
     return {{"app_status", "vf"},
@@ -95,6 +83,8 @@ class LiveViewControls : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The screen's timers wait for the test to move time; sockets run as they come.
+        clock = std::make_unique<ManualClock>();
         serve = KDSocketServe::sharedSocketServe();
         serve->reset();
 
@@ -123,13 +113,14 @@ protected:
         serve->reset();
         StatusBar::setHidden(false);
         MainScreen::reset();
+        clock.reset();
     }
 
     HVCameraViewController *pushLive()
     {
         auto *live = new HVCameraViewController();
         nav->pushViewController(live, false);
-        spinFor(HVCameraViewController::kLayoutWaitMs + 150);
+        clock->advance(HVCameraViewController::kLayoutWaitMs);
         // Let the appearance's queries (1, 13) be answered before a test counts commands.
         if (!waitUntil([&] { return serve->queue().count() == 0 && serve->continuance(); }, 2000))
             qWarning() << "in flight" << (serve->dObject() ? serve->dObject()->msg_id() : -1) << serve->queue().count()
@@ -161,6 +152,7 @@ protected:
 
     KDSocketServe *serve = nullptr;
     FakeCamera camera;
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<Window> window;
     JNFatherNavigationController *nav = nullptr;
 };
@@ -175,7 +167,7 @@ TEST_F(LiveViewControls, RecordShutterSendsStartAndStopOnceAndIgnoresSecondPress
     live->startPhotoOrRecord(); // volume key before the camera answered
     press(live, HVCameraBottomView::kShutterTag);
     ASSERT_TRUE(camera.waitForCommand(513));
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(513), 1);
     EXPECT_EQ(live->cameraStatus(), 1);
     EXPECT_FALSE(live->cameraBottomView()->buttonOperation()->isEnabled());
@@ -202,36 +194,76 @@ TEST_F(LiveViewControls, RecordShutterDuringACaptureOnlySaysTakingPhoto)
         EXPECT_EQ(HUD::HUDForView(live->cameraPlayView()), nullptr) << status;
         EXPECT_TRUE(live->cameraPlayView()->playView()->snapshotImage().isNull()) << status;
     }
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(513) + camera.countOf(514), 0);
 }
 
-TEST_F(LiveViewControls, BusyAndRefusalHintsSitWhereEveryScreensHintsDoProgressHintsLower)
+TEST_F(LiveViewControls, HintsSitOverThePictureAndNeverCoverTheControls)
 {
     HVCameraViewController *live = pushLive();
-    const int plain = ViewControllerHUD::hintYOffset();
-    ASSERT_NE(plain, HVCameraViewController::kHintOffset);
+    HVCameraBottomView *bar = live->cameraBottomView();
+    // Every control of both bars, in window coordinates.
+    const auto controls = [&] {
+        QList<QPair<QString, QRect>> out;
+        QList<QWidget *> widgets{bar->buttonOperation(),
+                                 bar->buttonFileManager(),
+                                 bar->buttonCapture(),
+                                 live->cameraView()->segment(),
+                                 live->cameraView()->buttonWithTag(HVCameraView::kBackTag),
+                                 live->cameraView()->buttonWithTag(HVCameraView::kSettingTag)};
+        for (QPushButton *option : bar->optionButtons())
+            widgets << option;
+        for (QWidget *w : widgets)
+            if (w->isVisible())
+                out.append({w->objectName(), QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size())});
+        return out;
+    };
+    const auto checkHint = [&](const QString &text) {
+        SCOPED_TRACE(text.toStdString());
+        HUD *hint = nullptr;
+        for (HUD *hud : ViewControllerHUD::hintWindow()->findChildren<HUD *>())
+            if (hud->text() == text && !hud->isHiding())
+                hint = hud;
+        ASSERT_NE(hint, nullptr);
+        const QRect box = hint->boxRect().translated(hint->mapTo(window.get(), QPoint(0, 0)));
+        const QRect picture(live->cameraPlayView()->mapTo(window.get(), QPoint(0, 0)), live->cameraPlayView()->size());
+        EXPECT_TRUE(picture.contains(box)) << "over the picture";
+        for (const auto &control : controls())
+            EXPECT_FALSE(box.intersects(control.second)) << control.first.toStdString();
+    };
 
+    // Record layout: the shutter during a capture, the settings button while recording.
     live->setCameraStatus(HVCameraViewController::StatusPhoto);
-    live->startPhotoOrRecord();
-    EXPECT_EQ(hintOffset(localized("Taking Photo")), plain);
+    QTest::mouseClick(bar->buttonOperation(), Qt::LeftButton);
+    checkHint(localized("Taking Photo"));
     live->setCameraStatus(HVCameraViewController::StatusRecording);
-    live->cameraViewButtonIndex(live->cameraView(), HVCameraView::kSettingTag);
-    EXPECT_EQ(hintOffset(localized("Camera Recording")), plain);
-    HVManagerCenter::setValueForKey("off", "piv_enable");
-    press(live, HVCameraBottomView::kCaptureTag);
-    EXPECT_EQ(hintOffset(localized("Resolution not support Capture")), plain);
-    live->socketServeFail(serve, {{"msg_id", 16777228}, {"rval", -1}});
-    EXPECT_EQ(hintOffset(localized("SettingFailed")), plain);
-    live->socketServeFail(serve, {{"msg_id", 2}, {"rval", -1}});
-    EXPECT_EQ(hintOffset(localized("camera_main_set_model_defeat")), plain);
+    QTest::mouseClick(live->cameraView()->buttonWithTag(HVCameraView::kSettingTag), Qt::LeftButton);
+    checkHint(localized("Camera Recording"));
 
-    // The capture's own progress hints keep their lower place.
+    // A photo taken while recording: the camera's two-line hint.
+    camera.setResponder(16777227, [this](const QJsonObject &) {
+        QTimer::singleShot(0, &camera, [this] { camera.sendEvent("piv_complete"); });
+        return QByteArray(R"({"rval":0,"msg_id":16777227})");
+    });
+    QTest::mouseClick(bar->buttonCapture(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return hintShown(localized("camera_main_piv_complete")); }));
+    checkHint(localized("camera_main_piv_complete"));
+    saveScreenshot(window.get(), "live_view_hint_over_picture");
+    HVManagerCenter::setValueForKey("off", "piv_enable");
+    QTest::mouseClick(bar->buttonCapture(), Qt::LeftButton);
+    checkHint(localized("Resolution not support Capture"));
     live->setCameraStatus(HVCameraViewController::StatusIdle);
-    live->startRecordUI();
-    EXPECT_EQ(hintOffset(localized("start_video_record")), HVCameraViewController::kHintOffset);
-    live->stopRecordUI();
-    EXPECT_EQ(hintOffset(localized("video_record_complete")), HVCameraViewController::kHintOffset);
+
+    // Photo layout, with the option strip: the photo-mode button during a capture, a refused mode.
+    HVManagerCenter::setValueForKey("precise quality cont.", "capture_mode");
+    live->setPhotoType();
+    live->setCameraType(1);
+    live->setCameraStatus(HVCameraViewController::StatusPhoto);
+    QTest::mouseClick(bar->buttonCapture(), Qt::LeftButton);
+    checkHint(localized("Taking Photo"));
+    live->socketServeFail(serve, {{"msg_id", 16777228}, {"rval", -1}});
+    checkHint(localized("SettingFailed"));
+    saveScreenshot(window.get(), "live_view_hint_photo_layout");
 }
 
 TEST_F(LiveViewControls, PhotoShutterSendsEachModesTextAndStoresItsParameter)
@@ -255,7 +287,7 @@ TEST_F(LiveViewControls, PhotoShutterSendsEachModesTextAndStoresItsParameter)
         live->startPhotoOrRecord();
         ASSERT_TRUE(camera.waitForCommand(16777220)) << c.mode;
         live->startPhotoOrRecord(); // pending: nothing more
-        spinFor(100);
+        ASSERT_TRUE(waitForQueuedCommands(camera));
         EXPECT_EQ(paramsOf(16777220), QStringList{c.wire});
         EXPECT_EQ(live->cameraStatus(), 5);
         EXPECT_EQ(HVManagerCenter::getValueWithPrama("capture_mode").toString(), c.mode);
@@ -455,8 +487,10 @@ TEST_F(LiveViewControls, MenuAndStripSendTheModeAndApplyItOnlyOnSuccess)
     live->setCameraStatus(HVCameraViewController::StatusTimelapse);
     live->cameraBottomViewResultSelectWithButton(live->cameraBottomView(), QString(), options[0]);
     EXPECT_TRUE(hintShown(localized("Taking Photo")));
-    spinFor(100);
+    // The unanswered capture-mode command holds the link's queue: a new one would wait there.
     EXPECT_EQ(camera.countOf(16777228), 0);
+    for (const HVSendObjectPtr &o : serve->queue().queue())
+        EXPECT_NE(o->msg_id(), 16777228);
 }
 
 TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater)
@@ -467,19 +501,29 @@ TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater
     QTest::mouseClick(segment->segmentButton(1), Qt::LeftButton);
     ASSERT_TRUE(camera.waitForCommand(2));
     EXPECT_EQ(paramsOf(2), QStringList{"capture"});
+    clock->advance(HVCameraViewController::kLayoutWaitMs - 1);
     EXPECT_EQ(live->currentMode(), 0u) << "the layout waits 0.3 s";
-    ASSERT_TRUE(waitUntil([&] { return live->currentMode() == 2u; }));
+    clock->advance(1);
+    EXPECT_EQ(live->currentMode(), 2u);
     EXPECT_EQ(live->scrolleView()->value(), 1);
     ASSERT_TRUE(waitUntil([&] { return HVManagerCenter::getValueWithPrama("system_mode").toString() == "capture"; }));
 
     // A refused swipe back to record: the layout returns to the confirmed mode.
     camera.clearRecords();
     camera.setReply(2, QJsonObject{{"rval", -1}, {"msg_id", 2}});
-    live->touchScrollViewValue(live->scrolleView(), 0);
+    {
+        // A drag to the right over the picture.
+        QWidget *picture = live->cameraPlayView();
+        const QPoint centre = picture->mapTo(window.get(), picture->rect().center());
+        QWindow *handle = window->windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, centre - QPoint(60, 0));
+        QTest::mouseMove(handle, centre);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, centre + QPoint(60, 0));
+    }
     ASSERT_TRUE(camera.waitForCommand(2));
     EXPECT_EQ(paramsOf(2), QStringList{"record"});
     ASSERT_TRUE(waitUntil([&] { return hintShown(localized("camera_main_set_model_defeat")); }));
-    spinFor(HVCameraViewController::kLayoutWaitMs + 100);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
     // The late layout change of the swipe comes after the refusal; the store still says capture.
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("system_mode").toString(), "capture");
 
@@ -490,7 +534,7 @@ TEST_F(LiveViewControls, SegmentAndSwipeSendTheModeAtOnceAndSwitchTheLayoutLater
     QTest::mouseClick(segment->segmentButton(1), Qt::LeftButton);
     EXPECT_EQ(segment->selectedSegmentIndex(), 0);
     EXPECT_TRUE(hintShown(localized("Camera Recording")));
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(2), 0);
     live->setCameraStatus(HVCameraViewController::StatusIdle);
 }
@@ -637,7 +681,7 @@ TEST_F(LiveViewControls, FirmwarePromptsFollowTheDecisionTable)
         HVLeadImgView::shareLeadImgView()->addLeadImageViewWithImage("lead_image_photo_6");
         HVCameraViewController *live = pushLive();
         ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
-        spinFor(20);
+        QCoreApplication::processEvents();
         const QList<AlertView *> alerts = AlertView::visibleAlerts();
         if (QString(c.expected).isEmpty()) {
             EXPECT_TRUE(alerts.isEmpty()) << c.sw;
@@ -657,7 +701,7 @@ TEST_F(LiveViewControls, FirmwarePromptsFollowTheDecisionTable)
             nav->pushViewController(new ViewController(), false);
             nav->popViewControllerAnimated(false);
             ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
-            spinFor(20);
+            QCoreApplication::processEvents();
             EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
         }
         AlertView::dismissAll();
@@ -704,6 +748,6 @@ TEST_F(LiveViewControls, FirmwareBatteryRuleAndLeavingThroughThePrompts)
     nav->pushViewController(live, false);
     nav->pushViewController(new ViewController(), false);
     ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
-    spinFor(50);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }

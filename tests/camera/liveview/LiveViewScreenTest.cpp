@@ -1,6 +1,7 @@
 #include "AlertView.h"
 #include "BatteryMonitor.h"
 #include "CameraSession.h"
+#include "Clock.h"
 #include "EaglUIView.h"
 #include "FakeCamera.h"
 #include "HUD.h"
@@ -27,9 +28,9 @@
 #include "Window.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ class LiveViewScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The screen's timers wait for the test to move time; sockets and streams run as they come.
+        clock = std::make_unique<ManualClock>();
         serve = KDSocketServe::sharedSocketServe();
         serve->reset();
 
@@ -116,6 +119,7 @@ protected:
         BatteryMonitor::shared()->setBatteryMonitoringEnabled(false);
         StatusBar::setHidden(false);
         qputenv("ZORVIK_LIVE_URL", "rtsp://127.0.0.1:9/live");
+        clock.reset();
     }
 
     HVCameraViewController *pushLive()
@@ -131,7 +135,7 @@ protected:
     HVCameraViewController *pushLiveAndSettle()
     {
         HVCameraViewController *live = pushLive();
-        spinFor(HVCameraViewController::kLayoutWaitMs + 100);
+        clock->advance(HVCameraViewController::kLayoutWaitMs);
         return live;
     }
 
@@ -168,6 +172,7 @@ protected:
         return o;
     }()};
     std::shared_ptr<FakeBatterySource> battery;
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<Window> window;
     ViewController *square = nullptr;
     JNFatherNavigationController *nav = nullptr;
@@ -242,20 +247,19 @@ TEST_F(LiveViewScreen, EveryAppearanceAsksAppStatusThenBatteryWithObserversRegis
     nav->popViewControllerAnimated(false);
     ASSERT_TRUE(camera.waitForCommand(13));
     EXPECT_EQ(camera.commandIds().mid(0, 2), (QList<int>{1, 13}));
-    spinFor(HVCameraViewController::kLayoutWaitMs + 50);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
 
     // One "adapter_status" "0" event sends exactly one battery query: one observer.
     camera.clearRecords();
     event("adapter_status", "0");
-    ASSERT_TRUE(camera.waitForCommand(13));
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(13), 1);
 
     // Off screen nothing is heard.
     nav->pushViewController(new ViewController(), false);
     camera.clearRecords();
     event("adapter_status", "0");
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(13), 0);
 }
 
@@ -318,12 +322,13 @@ TEST_F(LiveViewScreen, BackStopsThePlayerWithoutBlockingAndTheScreenGoesSafely)
     QPointer<HVCameraViewController> guard(live);
     HVCameraViewController::setCheckFirmwareToken(true);
     StatusBar::setLightContent(false);
-    QElapsedTimer clock;
-    clock.start();
+    QSignalSpy closed(live->mediaPlayer(), &LivePlayer::stopCompleted);
     QTest::mouseClick(live->cameraView()->buttonWithTag(HVCameraView::kBackTag), Qt::LeftButton);
     ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
     AlertView::visibleAlerts().first()->clickButtonAtIndex(1);
-    EXPECT_LT(clock.elapsed(), 1000) << "the main thread never waits for the stream";
+    // The stream closes on the player's worker, which reports by a queued call:
+    // had the main thread waited for it, the report would be in by now.
+    EXPECT_EQ(closed.count(), 0) << "the main thread never waits for the stream";
     EXPECT_EQ(live->mediaPlayer()->state(), LivePlayer::State::Stopped);
     EXPECT_FALSE(HVCameraViewController::checkFirmwareToken());
     EXPECT_EQ(nav->count(), 1);
@@ -343,7 +348,8 @@ TEST_F(LiveViewScreen, PoppingBelowTheLiveViewDuringPlaybackTearsThePlayerDownFi
         ASSERT_TRUE(waitUntil([&] { return live->mediaPlayer()->framesShown() > 1; }, 15000));
         nav->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 5000));
-        spinFor(50); // frames still on their way must find nothing to draw into
+        // Frames still on their way must find nothing to draw into.
+        QCoreApplication::processEvents();
         nav->pushViewController(new ViewController(), false);
     }
 }
@@ -354,17 +360,19 @@ TEST_F(LiveViewScreen, LostConnectionOpensOneFailureScreenAndStopsThePicture)
     HVCameraViewController *live = pushLiveAndSettle();
     ASSERT_TRUE(waitUntil([&] { return live->mediaPlayer()->isPlaying(); }, 15000));
     // Both sockets fail, twice each: one failure screen, 1 s after the last.
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 2; ++i) {
+        if (i > 0)
+            clock->advance(KDBaseViewController::kFailDelayMs / 4);
         NotificationCenter::defaultCenter().postNotificationName(LinkNotification::ConnectFail);
         NotificationCenter::defaultCenter().postNotificationName(LinkNotification::DownloadConnectFail);
     }
+    clock->advance(KDBaseViewController::kFailDelayMs - 1);
     EXPECT_TRUE(live->mediaPlayer()->isPlaying());
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<HVFailViewController *>(nav->topViewController()); }, 3000));
-    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(nav->topViewController(), live);
+    clock->advance(1);
+    ASSERT_NE(qobject_cast<HVFailViewController *>(nav->topViewController()), nullptr);
     EXPECT_EQ(live->mediaPlayer()->state(), LivePlayer::State::Stopped);
-    spinFor(1200);
+    clock->advance(2 * KDBaseViewController::kFailDelayMs);
     EXPECT_EQ(nav->count(), 4);
 }
 
@@ -418,7 +426,7 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
         EXPECT_EQ(live->cameraStatus(), c.status);
         EXPECT_EQ(live->currentRecord(), 5);
         EXPECT_TRUE(live->timingLabel()->isHidden()) << "no countdown";
-        spinFor(HVCameraViewController::kLayoutWaitMs + 50);
+        clock->advance(HVCameraViewController::kLayoutWaitMs);
         EXPECT_EQ(live->cameraView()->segment()->selectedSegmentIndex(), 1);
     }
     EXPECT_EQ(live->burstTime(), "7 p / 2s");
@@ -437,6 +445,7 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
         camera.clearRecords();
         HVManagerCenter::setValueForKey("on", "precise_cont_capturing");
         event(c.type, c.path);
+        EXPECT_TRUE(hintShown(localized("Photo Success")));
         EXPECT_EQ(live->cameraStatus(), 0);
         EXPECT_EQ(live->currentRecord(), 6);
         EXPECT_TRUE(live->scrolleView()->isTouch());
@@ -449,7 +458,6 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
             EXPECT_EQ(live->currentPhotoMode(), 1u);
         }
     }
-    EXPECT_TRUE(hintShown(localized("Photo Success")));
 
     // Battery and charger; a level also brings back the unit an "N/A" hid.
     bar->label()->hide();
@@ -460,7 +468,7 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
     camera.clearRecords();
     event("adapter_status", "1");
     EXPECT_TRUE(bar->labelCameraVlaue()->styleSheet().contains("217"));
-    spinFor(100);
+    ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(13), 0);
 
     // Viewfinder: "vf_stop" leaves a stopped picture stopped, "vf_start" plays it.
@@ -478,8 +486,8 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
     const int flashes = live->scrolleView()->flashCount();
     event("switch_to_cap_mode");
     EXPECT_EQ(live->currentMode(), 2u);
-    ASSERT_TRUE(waitUntil([&] { return live->scrolleView()->flashCount() > flashes; }, 2000));
-    spinFor(HVCameraViewController::kLayoutWaitMs + 50);
+    EXPECT_GT(live->scrolleView()->flashCount(), flashes);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
     EXPECT_EQ(live->cameraView()->segment()->selectedSegmentIndex(), 1);
     PopupIconMenu *menu = new PopupIconMenu({{LiveViewArt::image("photo_nor", QSize(30, 30)), "single"}});
     live->setMenuView(menu);
@@ -487,11 +495,11 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
     event("switch_to_rec_mode");
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(live->currentMode(), 0u);
-    spinFor(HVCameraViewController::kLayoutWaitMs + 50);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
     EXPECT_EQ(live->cameraView()->segment()->selectedSegmentIndex(), 0);
     const int flashesNow = live->scrolleView()->flashCount();
     event("switch_to_rec_mode");
-    spinFor(HVCameraViewController::kLayoutWaitMs + 50);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
     EXPECT_EQ(live->scrolleView()->flashCount(), flashesNow) << "nothing from the record segment";
 
     // An unlisted event with no error text changes nothing.
@@ -530,14 +538,20 @@ TEST_F(LiveViewScreen, RecordClockCountsLocallyThenFollowsTheCamera)
 {
     camera.setResponder(515, [](const QJsonObject &) { return json({{"rval", 0}, {"msg_id", 515}, {"param", 42}}); });
     HVCameraViewController *live = pushLiveAndSettle();
+    camera.clearRecords();
     live->startRecordUI();
     EXPECT_EQ(live->cameraBottomView()->labelTime()->text(), "00:00:00");
-    ASSERT_TRUE(waitUntil([&] { return live->cameraBottomView()->labelTime()->text() == "00:00:42"; }, 3000));
+    // Nothing is asked before the first tick of the poll.
+    ASSERT_TRUE(waitForQueuedCommands(camera));
+    EXPECT_EQ(camera.countOf(515), 0);
+    clock->advance(HVCameraViewController::kRecordPollMs);
+    ASSERT_TRUE(waitUntil([&] { return live->cameraBottomView()->labelTime()->text() == "00:00:42"; }));
     EXPECT_TRUE(live->recordClockFromCamera());
     EXPECT_EQ(live->fakeTimerRecord(), nullptr);
     EXPECT_NE(live->timerRecord(), nullptr) << "the poll goes on";
     const int asked = camera.countOf(515);
-    ASSERT_TRUE(camera.waitForCommand(515, 3000, asked + 1));
+    clock->advance(HVCameraViewController::kRecordPollMs);
+    ASSERT_TRUE(camera.waitForCommand(515, 5000, asked + 1));
 }
 
 TEST_F(LiveViewScreen, RecordTimePollSkipsTicksWhileOneIsUnanswered)
@@ -546,9 +560,11 @@ TEST_F(LiveViewScreen, RecordTimePollSkipsTicksWhileOneIsUnanswered)
     HVCameraViewController *live = pushLiveAndSettle();
     live->startRecordUI();
     // The local clock runs meanwhile.
-    ASSERT_TRUE(waitUntil([&] { return live->cameraBottomView()->labelTime()->text() == "00:00:01"; }, 2500));
+    clock->advance(HVCameraViewController::kFakeClockMs);
+    EXPECT_EQ(live->cameraBottomView()->labelTime()->text(), "00:00:01");
     ASSERT_TRUE(camera.waitForCommand(515));
-    spinFor(4 * HVCameraViewController::kRecordPollMs);
+    // The unanswered 515 holds the link's queue: a second one would wait there.
+    clock->advance(4 * HVCameraViewController::kRecordPollMs);
     EXPECT_EQ(camera.countOf(515), 1);
     int queued = 0;
     for (const HVSendObjectPtr &o : serve->queue().queue())
