@@ -15,6 +15,7 @@ enum class Route {
     CameraFileBrowser,
     CameraSettings,
     FirmwareInfo,
+    FirmwareDownload, // the community side's firmware download screen
     MediaPlayer, // args: "url", "title", "image", "local" (bool)
     PhotoBrowser,
     DownloadList,

@@ -26,6 +26,12 @@ public:
     // The camera's current settings, in the order the camera lists them.
     QJsonArray settingsList() const;
 
+    // Firmware: the version the maker's server offers, its file, and where the
+    // camera keeps the last upload it accepted.
+    static constexpr const char *kOfferedFirmware = "1.1.0";
+    QString firmwareFilePath() const;
+    QString uploadedFirmwarePath() const;
+
 private:
     void script();
     QByteArray listing(const QString &cameraPath) const;
@@ -40,6 +46,11 @@ private:
     // when ffmpeg is missing.
     QString addVideo();
     void finishTimelapse();
+    // The maker's firmware information and file (needs the server's address).
+    void serveFirmware();
+    // The camera's side of a firmware update: announcement, upload, update.
+    void firmwareScript();
+    void receiveFirmwareBytes(const QByteArray &bytes);
 
     QString m_root;
     FakeCamera m_camera;
@@ -49,4 +60,8 @@ private:
     QTimer *m_timelapse = nullptr;
     qint64 m_recordStartMs = 0;
     int m_newFiles = 0;
+    // The upload announced by message 1286 and the bytes received so far.
+    qint64 m_uploadExpected = -1;
+    QString m_uploadMd5;
+    QByteArray m_upload;
 };
