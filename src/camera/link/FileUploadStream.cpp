@@ -13,14 +13,21 @@ QByteArray FileUploadStream::nextPiece()
 {
     if (m_failed || m_handed >= m_total)
         return QByteArray();
-    const QByteArray piece = m_file.read(qMin(kPieceSize, m_total - m_handed));
-    if (piece.isEmpty()) {
+    const qint64 want = qMin(kPieceSize, m_total - m_handed);
+    QByteArray piece = m_spare.isEmpty() ? QByteArray() : m_spare.takeLast();
+    // Only a piece nobody else holds any more is filled in place.
+    if (!piece.isDetached())
+        piece = QByteArray();
+    piece.resize(want);
+    const qint64 n = m_file.read(piece.data(), want);
+    if (n <= 0) {
         // The file shrank or became unreadable under the upload.
         m_failed = true;
         return QByteArray();
     }
-    m_handed += piece.size();
-    m_inFlight.push_back(piece.size());
+    piece.resize(n);
+    m_handed += n;
+    m_inFlight.push_back(piece);
     return piece;
 }
 
@@ -28,5 +35,7 @@ void FileUploadStream::pieceWritten()
 {
     if (m_inFlight.isEmpty())
         return;
-    m_done += m_inFlight.takeFirst();
+    QByteArray piece = m_inFlight.takeFirst();
+    m_done += piece.size();
+    m_spare.push_back(std::move(piece));
 }

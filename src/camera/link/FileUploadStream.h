@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 // A file handed to the data socket piece by piece, so an upload keeps a few
@@ -37,6 +38,9 @@ private:
     qint64 m_total = 0;
     qint64 m_handed = 0;
     qint64 m_done = 0;
-    QList<qint64> m_inFlight;
+    QList<QByteArray> m_inFlight;
+    // Pieces that have gone out, kept to be filled again: a fresh megabyte
+    // for every piece costs the upload more than the copy itself.
+    QList<QByteArray> m_spare;
     bool m_failed = false;
 };

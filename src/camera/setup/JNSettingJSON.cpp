@@ -17,8 +17,7 @@ namespace {
 bool servedAsHtml(QNetworkReply *reply)
 {
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    return type.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("text/html"), Qt::CaseInsensitive) ==
-           0;
+    return type.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0;
 }
 
 JNSettingJSON::Error failure(const QString &description, int code = -1)
@@ -43,44 +42,43 @@ bool JNSettingJSON::sendFirmwareUpdateRequestWithBlock(QObject *context, Complet
     if (serial.isEmpty())
         return false;
     QPointer<QObject> guard(context);
-    auto finish = [guard, completion](std::optional<JNSettingProperties> record, std::optional<Error> error) {
-        if (guard && completion)
-            completion(std::move(record), std::move(error));
+    // Either a record or an error; never both.
+    auto finish = [guard, completion](const JNSettingProperties *record, const Error *error) {
+        if (!guard || !completion)
+            return;
+        if (record)
+            completion(*record, std::nullopt);
+        else
+            completion(std::nullopt, *error);
     };
 
     const QUrl url = requestUrl(serial);
     if (!FirmwareTransport::isAllowedUrl(url)) {
-        QTimer::singleShot(0, context, [finish] { finish(std::nullopt, failure(QStringLiteral("insecure server"))); });
+        QTimer::singleShot(0, context, [finish] {
+            const Error error = failure(QStringLiteral("insecure server"));
+            finish(nullptr, &error);
+        });
         return true;
     }
     QNetworkReply *reply = FirmwareTransport::network()->get(FirmwareTransport::request(url));
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, finish] {
         reply->deleteLater();
+        const auto fail = [&finish](const Error &error) { finish(nullptr, &error); };
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError) {
-            finish(std::nullopt, failure(reply->errorString(), int(reply->error())));
-            return;
-        }
-        if (status < 200 || status > 299) {
-            finish(std::nullopt, failure(QStringLiteral("HTTP %1").arg(status), status));
-            return;
-        }
-        if (!servedAsHtml(reply)) {
-            finish(std::nullopt, failure(QStringLiteral("unacceptable content type")));
-            return;
-        }
+        if (reply->error() != QNetworkReply::NoError)
+            return fail(failure(reply->errorString(), int(reply->error())));
+        if (status < 200 || status > 299)
+            return fail(failure(QStringLiteral("HTTP %1").arg(status), status));
+        if (!servedAsHtml(reply))
+            return fail(failure(QStringLiteral("unacceptable content type")));
         QJsonParseError parse{};
         const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parse);
-        if (parse.error != QJsonParseError::NoError || !document.isObject()) {
-            finish(std::nullopt, failure(QStringLiteral("not JSON")));
-            return;
-        }
+        if (parse.error != QJsonParseError::NoError || !document.isObject())
+            return fail(failure(QStringLiteral("not JSON")));
         const JNSettingProperties record = JNSettingProperties::fromServerRecord(document.object().toVariantMap());
-        if (record.code != JNSettingProperties::kSuccessCode) {
-            finish(std::nullopt, failure(QString()));
-            return;
-        }
-        finish(record, std::nullopt);
+        if (record.code != JNSettingProperties::kSuccessCode)
+            return fail(failure(QString()));
+        finish(&record, nullptr);
     });
     // A reply that outlives its context is still cleaned up.
     QObject::connect(context, &QObject::destroyed, reply, [reply] {
