@@ -16,7 +16,7 @@ enum class Route {
     CameraSettings,
     FirmwareInfo,
     FirmwareDownload, // the community side's firmware download screen
-    MediaPlayer, // args: "url", "title", "image", "local" (bool)
+    MediaPlayer,      // args: "url", "title", "image", "local" (bool)
     PhotoBrowser,
     DownloadList,
     CommunityCategory, // args: "type", "title"

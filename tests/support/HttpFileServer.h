@@ -47,7 +47,7 @@ public:
     {
         QString path;
         QString range;
-        QString target; // the request line's target as sent (path and encoded query)
+        QString target;               // the request line's target as sent (path and encoded query)
         QMap<QString, QString> query; // the decoded query parameters
     };
     QList<Request> requests() const;

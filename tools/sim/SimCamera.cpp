@@ -432,7 +432,8 @@ void SimCamera::firmwareScript()
     m_camera.setResponder(1286, [this](const QJsonObject &c) {
         const qint64 size = c.value(QStringLiteral("size")).toVariant().toLongLong();
         const QString md5 = c.value(QStringLiteral("md5sum")).toString();
-        if (size <= 0 || md5.size() != 32 || c.value(QStringLiteral("param")).toString() != QLatin1String("firmware.upload"))
+        if (size <= 0 || md5.size() != 32 ||
+            c.value(QStringLiteral("param")).toString() != QLatin1String("firmware.upload"))
             return compact(QJsonObject{{"rval", -1}, {"msg_id", 1286}});
         m_uploadExpected = size;
         m_uploadMd5 = md5;
@@ -444,7 +445,8 @@ void SimCamera::firmwareScript()
         if (!QFileInfo::exists(uploadedFirmwarePath()))
             return compact(QJsonObject{{"rval", -30}, {"msg_id", 16777219}});
         // The camera installs it: the next connection reports the new version.
-        setSetting(QStringLiteral("sw_version"), QStringLiteral("Z47_%1_20260301").arg(QLatin1String(kOfferedFirmware)));
+        setSetting(QStringLiteral("sw_version"),
+                   QStringLiteral("Z47_%1_20260301").arg(QLatin1String(kOfferedFirmware)));
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777219}});
     });
 }
@@ -456,9 +458,9 @@ void SimCamera::receiveFirmwareBytes(const QByteArray &bytes)
     m_upload.append(bytes);
     if (m_upload.size() < m_uploadExpected)
         return;
-    const bool intact = m_upload.size() == m_uploadExpected &&
-                        QString::fromLatin1(QCryptographicHash::hash(m_upload, QCryptographicHash::Md5).toHex()) ==
-                            m_uploadMd5;
+    const bool intact =
+        m_upload.size() == m_uploadExpected &&
+        QString::fromLatin1(QCryptographicHash::hash(m_upload, QCryptographicHash::Md5).toHex()) == m_uploadMd5;
     m_uploadExpected = -1;
     if (intact) {
         QFile out(uploadedFirmwarePath());

@@ -1,6 +1,5 @@
 #include "FirmwareArt.h"
 
-
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
@@ -93,8 +92,8 @@ void FirmwareCircleView::paintEvent(QPaintEvent *)
     p.drawPixmap(target, m_image, QRectF(m_image.rect()));
 }
 
-FirmwareImageButton::FirmwareImageButton(const QString &title, const QString &normalImage,
-                                         const QString &pressedImage, const QColor &titleColour, QWidget *parent)
+FirmwareImageButton::FirmwareImageButton(const QString &title, const QString &normalImage, const QString &pressedImage,
+                                         const QColor &titleColour, QWidget *parent)
     : QPushButton(title, parent), m_normal(FirmwareArt::imageNamed(normalImage)),
       m_pressed(FirmwareArt::imageNamed(pressedImage)), m_titleColour(titleColour)
 {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QPixmap>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
-
 
 // The firmware screens' images ("pxw_downloading", "pxw_white_nor",
 // "pxw_white_pre", "pxw_red_load_nor", "pxw_red_load_pre"): a bundled image of

@@ -55,10 +55,10 @@ void JNFirmTipsViewController::viewDidLoad()
     const int viewHeight = h - 44;
     QWidget *content = scrolleView();
 
-    m_versionLabel = new QLabel(QStringLiteral(" %1:%2").arg(localized("firm_diary"),
-                                                            m_localFirmwareInfo ? m_localFirmwareInfo->firmwareCode
-                                                                                : QString()),
-                                content);
+    m_versionLabel =
+        new QLabel(QStringLiteral(" %1:%2").arg(localized("firm_diary"),
+                                                m_localFirmwareInfo ? m_localFirmwareInfo->firmwareCode : QString()),
+                   content);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
     m_versionLabel->setGeometry(20, 0, w - 40, 44);
     QFont font = m_versionLabel->font();
@@ -119,8 +119,8 @@ void JNFirmTipsViewController::socketServeSuccess(KDSocketServe *, const QVarian
             checkUpdateValid();
             return;
         }
-        auto *alert = new AlertView(QString(), localized("firm_lowBattery"), localized("sns_confirm"), {}, nullptr,
-                                    window());
+        auto *alert =
+            new AlertView(QString(), localized("firm_lowBattery"), localized("sns_confirm"), {}, nullptr, window());
         alert->setObjectName(QStringLiteral("lowBatteryAlert"));
         alert->show();
     }

@@ -96,8 +96,8 @@ void JNFirmUploadingViewController::viewDidLoad()
     if (!record || m_fileTotalSize == 0) {
         // The file went away after the information screen checked it: nothing
         // is announced, and the back button leads out.
-        auto *alert = new AlertView(localized("firm_mistake"), localized("firm_not_supported"),
-                                    localized("firm_sure"), {}, nullptr, window());
+        auto *alert = new AlertView(localized("firm_mistake"), localized("firm_not_supported"), localized("firm_sure"),
+                                    {}, nullptr, window());
         alert->setObjectName(QStringLiteral("noFileAlert"));
         alert->show();
         return;
@@ -111,9 +111,8 @@ void JNFirmUploadingViewController::viewWillAppear(bool animated)
 {
     KDBaseViewController::viewWillAppear(animated);
     KDSocketServe::sharedSocketServe()->setDelegate(this);
-    NotificationCenter::defaultCenter().addObserver(this, LinkNotification::Video, [this](const Notification &n) {
-        fileVCGetNotification(n.object.toMap());
-    });
+    NotificationCenter::defaultCenter().addObserver(
+        this, LinkNotification::Video, [this](const Notification &n) { fileVCGetNotification(n.object.toMap()); });
     IdleTimer::setDisabled(true);
 }
 
@@ -233,13 +232,13 @@ void JNFirmUploadingViewController::fileVCGetNotification(const QVariantMap &eve
         Delayed::cancel(this, kUpdateKey);
         stopCircle();
         QPointer<JNFirmUploadingViewController> self(this);
-        auto *alert =
-            new AlertView(localized("firm_putFileFail"), localized("firm_putFileFailToDo"), localized("firm_sure"), {},
-                          [self](AlertView *, int) {
-                              if (self && self->navigationController())
-                                  self->navigationController()->popViewControllerAnimated(true);
-                          },
-                          window());
+        auto *alert = new AlertView(
+            localized("firm_putFileFail"), localized("firm_putFileFailToDo"), localized("firm_sure"), {},
+            [self](AlertView *, int) {
+                if (self && self->navigationController())
+                    self->navigationController()->popViewControllerAnimated(true);
+            },
+            window());
         alert->setObjectName(QStringLiteral("putFileFailAlert"));
         m_failAlert = alert;
         alert->show();

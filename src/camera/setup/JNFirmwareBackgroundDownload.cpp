@@ -190,8 +190,7 @@ void JNFirmwareBackgroundDownload::recordVerified(const QString &path, JNSetting
         return;
     record.downloadedFileName = name;
     record.store();
-    NotificationCenter::defaultCenter().postNotificationName(FirmwareNotification::Loaded,
-                                                             QVariant::fromValue(record));
+    NotificationCenter::defaultCenter().postNotificationName(FirmwareNotification::Loaded, QVariant::fromValue(record));
 }
 
 void JNFirmwareBackgroundDownload::hashThen(const QString &path, std::function<void(const QString &md5)> then)

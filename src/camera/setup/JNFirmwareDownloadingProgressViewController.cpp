@@ -123,14 +123,14 @@ void JNFirmwareDownloadingProgressViewController::updateBtnClicked()
         JNFirmwareBackgroundDownload::singletonPattern()->checkServerFirmwareVersionAndDownload(true);
         break;
     case ReachabilityMonitor::ReachableViaWWAN: {
-        auto *alert = new AlertView(localized("firm_warning"), localized("firm_wwan"), localized("firm_notDownload"),
-                                    {localized("firm_continueDownload")},
-                                    [](AlertView *, int index) {
-                                        if (index != 0)
-                                            JNFirmwareBackgroundDownload::singletonPattern()
-                                                ->checkServerFirmwareVersionAndDownload(true);
-                                    },
-                                    window());
+        auto *alert = new AlertView(
+            localized("firm_warning"), localized("firm_wwan"), localized("firm_notDownload"),
+            {localized("firm_continueDownload")},
+            [](AlertView *, int index) {
+                if (index != 0)
+                    JNFirmwareBackgroundDownload::singletonPattern()->checkServerFirmwareVersionAndDownload(true);
+            },
+            window());
         alert->setObjectName(QStringLiteral("cellularWarning"));
         alert->show();
         break;

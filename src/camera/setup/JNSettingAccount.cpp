@@ -1,10 +1,10 @@
 #include "JNSettingAccount.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
 #include <QList>
 #include <QPair>
-#include <QHash>
 
 namespace {
 constexpr quint32 kArchiveMagic = 0x4A4E5341; // "JNSA"

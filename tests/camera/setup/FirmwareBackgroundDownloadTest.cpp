@@ -1,3 +1,4 @@
+#include "AppNames.h"
 #include "FirmwareFixture.h"
 #include "FirmwareNames.h"
 #include "FirmwareTransport.h"
@@ -10,7 +11,6 @@
 #include "ReachabilityMonitor.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
-#include "AppNames.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,12 +34,12 @@ protected:
         check()->forgetAttempts();
         JNFirmwareDownloadManager::sharedInstance()->cancelAllDownloads();
         setLastConnectedSerial(QStringLiteral("Z47Q0000001"));
-        NotificationCenter::defaultCenter().addObserver(&observer, FirmwareNotification::Loaded,
-                                                        [this](const Notification &n) {
-                                                            loaded << n.object.value<JNSettingProperties>();
-                                                        });
         NotificationCenter::defaultCenter().addObserver(
-            &observer, FirmwareNotification::Loading, [this](const Notification &n) { progress << n.object.toFloat(); });
+            &observer, FirmwareNotification::Loaded,
+            [this](const Notification &n) { loaded << n.object.value<JNSettingProperties>(); });
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, FirmwareNotification::Loading,
+            [this](const Notification &n) { progress << n.object.toFloat(); });
     }
     void TearDown() override
     {
@@ -50,7 +50,10 @@ protected:
         ReachabilityMonitor::sharedManager().setReachabilityStatusChangeBlock(nullptr);
         qputenv("ZORVIK_SERVER_URL", "http://127.0.0.1:9");
     }
-    static bool settle() { return waitUntil([] { return check()->isIdle(); }, 30000); }
+    static bool settle()
+    {
+        return waitUntil([] { return check()->isIdle(); }, 30000);
+    }
     // Runs one check and waits until it, and whatever it started, is done.
     static void run(bool download)
     {
@@ -109,7 +112,8 @@ TEST_F(FirmwareCheckTest, ReachabilityReportsDecideWhatTheCheckDoes)
             server.offer({{"code", 40001}});
             break;
         case NotJson:
-            server.http->setRoute(QStringLiteral("/firmware/download"), "<html>busy</html>", QStringLiteral("text/html"));
+            server.http->setRoute(QStringLiteral("/firmware/download"), "<html>busy</html>",
+                                  QStringLiteral("text/html"));
             break;
         case Redirected:
             server.http->setRedirect(QStringLiteral("/firmware/download"), server.http->baseUrl() + "/moved");
@@ -177,12 +181,11 @@ TEST_F(FirmwareCheckTest, ServerRecordKeepsOrReplacesTheStoredOne)
         bool replaced;
     };
     const Row rows[] = {
-        {nullptr, "", "1.0.8", "47Q", true},      {"1.0.7", "47Q", "1.0.8", "47Q", true},
-        {"1.0.8", "47Q", "1.0.7", "47Q", false},  {"1.0.8", "47Q", "1.0.8", "47Q", false},
-        {"1.2", "47Q", "1.2.1", "47Q", true},     {"1.2.1", "47Q", "1.2", "47Q", false},
-        {"1.2", "47Q", "1.2.1", "48Q", true},
-        {"1.0.9", "47Q", "1.0.8", "48Q", true},   {"", "47Q", "0.0.1", "47Q", true},
-        {"1.1.0-rc", "47Q", "1.1.0", "47Q", true},
+        {nullptr, "", "1.0.8", "47Q", true},     {"1.0.7", "47Q", "1.0.8", "47Q", true},
+        {"1.0.8", "47Q", "1.0.7", "47Q", false}, {"1.0.8", "47Q", "1.0.8", "47Q", false},
+        {"1.2", "47Q", "1.2.1", "47Q", true},    {"1.2.1", "47Q", "1.2", "47Q", false},
+        {"1.2", "47Q", "1.2.1", "48Q", true},    {"1.0.9", "47Q", "1.0.8", "48Q", true},
+        {"", "47Q", "0.0.1", "47Q", true},       {"1.1.0-rc", "47Q", "1.1.0", "47Q", true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.storedVersion ? row.storedVersion : "none") + " -> " + row.serverVersion + "/" +
@@ -332,12 +335,18 @@ TEST(FirmwareTransport, OnlyHttpsOrALoopbackServerMayDeliverFirmware)
         const char *url;
         bool allowed;
     } rows[] = {
-        {"https://api.zorvik.example/fw/a.bin", true}, {"https://10.0.0.1/a.bin", true},
-        {"http://127.0.0.1:8080/a.bin", true},         {"http://localhost/a.bin", true},
-        {"http://[::1]:80/a.bin", true},               {"http://127.9.9.9/a.bin", true},
-        {"http://api.zorvik.example/a.bin", false},    {"http://192.168.42.1/a.bin", false},
-        {"http://127.0.0.1.example/a.bin", false},     {"ftp://127.0.0.1/a.bin", false},
-        {"file:///tmp/a.bin", false},                  {"https:///a.bin", false},
+        {"https://api.zorvik.example/fw/a.bin", true},
+        {"https://10.0.0.1/a.bin", true},
+        {"http://127.0.0.1:8080/a.bin", true},
+        {"http://localhost/a.bin", true},
+        {"http://[::1]:80/a.bin", true},
+        {"http://127.9.9.9/a.bin", true},
+        {"http://api.zorvik.example/a.bin", false},
+        {"http://192.168.42.1/a.bin", false},
+        {"http://127.0.0.1.example/a.bin", false},
+        {"ftp://127.0.0.1/a.bin", false},
+        {"file:///tmp/a.bin", false},
+        {"https:///a.bin", false},
     };
     for (const auto &row : rows)
         EXPECT_EQ(FirmwareTransport::isAllowedUrl(QUrl(QString::fromLatin1(row.url))), row.allowed) << row.url;

@@ -48,8 +48,8 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-JNSettingProperties storeRecord(const QString &version, const QString &hardware, const QString &url,
-                                const QString &md5, const QString &fileName)
+JNSettingProperties storeRecord(const QString &version, const QString &hardware, const QString &url, const QString &md5,
+                                const QString &fileName)
 {
     JNSettingProperties record;
     record.code = JNSettingProperties::kSuccessCode;
@@ -88,7 +88,7 @@ FirmwareServer::~FirmwareServer()
 
 void FirmwareServer::offer(const QJsonObject &overrides, const QString &contentType)
 {
-    QJsonObject info{{"code", 20000},          {"md5Code", md5},       {"firmwareMemo", "Better pictures"},
+    QJsonObject info{{"code", 20000},           {"md5Code", md5},           {"firmwareMemo", "Better pictures"},
                      {"firmwareCode", version}, {"firmwareUrl", fileUrl()}, {"hardwareCode", hardware}};
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         info.insert(it.key(), it.value());

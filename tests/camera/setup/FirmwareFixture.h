@@ -43,7 +43,7 @@ QString firmwarePath(const QString &name);
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 // A stored record as the background check would leave it.
-JNSettingProperties storeRecord(const QString &version, const QString &hardware, const QString &url,
-                                const QString &md5, const QString &fileName = QString());
+JNSettingProperties storeRecord(const QString &version, const QString &hardware, const QString &url, const QString &md5,
+                                const QString &fileName = QString());
 // The serial number the camera link records when it reads the settings.
 void setLastConnectedSerial(const QString &serial);

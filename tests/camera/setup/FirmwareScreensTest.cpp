@@ -98,8 +98,9 @@ TEST(FirmwareInfoScreen, BatteryAndHardwareCodeDecideWhetherTheUploadOpens)
         HVManagerCenter::sharedValueManager()->setMutDicAllSetting(
             QVariantMap{{QStringLiteral("serial_number"), QString::fromLatin1(row.serial)}});
         writeFile(firmwarePath(QStringLiteral("fw.bin")), bytes);
-        storeRecord(QStringLiteral("1.0.8"), QString::fromLatin1(row.hardware), QStringLiteral("https://a.example/fw.bin"),
-                    md5Of(bytes), row.file == NoName ? QString() : QStringLiteral("fw.bin"));
+        storeRecord(QStringLiteral("1.0.8"), QString::fromLatin1(row.hardware),
+                    QStringLiteral("https://a.example/fw.bin"), md5Of(bytes),
+                    row.file == NoName ? QString() : QStringLiteral("fw.bin"));
         if (row.file == Changed)
             writeFile(firmwarePath(QStringLiteral("fw.bin")), firmwareBytes(64 * 1024, 99));
         if (row.file == Missing)
@@ -122,7 +123,8 @@ TEST(FirmwareInfoScreen, BatteryAndHardwareCodeDecideWhetherTheUploadOpens)
         ASSERT_TRUE(camera.waitForCommand(CameraMsg::Battery));
         switch (row.outcome) {
         case Upload:
-            ASSERT_TRUE(waitUntil([&] { return qobject_cast<JNFirmUploadingViewController *>(nav->topViewController()); }));
+            ASSERT_TRUE(
+                waitUntil([&] { return qobject_cast<JNFirmUploadingViewController *>(nav->topViewController()); }));
             break;
         case LowBattery:
             ASSERT_TRUE(waitUntil([&] { return alertWithMessage(localized("firm_lowBattery")) != nullptr; }));
@@ -274,7 +276,8 @@ TEST_F(DownloadScreenTest, ButtonStartsTheDownloadByTheNetworkItIsOn)
     QTest::mouseClick(screen->btnUpdate(), Qt::LeftButton);
     AlertView *warning = alertWithMessage(localized("firm_wwan"));
     ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->buttonTitles(), (QStringList{localized("firm_notDownload"), localized("firm_continueDownload")}));
+    EXPECT_EQ(warning->buttonTitles(),
+              (QStringList{localized("firm_notDownload"), localized("firm_continueDownload")}));
     warning->clickButtonAtIndex(0);
     EXPECT_EQ(server.infoRequests(), 0);
 
@@ -282,8 +285,7 @@ TEST_F(DownloadScreenTest, ButtonStartsTheDownloadByTheNetworkItIsOn)
     warning = alertWithMessage(localized("firm_wwan"));
     ASSERT_NE(warning, nullptr);
     warning->clickButtonAtIndex(1);
-    ASSERT_TRUE(
-        waitUntil([&] { return screen->labelInfo()->text() == localized("firm_finishDownloadShort"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return screen->labelInfo()->text() == localized("firm_finishDownloadShort"); }, 20000));
     EXPECT_EQ(screen->labelPercentage()->text(), QStringLiteral("100.0%"));
     EXPECT_FALSE(screen->isTimerRunning());
     EXPECT_EQ(server.infoRequests(), 1);

@@ -11,8 +11,8 @@
 #include "JNFirmTipsViewController.h"
 #include "JNFirmUploadingViewController.h"
 #include "KDSocketServe.h"
-#include "MainThread.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
 #include "ViewControllerHUD.h"
@@ -101,12 +101,13 @@ TEST_F(UploadScreenTest, PreparesStreamsTheExactFileAndReturnsToTheSquareOnSucce
     ASSERT_TRUE(uploadCompletes(upload));
 
     EXPECT_EQ(camera.commandIds(), (QList<int>{CameraMsg::EnterIdle, CameraMsg::ChangeDirectory, CameraMsg::PutFile}));
-    const QByteArray announce = QStringLiteral("{\"token\":%1,\"msg_id\":1286,\"param\":\"firmware.upload\",\"size\":%2,"
-                                               "\"md5sum\":\"%3\",\"offset\":0}")
-                                    .arg(camera.token())
-                                    .arg(bytes.size())
-                                    .arg(md5)
-                                    .toUtf8();
+    const QByteArray announce =
+        QStringLiteral("{\"token\":%1,\"msg_id\":1286,\"param\":\"firmware.upload\",\"size\":%2,"
+                       "\"md5sum\":\"%3\",\"offset\":0}")
+            .arg(camera.token())
+            .arg(bytes.size())
+            .arg(md5)
+            .toUtf8();
     EXPECT_TRUE(camera.commandBytes().contains(announce)) << camera.commandBytes().toStdString();
     EXPECT_EQ(camera.commands().at(1).value("param").toString(), QStringLiteral("/tmp/fuse_d"));
     EXPECT_EQ(camera.dataBytes(), bytes);

@@ -112,7 +112,8 @@ TEST(FirmwareWalk, SimulatorFirmwareIsDownloadedOfferedAndUploadedByteForByte)
         ASSERT_TRUE(waitUntil([&] { return live->batteryLevel() >= 50 || live->adapter(); }, 10000));
         alertWithMessage(localized("firm_newFirmToUpdate"))->clickButtonAtIndex(1);
         JNFirmTipsViewController *tips = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (tips = qobject_cast<JNFirmTipsViewController *>(nav->topViewController())); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return (tips = qobject_cast<JNFirmTipsViewController *>(nav->topViewController())); }));
         EXPECT_EQ(tips->memoView()->toPlainText(), record.firmwareMemo);
         saveScreenshot(&window, "firmware_walk_info");
 
