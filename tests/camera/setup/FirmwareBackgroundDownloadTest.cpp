@@ -7,6 +7,7 @@
 #include "JNFirmwareDownloadManager.h"
 #include "JNSettingAccountTool.h"
 #include "JNSettingJSON.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "ReachabilityMonitor.h"
 #include "TestEnv.h"
@@ -127,7 +128,9 @@ TEST_F(FirmwareCheckTest, ReachabilityReportsDecideWhatTheCheckDoes)
         HVAppDelegate app;
         ReachabilityMonitor::sharedManager().useFake(true);
         app.applicationDidBecomeActive();
-        spinFor(20); // the monitor's first report (status unknown) asks nothing
+        // The monitor's first report (status unknown) asks nothing.
+        ASSERT_TRUE(waitUntil(
+            [] { return !Delayed::isPending(&ReachabilityMonitor::sharedManager(), QStringLiteral("firstReport")); }));
         ReachabilityMonitor::sharedManager().setFakeStatus(row.status);
         ASSERT_TRUE(settle());
 

@@ -290,5 +290,6 @@ TEST_F(DownloadScreenTest, ButtonStartsTheDownloadByTheNetworkItIsOn)
     EXPECT_FALSE(screen->isTimerRunning());
     EXPECT_EQ(server.infoRequests(), 1);
     EXPECT_EQ(readFile(firmwarePath(server.fileName)), server.bytes);
+    ASSERT_TRUE(waitUntil([&] { return !windowShows(&window, localized("sns_network_error")); }));
     saveScreenshot(&window, "firmware_download_finished");
 }
