@@ -19,6 +19,8 @@
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
 #include "JNFirmTipsViewController.h"
+#include "JNFirmwareBackgroundDownload.h"
+#include "JNFirmwareDownloadingProgressViewController.h"
 #include "JNGuidingViewController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
@@ -79,8 +81,7 @@ void quitOnSignals(QApplication &app)
 HVAppDelegate::HVAppDelegate()
 {
     g_delegate = this;
-    m_ownCheck = std::make_unique<RecordingFirmwareCheck>();
-    m_firmwareCheck = m_ownCheck.get();
+    m_firmwareCheck = JNFirmwareBackgroundDownload::singletonPattern();
 }
 
 HVAppDelegate::~HVAppDelegate()
@@ -110,7 +111,7 @@ void HVAppDelegate::setShortVersionForTesting(const QString &version)
 
 void HVAppDelegate::setFirmwareCheck(FirmwareCheck *check)
 {
-    m_firmwareCheck = check ? check : m_ownCheck.get();
+    m_firmwareCheck = check ? check : JNFirmwareBackgroundDownload::singletonPattern();
 }
 
 JNFatherNavigationController *HVAppDelegate::navigationController() const
@@ -136,6 +137,8 @@ void HVAppDelegate::installRoutes()
     Routes::registerFactory(Route::CameraFileBrowser, [](const QVariantMap &) { return new HVFileViewController(); });
     Routes::registerFactory(Route::CameraSettings, [](const QVariantMap &) { return new HVSettingsViewController(); });
     Routes::registerFactory(Route::FirmwareInfo, [](const QVariantMap &) { return new JNFirmTipsViewController(); });
+    Routes::registerFactory(Route::FirmwareDownload,
+                            [](const QVariantMap &) { return new JNFirmwareDownloadingProgressViewController(); });
     Routes::registerFactory(Route::MediaPlayer, [](const QVariantMap &) { return new MediaPlayer(); });
     Routes::registerFactory(Route::PhotoBrowser,
                             [](const QVariantMap &args) { return RQPhotoBrowser::browserForRoute(args); });

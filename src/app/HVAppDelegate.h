@@ -56,8 +56,8 @@ public:
     static QString shortVersion();
     static void setShortVersionForTesting(const QString &version);
 
-    // The firmware check that reachability drives (not owned; a recording
-    // stand-in until the firmware side installs its own).
+    // The firmware check that reachability drives (not owned): the background
+    // firmware download unless a test installs another; nullptr restores it.
     void setFirmwareCheck(FirmwareCheck *check);
     FirmwareCheck *firmwareCheck() const { return m_firmwareCheck; }
 
@@ -70,7 +70,6 @@ private:
     void writeStopSessionNow();
 
     QPointer<Window> m_window;
-    std::unique_ptr<FirmwareCheck> m_ownCheck;
     FirmwareCheck *m_firmwareCheck = nullptr;
     std::function<void()> m_stopWriter;
     bool m_active = false;

@@ -4,8 +4,8 @@
 
 // The background firmware check that reachability changes start: with
 // download true the newest firmware is also fetched, with false only the stored
-// information is refreshed. The firmware side installs the real one at start-up;
-// until then a stand-in records the requests.
+// information is refreshed. The application installs the firmware side's
+// background download; tests may install the recording stand-in below.
 class FirmwareCheck
 {
 public:

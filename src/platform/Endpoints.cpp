@@ -61,7 +61,7 @@ QString liveUrl()
 QString serverUrl()
 {
     QString base =
-        setting(QStringLiteral("server_url"), QStringLiteral("http://api.zorvik.example"), "ZORVIK_SERVER_URL");
+        setting(QStringLiteral("server_url"), QStringLiteral("https://api.zorvik.example"), "ZORVIK_SERVER_URL");
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;

@@ -45,7 +45,9 @@ void ReachabilityMonitor::startMonitoring()
     m_monitoring = true;
     if (!m_fake && !m_backendConnected) {
         m_backendConnected = true;
-        if (QNetworkInformation::loadDefaultBackend()) {
+        // Without NetworkManager the GLib monitor still tells whether a link is up.
+        if (QNetworkInformation::loadDefaultBackend() ||
+            QNetworkInformation::loadBackendByName(QStringLiteral("glib"))) {
             QNetworkInformation *info = QNetworkInformation::instance();
             connect(info, &QNetworkInformation::reachabilityChanged, this, [this] {
                 if (!m_fake)

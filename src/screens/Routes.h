@@ -15,8 +15,9 @@ enum class Route {
     CameraFileBrowser,
     CameraSettings,
     FirmwareInfo,
-    MediaPlayer,  // args: "url", "title", "image", "local" (bool)
-    PhotoBrowser, // args: "urls" (texts), "index", "pxwPlayVideo" and the bool settings by name
+    FirmwareDownload, // the community side's firmware download screen
+    MediaPlayer,      // args: "url", "title", "image", "local" (bool)
+    PhotoBrowser,     // args: "urls" (texts), "index", "pxwPlayVideo" and the bool settings by name
     DownloadList,
     CommunityCategory, // args: "type", "title"
     CommunityHotPhotos,

@@ -172,6 +172,7 @@ void FakeCamera::onDataConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const QByteArray bytes = socket->readAll();
             m_dataBytes.append(bytes);
+            Q_EMIT dataReceived(bytes);
         });
     }
 }

@@ -69,6 +69,8 @@ public:
 
 Q_SIGNALS:
     void commandReceived(const QJsonObject &command);
+    // Bytes that arrived on the data port (an upload), as they come.
+    void dataReceived(const QByteArray &bytes);
 
 private:
     void onCommandConnection();

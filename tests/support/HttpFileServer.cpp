@@ -25,6 +25,12 @@ void HttpFileServer::setRoute(const QString &path, const QByteArray &body, const
     m_routes[path.toStdString()] = {body.toStdString(), contentType.toStdString()};
 }
 
+void HttpFileServer::setRedirect(const QString &path, const QString &location, int status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_redirects[path.toStdString()] = {location.toStdString(), status};
+}
+
 QList<HttpFileServer::Request> HttpFileServer::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -49,7 +55,15 @@ bool HttpFileServer::start(quint16 fixedPort)
         const_cast<httplib::Request &>(req).ranges.clear();
         {
             QMutexLocker lock(&m_mutex);
-            m_requests.push_back(Request{path, range});
+            QMap<QString, QString> query;
+            for (const auto &param : req.params)
+                query.insert(QString::fromStdString(param.first), QString::fromStdString(param.second));
+            m_requests.push_back(Request{path, range, QString::fromStdString(req.target), query});
+            const auto redirect = m_redirects.find(req.path);
+            if (redirect != m_redirects.end()) {
+                res.set_redirect(redirect->second.first, redirect->second.second);
+                return;
+            }
             const auto route = m_routes.find(req.path);
             if (route != m_routes.end()) {
                 res.set_content(route->second.first, route->second.second.c_str());

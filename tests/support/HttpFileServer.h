@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <atomic>
@@ -40,10 +41,15 @@ public:
     void setRoute(const QString &path, const QByteArray &body,
                   const QString &contentType = QStringLiteral("application/json"));
 
+    // A route answering a redirect to location with status (301, 302, ...).
+    void setRedirect(const QString &path, const QString &location, int status = 302);
+
     struct Request
     {
         QString path;
         QString range;
+        QString target;               // the request line's target as sent (path and encoded query)
+        QMap<QString, QString> query; // the decoded query parameters
     };
     QList<Request> requests() const;
     int requestCount() const;
@@ -61,4 +67,5 @@ private:
     mutable QMutex m_mutex;
     QList<Request> m_requests;
     std::map<std::string, std::pair<std::string, std::string>> m_routes;
+    std::map<std::string, std::pair<std::string, int>> m_redirects;
 };

@@ -54,7 +54,11 @@ bool SimCamera::start()
     makeCard();
     script();
     scriptSettingsScreens();
-    return m_camera.start(m_commandPort, m_dataPort) && m_http->start(m_httpPort);
+    firmwareScript();
+    if (!m_camera.start(m_commandPort, m_dataPort) || !m_http->start(m_httpPort))
+        return false;
+    serveFirmware();
+    return true;
 }
 
 void SimCamera::setPorts(quint16 commandPort, quint16 dataPort, quint16 httpPort)
@@ -466,4 +470,99 @@ QByteArray SimCamera::runTool(const QString &tool, const QStringList &arguments)
         return QByteArray();
     }
     return process.readAllStandardOutput();
+}
+
+// ---------------------------------------------------------------- firmware
+
+QString SimCamera::firmwareFilePath() const
+{
+    return QDir(m_root).filePath(QStringLiteral("firmware/Z47Q_FW_%1.bin").arg(QLatin1String(kOfferedFirmware)));
+}
+
+QString SimCamera::uploadedFirmwarePath() const
+{
+    return QDir(m_root).filePath(QStringLiteral("firmware.upload"));
+}
+
+void SimCamera::serveFirmware()
+{
+    // A few megabytes, so that the download and the upload show their progress.
+    const QString path = firmwareFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            QByteArray block(1 << 16, Qt::Uninitialized);
+            quint32 x = 0x5a0f17u;
+            for (int i = 0; i < 48; ++i) {
+                for (char &c : block) {
+                    x = x * 1664525u + 1013904223u;
+                    c = char(x >> 24);
+                }
+                file.write(block);
+            }
+        }
+    }
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (file.open(QIODevice::ReadOnly))
+        hash.addData(&file);
+    const QString serial = setting(QStringLiteral("serial_number"));
+    const QJsonObject info{
+        {"code", 20000},
+        {"md5Code", QString::fromLatin1(hash.result().toHex())},
+        {"firmwareMemo", QStringLiteral("Zorvik camera firmware %1\n\n- Steadier time-lapse exposure\n"
+                                        "- Faster Wi-Fi start\n- Memory-card fixes")
+                             .arg(QLatin1String(kOfferedFirmware))},
+        {"firmwareCode", QString::fromLatin1(kOfferedFirmware)},
+        {"firmwareUrl", QString(m_http->baseUrl() + QLatin1Char('/') + QDir(m_root).relativeFilePath(path))},
+        {"hardwareCode", serial.mid(1, 3)},
+    };
+    // The maker's server sends its JSON as "text/html".
+    m_http->setRoute(QStringLiteral("/firmware/download"), QJsonDocument(info).toJson(QJsonDocument::Compact),
+                     QStringLiteral("text/html; charset=utf-8"));
+}
+
+void SimCamera::firmwareScript()
+{
+    m_camera.setResponder(1286, [this](const QJsonObject &c) {
+        const qint64 size = c.value(QStringLiteral("size")).toVariant().toLongLong();
+        const QString md5 = c.value(QStringLiteral("md5sum")).toString();
+        if (size <= 0 || md5.size() != 32 ||
+            c.value(QStringLiteral("param")).toString() != QLatin1String("firmware.upload"))
+            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1286}});
+        m_uploadExpected = size;
+        m_uploadMd5 = md5;
+        m_upload.clear();
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1286}});
+    });
+    connect(&m_camera, &FakeCamera::dataReceived, this, &SimCamera::receiveFirmwareBytes);
+    m_camera.setResponder(16777219, [this](const QJsonObject &) {
+        if (!QFileInfo::exists(uploadedFirmwarePath()))
+            return compact(QJsonObject{{"rval", -30}, {"msg_id", 16777219}});
+        // The camera installs it: the next connection reports the new version.
+        setSetting(QStringLiteral("sw_version"),
+                   QStringLiteral("Z47_%1_20260301").arg(QLatin1String(kOfferedFirmware)));
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777219}});
+    });
+}
+
+void SimCamera::receiveFirmwareBytes(const QByteArray &bytes)
+{
+    if (m_uploadExpected < 0)
+        return;
+    m_upload.append(bytes);
+    if (m_upload.size() < m_uploadExpected)
+        return;
+    const bool intact =
+        m_upload.size() == m_uploadExpected &&
+        QString::fromLatin1(QCryptographicHash::hash(m_upload, QCryptographicHash::Md5).toHex()) == m_uploadMd5;
+    m_uploadExpected = -1;
+    if (intact) {
+        QFile out(uploadedFirmwarePath());
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(m_upload);
+    }
+    m_upload.clear();
+    m_camera.sendEvent(intact ? QStringLiteral("put_file_complete") : QStringLiteral("put_file_fail"));
 }

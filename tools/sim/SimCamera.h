@@ -30,6 +30,12 @@ public:
     // The camera's current settings, in the order the camera lists them.
     QJsonArray settingsList() const;
 
+    // Firmware: the version the maker's server offers, its file, and where the
+    // camera keeps the last upload it accepted.
+    static constexpr const char *kOfferedFirmware = "1.1.0";
+    QString firmwareFilePath() const;
+    QString uploadedFirmwarePath() const;
+
 private:
     void script();
     // The settings screens: the remaining settings, set (message 2) with the
@@ -52,6 +58,11 @@ private:
     // "vf_start" shortly after a recording, a photo or a timelapse ends.
     void viewfinderBackAfterCapture();
     static constexpr int kViewfinderRestartMs = 300;
+    // The maker's firmware information and file (needs the server's address).
+    void serveFirmware();
+    // The camera's side of a firmware update: announcement, upload, update.
+    void firmwareScript();
+    void receiveFirmwareBytes(const QByteArray &bytes);
 
     QString m_root;
     FakeCamera m_camera;
@@ -68,4 +79,8 @@ private:
     quint16 m_commandPort = 0;
     quint16 m_dataPort = 0;
     quint16 m_httpPort = 0;
+    // The upload announced by message 1286 and the bytes received so far.
+    qint64 m_uploadExpected = -1;
+    QString m_uploadMd5;
+    QByteArray m_upload;
 };

@@ -2,6 +2,7 @@
 
 #include "CameraMessages.h"
 #include "Endpoints.h"
+#include "FileUploadStream.h"
 #include "HVResultObject.h"
 #include "KDSocketServeDelegate.h"
 #include "MainThread.h"
@@ -311,8 +312,15 @@ void KDSocketServe::onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArr
 
 void KDSocketServe::onSocketDidWriteDataWithTag(AsyncSocket *sock, long tag)
 {
-    if (sock != m_socketData || tag != kUploadTag || m_uploadTotal <= 0)
+    if (sock != m_socketData || tag != kUploadTag || m_uploadTotal <= 0 || !m_upload)
         return;
+    m_upload->pieceWritten();
+    if (!m_upload->isComplete()) {
+        feedUpload();
+        onSocketDidWritePartialDataOfLengthTag(sock, 0, tag);
+        return;
+    }
+    m_upload.reset();
     m_uploadTotal = 0;
     m_percent = 100;
     if (m_delegate)
@@ -321,11 +329,12 @@ void KDSocketServe::onSocketDidWriteDataWithTag(AsyncSocket *sock, long tag)
 
 void KDSocketServe::onSocketDidWritePartialDataOfLengthTag(AsyncSocket *sock, quint64 partialLength, long tag)
 {
-    if (sock != m_socketData || tag != kUploadTag || m_uploadTotal <= 0)
+    if (sock != m_socketData || tag != kUploadTag || m_uploadTotal <= 0 || !m_upload)
         return;
-    // The socket reports the bytes written so far. The share rises with each
-    // report and reaches 100 only when the write completes.
-    const double share = double(partialLength) * 100.0 / double(m_uploadTotal);
+    // The socket reports the bytes written so far of the piece on the wire.
+    // The share rises with each report and reaches 100 only when the last
+    // piece has gone out.
+    const double share = double(m_upload->sent(qint64(partialLength))) * 100.0 / double(m_uploadTotal);
     if (share >= 100.0 || share <= m_percent)
         return;
     m_percent = share;
@@ -519,17 +528,28 @@ void KDSocketServe::uploadFileToCamera(const QString &filePath)
         runOnMainThread(this, [this, filePath] { uploadFileToCamera(filePath); });
         return;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Streamed in pieces: a firmware image never sits in memory whole.
+    auto upload = std::make_unique<FileUploadStream>();
+    if (!upload->open(filePath))
         return;
-    const QByteArray bytes = file.readAll();
     m_percent = 0;
-    m_uploadTotal = bytes.size();
-    if (!m_socketData || bytes.isEmpty()) {
+    m_uploadTotal = upload->total();
+    if (!m_socketData) {
         m_uploadTotal = 0;
         return;
     }
-    m_socketData->writeDataWithTimeoutTag(bytes, kNoTimeout, kUploadTag);
+    m_upload = std::move(upload);
+    feedUpload();
+}
+
+void KDSocketServe::feedUpload()
+{
+    while (m_upload && m_socketData && m_upload->piecesInFlight() < FileUploadStream::kPiecesAhead) {
+        const QByteArray piece = m_upload->nextPiece();
+        if (piece.isEmpty())
+            return;
+        m_socketData->writeDataWithTimeoutTag(piece, kNoTimeout, kUploadTag);
+    }
 }
 
 // ---------------------------------------------------------------- reset
@@ -558,4 +578,5 @@ void KDSocketServe::reset()
     m_mutDataDownload.clear();
     m_transferObject.reset();
     m_uploadTotal = 0;
+    m_upload.reset();
 }

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
+#include <memory>
+
+class FileUploadStream;
 
 class KDSocketServeDelegate;
 
@@ -139,6 +142,8 @@ private:
     QByteArray m_mutDataDownload;
     HVSendObjectPtr m_transferObject;
 
-    // The upload in progress: bytes handed to the data socket.
+    // The upload in progress: the file's size and the file being streamed.
     qint64 m_uploadTotal = 0;
+    std::unique_ptr<FileUploadStream> m_upload;
+    void feedUpload();
 };

@@ -1,0 +1,112 @@
+#include "JNFirmwareDownloadManager.h"
+
+#include "FirmwareTransport.h"
+#include "HVHttpTransfer.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTimer>
+
+JNFirmwareDownloadManager::JNFirmwareDownloadManager(QObject *parent) : QObject(parent)
+{
+    setObjectName(kQueueName);
+}
+
+JNFirmwareDownloadManager *JNFirmwareDownloadManager::sharedInstance()
+{
+    static JNFirmwareDownloadManager *manager = new JNFirmwareDownloadManager();
+    return manager;
+}
+
+void JNFirmwareDownloadManager::addDownload(Download download)
+{
+    m_queue.push_back(std::move(download));
+    if (!m_running)
+        startNext();
+}
+
+void JNFirmwareDownloadManager::cancelAllDownloads()
+{
+    m_queue.clear();
+    if (HVHttpTransfer *transfer = m_running) {
+        m_running = nullptr;
+        transfer->pause(); // keeps the bytes written so far
+        transfer->deleteLater();
+    }
+}
+
+int JNFirmwareDownloadManager::downloadCount() const
+{
+    return int(m_queue.size()) + (m_running ? 1 : 0);
+}
+
+void JNFirmwareDownloadManager::finishRunning()
+{
+    if (HVHttpTransfer *transfer = m_running) {
+        m_running = nullptr;
+        transfer->deleteLater();
+    }
+    // The next one starts after the caller's callbacks have returned.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_running)
+            startNext();
+    });
+}
+
+void JNFirmwareDownloadManager::startNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    const Download download = m_queue.takeFirst();
+    if (!FirmwareTransport::isAllowedUrl(download.url) || download.filePath.isEmpty()) {
+        QTimer::singleShot(0, this, [download] {
+            if (download.failure)
+                download.failure(false);
+        });
+        QTimer::singleShot(0, this, [this] {
+            if (!m_running)
+                startNext();
+        });
+        return;
+    }
+    const qint64 offset = QFileInfo(download.filePath).size();
+    auto *transfer = new HVHttpTransfer(FirmwareTransport::network(), download.url, download.filePath, offset, this);
+    m_running = transfer;
+    transfer->requestFor = [](const QUrl &url, qint64 from) {
+        QNetworkRequest request = FirmwareTransport::request(url);
+        if (from > 0)
+            request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(from) + '-');
+        return request;
+    };
+    auto received = std::make_shared<qint64>(0);
+    auto spaceChecked = std::make_shared<bool>(false);
+    transfer->onProgress = [this, transfer, download, received, spaceChecked](qint64, qint64 read, qint64 announced) {
+        *received = read;
+        if (!*spaceChecked && announced >= 0) {
+            *spaceChecked = true;
+            const QStorageInfo storage(QFileInfo(download.filePath).absolutePath());
+            if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < announced) {
+                transfer->pause();
+                finishRunning();
+                if (download.failure)
+                    download.failure(false);
+                return;
+            }
+        }
+        const qint64 from = transfer->offset();
+        const float fraction = announced > 0 ? float(double(from + read) / double(from + announced)) : 0.0f;
+        if (download.progress)
+            download.progress(fraction);
+    };
+    transfer->onSuccess = [this, download] {
+        finishRunning();
+        if (download.completion)
+            download.completion(download.filePath);
+    };
+    transfer->onFailure = [this, download, received, offset](const QString &) {
+        finishRunning();
+        if (download.failure)
+            download.failure(offset > 0 && *received == 0);
+    };
+    transfer->start();
+}
