@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QFile>
 #include <QNetworkRequest>
 #include <QObject>
@@ -12,24 +14,45 @@ class QNetworkReply;
 
 // One HTTP GET streamed into a file. With an offset above 0 it asks for
 // "Range: bytes=N-" and appends; it accepts 206 only when Content-Range starts at
-// N, and on a plain 200 starts the file again from 0. Callbacks run on the
-// thread the transfer lives on (the main thread). pause() stops it without
-// running any callback and keeps the bytes written so far.
+// N, and on a plain 200 starts the file again from 0. It succeeds only when the
+// file holds exactly the total the server announced (or the expected total the
+// caller knows); anything else fails and keeps the bytes for a resume. Callbacks
+// run on the thread the transfer lives on (the main thread). pause() stops it
+// without running any callback and keeps the bytes written so far.
 class HVHttpTransfer : public QObject
 {
     Q_OBJECT
 public:
+    // Where a redirect may lead: a camera file stays on the camera's host; other
+    // downloads follow only HTTPS (plain HTTP only on the loopback host).
+    enum class Redirects { SameHost, HttpsOnly };
+
+    // Like curl's speed limit: slower than this over kLowSpeedTimeMs fails.
+    static constexpr qint64 kLowSpeedBytesPerSecond = 300;
+    static constexpr int kLowSpeedTimeMs = 30000;
+
     HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
                    QObject *parent = nullptr);
     ~HVHttpTransfer() override;
 
+    // Inactivity time-out: no byte for this long fails the transfer.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    void setRedirects(Redirects policy) { m_redirects = policy; }
+    // The whole file's size when known beforehand (the camera's listing); used
+    // when the server announces none.
+    void setExpectedTotal(qint64 bytes) { m_expectedTotal = bytes; }
     void start();
     void pause();
 
     QUrl url() const { return m_url; }
     qint64 offset() const { return m_offset; }
     bool isRunning() const { return m_running; }
+    // After a failure: whether the bytes written are good to resume from (an
+    // early end, a stall) or not (the server refused the request or the range).
+    bool failureKeepsFile() const { return m_failureKeepsFile; }
+
+    // True when a redirect from `from` to `to` is allowed under policy.
+    static bool redirectAllowed(Redirects policy, const QUrl &from, const QUrl &to);
 
     // Builds the request for the address and the offset the file ends at; when
     // unset every request asks for "Range: bytes=N-", N = 0 included.
@@ -45,19 +68,32 @@ public:
 private:
     void onReadyRead();
     void onFinished();
+    void onRedirected(const QUrl &target);
+    void onSpeedTick();
     bool checkReply();
     bool writeAvailable();
-    void fail(const QString &error);
+    void finishIfComplete();
+    void complete();
+    void fail(const QString &error, bool keepsFile = true);
     void stop();
 
     QNetworkAccessManager *m_network;
     QUrl m_url;
+    QUrl m_currentUrl;
     QFile m_file;
     qint64 m_offset;
     qint64 m_read = 0;
     qint64 m_announced = -1;
+    qint64 m_total = -1; // the whole file's size this transfer must end at
+    qint64 m_expectedTotal = -1;
     int m_timeoutMs = 30000;
+    Redirects m_redirects = Redirects::SameHost;
     bool m_checked = false;
     bool m_running = false;
+    bool m_failureKeepsFile = true;
     QPointer<QNetworkReply> m_reply;
+    ClockTimer m_idleTimer;
+    ClockTimer m_speedTimer;
+    qint64 m_readAtTick = 0;
+    qint64 m_slowSinceMs = -1;
 };

@@ -1,8 +1,7 @@
 #include "HVJsonPaser.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include "OrderedJsonReader.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,11 +10,10 @@ namespace {
 
 bool parseObject(const char *data, qsizetype length, QVariantMap *out)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(data, length), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto value = OrderedJsonReader::parse(QByteArray::fromRawData(data, length));
+    if (!value || !value->isObject())
         return false;
-    *out = doc.object().toVariantMap();
+    *out = value->toVariant().toMap();
     return true;
 }
 
@@ -106,7 +104,8 @@ QList<QVariantMap> HVJsonPaser::paserData(const QByteArray &data)
     return split(data).objects;
 }
 
-HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize)
+HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize,
+                                            int maxObjects)
 {
     ScanState local;
     ScanState &s = stateIn ? *stateIn : local;
@@ -161,9 +160,23 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
                     if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
                         object.insert(QLatin1String(kReplyTextKey), QByteArray(p + s.start, i + 1 - s.start));
                     result.objects.append(object);
+                    s.start = -1;
+                    consumed = i + 1;
+                } else {
+                    // A damaged object (a stray quote can swallow the start of
+                    // the objects after it) costs only itself: look again from
+                    // the next opening brace after its own.
+                    i = s.start + 1;
+                    consumed = i;
+                    s.start = -1;
+                    s.inString = false;
+                    s.escape = false;
+                    continue;
                 }
-                s.start = -1;
-                consumed = i + 1;
+                if (maxObjects > 0 && result.objects.size() >= maxObjects) {
+                    ++i;
+                    break;
+                }
             }
         }
         ++i;
@@ -177,8 +190,9 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
             consumed = i;
         }
     }
+    result.more = i < n;
     if (s.depth == 0) {
-        consumed = n;
+        consumed = i;
     } else if (s.start > consumed) {
         consumed = s.start;
     }

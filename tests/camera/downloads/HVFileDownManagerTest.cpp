@@ -311,13 +311,18 @@ TEST_F(DownloadTest, FifoOneTransferAtATime)
     bool overlapped = false;
     ASSERT_TRUE(waitUntil(
         [&] {
-            int saved = 0;
-            for (HVDownTask *t : tasks)
-                saved += t->status() == HVDownTask::InAlbum || t->status() == HVDownTask::Downloaded;
+            int ended = 0;
+            int inAlbum = 0;
+            for (HVDownTask *t : tasks) {
+                ended += t->status() == HVDownTask::InAlbum || t->status() == HVDownTask::Downloaded;
+                inAlbum += t->status() == HVDownTask::InAlbum;
+            }
             // Each new request comes only after the previous transfer ended.
-            if (m_server->requestCount() > saved + 1)
+            if (m_server->requestCount() > ended + 1)
                 overlapped = true;
-            return saved == tasks.size();
+            // The album is checked once every move has reported, not when the
+            // last transfer ends with its move still running.
+            return inAlbum == tasks.size();
         },
         10000));
     EXPECT_FALSE(overlapped);
@@ -434,7 +439,7 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
     EXPECT_TRUE(contents.contains(b));
 
     const QString folder = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
-    const QStringList names = {"../../evil.jpg", "..", ".hidden", "a/b\\c.jpg", "", "/etc/passwd", "x\ny.mp4"};
+    const QStringList names = {"../../evil.jpg", ".hidden", "a/b\\c.jpg", "/etc/passwd", "x\ny.mp4"};
     for (const QString &name : names) {
         const QString local = HVDownTask::localFileNameFor(name, QStringLiteral("/tmp/fuse_d/DCIM/") + name);
         SCOPED_TRACE(local.toStdString());
@@ -442,6 +447,10 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
         EXPECT_FALSE(local.startsWith(QLatin1Char('.')));
         EXPECT_FALSE(local.isEmpty());
     }
+    // Names that name no file are refused, never given a name to share.
+    for (const QString &name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("DCIM/..")})
+        EXPECT_TRUE(HVDownTask::localFileNameFor(name, QStringLiteral("/tmp/fuse_d/DCIM/") + name).isEmpty())
+            << name.toStdString();
     // An unsafe name that downloads and fails touches nothing outside the folder.
     const QString outside = QDir(testHome()).filePath(QStringLiteral("evil.jpg"));
     QFile::remove(outside);

@@ -1,6 +1,7 @@
 #include "DiskCache.h"
 #include "HVThumbClient.h"
 #include "LinkTestSupport.h"
+#include <QTimer>
 
 class ThumbClient : public LinkTest
 {

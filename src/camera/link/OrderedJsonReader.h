@@ -28,6 +28,10 @@ struct OrderedJsonValue
     QVariant toVariant() const;
 };
 
+// The one reader of the camera's JSON: the link splits its stream with it and
+// the settings store reads the settings list with it, so both accept the same
+// texts. Unlike strict JSON it keeps raw control characters inside strings, as
+// the camera writes them.
 class OrderedJsonReader
 {
 public:

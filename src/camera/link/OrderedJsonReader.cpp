@@ -187,8 +187,8 @@ private:
                 out = result;
                 return true;
             }
-            if (static_cast<unsigned char>(c) < 0x20)
-                return false;
+            // The camera writes control characters (a TAB in a network name)
+            // into texts unescaped; they are kept as written.
             if (c != '\\') {
                 raw.append(c);
                 continue;
