@@ -25,6 +25,12 @@ void HttpFileServer::setRoute(const QString &path, const QByteArray &body, const
     m_routes[path.toStdString()] = {body.toStdString(), contentType.toStdString()};
 }
 
+void HttpFileServer::setRedirect(const QString &path, const QString &location)
+{
+    QMutexLocker lock(&m_mutex);
+    m_redirects[path.toStdString()] = location.toStdString();
+}
+
 QList<HttpFileServer::Request> HttpFileServer::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -53,6 +59,12 @@ bool HttpFileServer::start()
             const auto route = m_routes.find(req.path);
             if (route != m_routes.end()) {
                 res.set_content(route->second.first, route->second.second.c_str());
+                return;
+            }
+            const auto redirect = m_redirects.find(req.path);
+            if (redirect != m_redirects.end()) {
+                res.status = 302;
+                res.set_header("Location", redirect->second);
                 return;
             }
         }
@@ -92,6 +104,8 @@ bool HttpFileServer::start()
                 partial = true;
             }
         }
+        if (partial && m_shortRange > 0)
+            to = qMin(to, from + m_shortRange.load() - 1);
         const qint64 length = to - from + 1;
         res.status = partial ? 206 : 200;
         if (partial)
@@ -112,7 +126,23 @@ bool HttpFileServer::start()
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return sink.write(bytes.constData(), size_t(bytes.size()));
         };
-        if (m_omitLength) {
+        if (m_extraBytes > 0) {
+            const qint64 extra = m_extraBytes.load();
+            m_extraSent = 0;
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this, provider, length, extra](size_t offset, httplib::DataSink &sink) {
+                    if (qint64(offset) < length)
+                        return provider(offset, 0, sink);
+                    const qint64 sent = qint64(offset) - length;
+                    if (sent >= extra) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::string filler(size_t(qMin<qint64>(64 * 1024, extra - sent)), 'X');
+                    m_extraSent = sent + qint64(filler.size());
+                    return sink.write(filler.data(), filler.size());
+                });
+        } else if (m_omitLength) {
             res.set_chunked_content_provider("application/octet-stream",
                                              [provider, length](size_t offset, httplib::DataSink &sink) {
                                                  if (qint64(offset) >= length) {

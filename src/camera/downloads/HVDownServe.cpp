@@ -214,8 +214,9 @@ void HVDownServe::onSuccess()
     m_localName.clear();
     HVResultObject record = m_dObject ? recordOf(*m_dObject) : HVResultObject();
     forget(m_dObject);
-    HVFileUtilPlus::removeFileToAublm(localName);
+    // Reported first: the move runs off the main thread and takes the file.
     post(kLoadedNotification, record);
+    HVFileUtilPlus::removeFileToAublm(localName);
     m_queue.setContinuance(true);
 }
 

@@ -60,7 +60,8 @@ void HVHttpTransfer::start()
     if (m_running)
         return;
     m_running = true;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: each chunk goes to disk in one write, without a copy.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         const QString error = m_file.errorString();
         QMetaObject::invokeMethod(
             this, [this, error] { fail(error); }, Qt::QueuedConnection);

@@ -415,8 +415,8 @@ void KDSocketServe::readCommandBytes(const QByteArray &data)
 
 bool KDSocketServe::routeCommandBatch()
 {
-    const HVJsonPaser::SplitResult result = HVJsonPaser::split(m_mutDataSocket, &m_scan,
-                                                               HVJsonPaser::kMaxObjectSize, kRouteBatch);
+    const HVJsonPaser::SplitResult result =
+        HVJsonPaser::split(m_mutDataSocket, &m_scan, HVJsonPaser::kMaxObjectSize, kRouteBatch);
     if (result.consumed >= m_mutDataSocket.size())
         m_mutDataSocket.clear();
     else if (result.consumed > 0)
@@ -456,8 +456,15 @@ void KDSocketServe::continueRouting()
 {
     if (routeCommandBatch())
         return;
-    if (m_socket && !m_socket->isDisconnected())
-        m_socket->readDataWithTimeoutTag(kNoTimeout, 0);
+    // Reading again may deliver bytes at once: that batch gets its own turn.
+    QPointer<AsyncSocket> guard(m_socket);
+    QMetaObject::invokeMethod(
+        this,
+        [guard] {
+            if (guard && !guard->isDisconnected())
+                guard->readDataWithTimeoutTag(kNoTimeout, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 void KDSocketServe::dropStalledObject()

@@ -91,6 +91,19 @@ protected:
         camera.clearRecords();
     }
 
+    // A barrier instead of a fixed wait: the camera sends a keep-alive after
+    // everything it sent before, and the answer comes once the link has read
+    // and routed all of that.
+    void roundTrip()
+    {
+        // The camera takes the answer in silence (its default reply would be
+        // read as a new keep-alive, and the two would ping-pong).
+        camera.setSilent(1793);
+        const int answered = camera.countOf(1793);
+        camera.sendKeepAlive();
+        ASSERT_TRUE(camera.waitForCommand(1793, 5000, answered + 1));
+    }
+
     KDSocketServe *serve = nullptr;
     FakeCamera camera;
     RecordingDelegate delegate;
