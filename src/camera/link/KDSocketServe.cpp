@@ -469,13 +469,18 @@ void KDSocketServe::continueRouting()
 
 void KDSocketServe::dropStalledObject()
 {
-    const qsizetype start = HVJsonPaser::openObjectStart(m_scan);
-    if (start < 0 || m_routeScheduled)
-        return;
-    // Its opening brace goes; what followed it is read again from the next one.
-    m_mutDataSocket.remove(0, qMin(start + 1, m_mutDataSocket.size()));
-    m_scan = HVJsonPaser::ScanState();
-    routeCommandBatch();
+    // Its opening brace goes and what followed is read again from the next
+    // one; junk that opens several objects ("{{{") goes brace by brace, a
+    // bounded number of times per stall.
+    for (int round = 0; round < kRouteBatch && !m_routeScheduled; ++round) {
+        const qsizetype start = HVJsonPaser::openObjectStart(m_scan);
+        if (start < 0)
+            return;
+        m_mutDataSocket.remove(0, qMin(start + 1, m_mutDataSocket.size()));
+        m_scan = HVJsonPaser::ScanState();
+        if (routeCommandBatch())
+            return;
+    }
 }
 
 void KDSocketServe::route(const QVariantMap &object)

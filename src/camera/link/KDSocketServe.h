@@ -73,6 +73,8 @@ public:
     void setTokenNumber(int token) { m_tokenNumber.store(token); }
     const HVQueue<HVSendObjectPtr> &queue() const { return m_queue; }
     HVSendObjectPtr dObject() const { return m_dObject; }
+    // Command-socket bytes received and not yet split into objects.
+    qsizetype pendingCommandBytes() const { return m_mutDataSocket.size(); }
     bool continuance() const { return m_continuance; }
     void setContinuance(bool value);
     quint64 size() const { return m_size; }

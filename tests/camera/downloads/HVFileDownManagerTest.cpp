@@ -1,4 +1,5 @@
 #include "HVFileDownManager.h"
+#include "Clock.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
@@ -7,6 +8,7 @@
 #include "TestEnv.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -235,7 +237,8 @@ TEST_F(DownloadTest, StopAndResumeKeepsThePartialFile)
     task->setStatus(HVDownTask::Stopped);
     EXPECT_EQ(m->runningTask(), nullptr);
     const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
-    spinFor(300);
+    // The stopped transfer let go of its reply and file inside cancel().
+    QCoreApplication::processEvents();
     EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
     EXPECT_EQ(task->status(), HVDownTask::Stopped);
 
@@ -293,7 +296,7 @@ TEST_F(DownloadTest, SessionStopFromAnotherThreadStopsAtOnce)
     EXPECT_EQ(m->bytesTotalFree(), 1000000000 - HVFileDownManager::kReserveBytes + 2000000);
     const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
     EXPECT_GT(kept, 0u);
-    spinFor(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
     EXPECT_EQ(m_server->requestCount(), 1);
 }
@@ -467,19 +470,24 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
 TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
 {
     const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/T.JPG"), 3000, 60);
+    ManualClock clock;
     QList<HVDownTask *> pending;
     m->setAlbumMove([&](HVDownTask *t) { pending << t; }); // the library has not answered yet
     HVDownTask *first = queue(QStringLiteral("DCIM/100MEDIA/T.JPG"), data.size());
     ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::Downloaded; }));
     HVDownTask *again = queue(QStringLiteral("DCIM/100MEDIA/T.JPG"), data.size());
-    spinFor(300);
+    clock.advance(300); // the manager tries again and again meanwhile
+    EXPECT_EQ(m->runningTask(), nullptr);
     EXPECT_EQ(m_server->requestCount(), 1);
     EXPECT_EQ(again->status(), HVDownTask::Waiting);
     EXPECT_EQ(readFile(first->savePath()), data);
     ASSERT_EQ(pending.size(), 1);
     HVFileUtilPlus::removeTaskToAublm(pending.takeFirst());
     ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::InAlbum; }));
-    ASSERT_TRUE(waitUntil([&] { return again->status() == HVDownTask::Downloaded; }));
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(100); // its next try
+        return again->status() == HVDownTask::Downloaded;
+    }));
     EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));
     EXPECT_EQ(readFile(again->savePath()), data);
 }

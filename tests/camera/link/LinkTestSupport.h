@@ -52,6 +52,14 @@ public:
     QList<HVResultObject> results;
 };
 
+// The commands the camera got, without the answers to its keep-alives.
+inline QList<int> sentIds(const FakeCamera &camera)
+{
+    QList<int> ids = camera.commandIds();
+    ids.removeAll(1793);
+    return ids;
+}
+
 inline QByteArray json(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
