@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsyncSocket.h"
 #include "Clock.h"
 
 #include <QFile>
@@ -19,7 +20,12 @@ class QNetworkReply;
 // caller knows); anything else fails and keeps the bytes for a resume. Callbacks
 // run on the thread the transfer lives on (the main thread). pause() stops it
 // without running any callback and keeps the bytes written so far.
-class HVHttpTransfer : public QObject
+//
+// A plain http:// address (the camera's) is read on this thread straight from
+// its socket into the file, one reused buffer and no second thread; https://
+// goes through the QNetworkAccessManager. Both keep the same checks, time-outs
+// and error texts.
+class HVHttpTransfer : public QObject, private AsyncSocketDelegate
 {
     Q_OBJECT
 public:
@@ -30,6 +36,7 @@ public:
     // Like curl's speed limit: slower than this over kLowSpeedTimeMs fails.
     static constexpr qint64 kLowSpeedBytesPerSecond = 300;
     static constexpr int kLowSpeedTimeMs = 30000;
+    static constexpr int kMaxRedirects = 5;
 
     HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
                    QObject *parent = nullptr);
@@ -66,12 +73,36 @@ public:
     std::function<void(const QString &)> onFailure;
 
 private:
+    // What a response said before its body.
+    struct Head
+    {
+        int status = 0;
+        QByteArray contentRange;
+        qint64 contentLength = -1;
+    };
+
+    // The QNetworkAccessManager path.
+    void startReply(const QNetworkRequest &request);
     void onReadyRead();
     void onFinished();
     void onRedirected(const QUrl &target);
-    void onSpeedTick();
-    bool checkReply();
     bool writeAvailable();
+
+    // The socket path (plain HTTP).
+    void startSocket(const QUrl &url);
+    void onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &host, quint16 port) override;
+    void onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long tag) override;
+    void onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error) override;
+    void onSocketDidDisconnect(AsyncSocket *sock) override;
+    void readSocketBytes(const char *data, qsizetype size);
+    bool parseHead();
+    bool takeBody(const char *data, qsizetype size);
+    void socketEnded(const SocketError &error);
+    void dropSocket();
+
+    void onSpeedTick();
+    bool checkHead(const Head &head);
+    bool writeBody(const char *data, qsizetype size);
     void finishIfComplete();
     void complete();
     void fail(const QString &error, bool keepsFile = true);
@@ -80,6 +111,7 @@ private:
     QNetworkAccessManager *m_network;
     QUrl m_url;
     QUrl m_currentUrl;
+    QNetworkRequest m_request;
     QFile m_file;
     qint64 m_offset;
     qint64 m_read = 0;
@@ -96,4 +128,14 @@ private:
     ClockTimer m_speedTimer;
     qint64 m_readAtTick = 0;
     qint64 m_slowSinceMs = -1;
+
+    // Socket path state.
+    AsyncSocket *m_socket = nullptr;
+    QByteArray m_headBytes; // the response head while it arrives
+    bool m_headDone = false;
+    bool m_chunked = false;
+    qint64 m_chunkLeft = 0; // bytes left in the current chunk
+    QByteArray m_chunkLine; // a chunk-size line while it arrives
+    int m_chunkStage = 0;   // 0: size line, 1: data, 2: CRLF after data, 3: done
+    int m_redirectCount = 0;
 };

@@ -10,11 +10,7 @@ namespace {
 
 bool parseObject(const char *data, qsizetype length, QVariantMap *out)
 {
-    const auto value = OrderedJsonReader::parse(QByteArray::fromRawData(data, length));
-    if (!value || !value->isObject())
-        return false;
-    *out = value->toVariant().toMap();
-    return true;
+    return OrderedJsonReader::parseObject(data, length, out);
 }
 
 // Leading integer of a text: optional blanks, an optional sign, digits.
@@ -132,6 +128,24 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
                 break;
             }
             i = static_cast<const char *>(brace) - p;
+            // Most objects arrive whole: read one straight from its brace, in
+            // one pass. One that is cut off or damaged is scanned brace by
+            // brace below and read once it is complete.
+            QVariantMap object;
+            qsizetype used = 0;
+            bool incomplete = false;
+            if (OrderedJsonReader::parseObjectPrefix(p + i, qMin(n - i, maxObjectSize + 1), &object, &used,
+                                                     &incomplete) &&
+                used <= maxObjectSize) {
+                if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
+                    object.insert(QLatin1String(kReplyTextKey), QByteArray(p + i, used));
+                result.objects.append(object);
+                i += used;
+                consumed = i;
+                if (maxObjects > 0 && result.objects.size() >= maxObjects)
+                    break;
+                continue;
+            }
             s.start = i;
             s.depth = 1;
             s.inString = false;
@@ -139,6 +153,27 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
             ++i;
             continue;
         }
+        // Plain bytes are skipped in tight loops, never past the size limit.
+        const qsizetype stop = qMin(n, s.start + maxObjectSize + 1);
+        if (s.inString && !s.escape) {
+            while (i < stop && p[i] != '"' && p[i] != '\\')
+                ++i;
+        } else if (!s.inString) {
+            while (i < stop && p[i] != '"' && p[i] != '{' && p[i] != '}')
+                ++i;
+        }
+        if (i - s.start > maxObjectSize) {
+            // Never closes within reason: drop what was scanned and look for
+            // the next object after it.
+            s.depth = 0;
+            s.start = -1;
+            s.inString = false;
+            s.escape = false;
+            consumed = i;
+            continue;
+        }
+        if (i == n)
+            break;
         const char c = p[i];
         if (s.inString) {
             if (s.escape)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -40,4 +41,12 @@ public:
 
     // The value of a complete JSON text, or nothing when the text is not JSON.
     static std::optional<OrderedJsonValue> parse(const QByteArray &text);
+    // The same grammar straight into Qt's values, for one object's text
+    // (objects become QVariantMap, arrays QVariantList, integers qint64).
+    // False when the text is not one JSON object.
+    static bool parseObject(const char *data, qsizetype length, QVariantMap *out);
+    // The object at the start of the bytes, whatever follows it; *used is its
+    // length. On failure *incomplete tells whether the bytes ended too soon.
+    static bool parseObjectPrefix(const char *data, qsizetype length, QVariantMap *out, qsizetype *used,
+                                  bool *incomplete);
 };
