@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -191,6 +192,48 @@ void BM_CameraStreamFromJsonPerObject(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }
 BENCHMARK(BM_CameraStreamFromJsonPerObject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What the link needs of Qt's parser: each object also turned into the
+// QVariantMap the screens take (the reader builds that map directly).
+void BM_CameraStreamFromJsonToVariantMap(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    QList<QPair<qsizetype, qsizetype>> spans;
+    // The object boundaries, found once outside the timing.
+    int depth = 0;
+    bool inString = false;
+    bool escape = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < stream.size(); ++i) {
+        const char c = stream.at(i);
+        if (inString) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            if (depth++ == 0)
+                start = i;
+        } else if (c == '}' && --depth == 0) {
+            spans.append({start, i + 1 - start});
+        }
+    }
+    for (auto _ : state) {
+        for (const auto &span : spans) {
+            const QVariantMap map =
+                QJsonDocument::fromJson(QByteArray::fromRawData(stream.constData() + span.first, span.second))
+                    .object()
+                    .toVariantMap();
+            benchmark::DoNotOptimize(map.size());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamFromJsonToVariantMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The floor: one pass over the same bytes.
 void BM_CameraStreamByteScan(benchmark::State &state)
