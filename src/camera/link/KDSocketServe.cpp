@@ -357,10 +357,10 @@ void KDSocketServe::onSocketWillDisconnectWithError(AsyncSocket *sock, const Soc
             readCommandBytes(unread);
         else
             readDataBytes(unread);
-        return;
     }
-    // A peer that closes cleanly is connected again silently (didDisconnect).
-    if (!error.isError())
+    // A peer that closes cleanly is connected again silently (didDisconnect);
+    // a reset or another error is reported, whatever came before it.
+    if (!error.isError() || (sock != m_socket && sock != m_socketData))
         return;
     sock->setUserData(ClosedWithError);
     post(sock == m_socket ? LinkNotification::ConnectFail : LinkNotification::DownloadConnectFail);
