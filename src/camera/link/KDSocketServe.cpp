@@ -375,34 +375,40 @@ void KDSocketServe::onSocketDidDisconnect(AsyncSocket *sock)
         if (m_openDataRequest && !m_transferActive)
             failDataRequest(false);
         if (sock == m_socket && sock->userData() == ReconnectOnClose)
-            scheduleReconnect();
+            scheduleReconnect(false);
     } else if (sock == m_socketData) {
         // The rest of a transfer cannot arrive on another connection.
         if (m_transferActive)
             failDataRequest(true);
         if (sock == m_socketData && sock->userData() == ReconnectOnClose)
-            startConnectSocketData();
+            scheduleReconnect(true);
     }
 }
 
 // ---------------------------------------------------------------- replies
 
-void KDSocketServe::scheduleReconnect()
+void KDSocketServe::scheduleReconnect(bool dataSocket)
 {
     // Never faster than a short back-off: a camera that closes every connection
     // at once must not be asked again thousands of times a second.
-    if (m_reconnectScheduled)
+    bool &scheduled = dataSocket ? m_dataReconnectScheduled : m_reconnectScheduled;
+    int &nextDelay = dataSocket ? m_dataReconnectDelayMs : m_reconnectDelayMs;
+    if (scheduled)
         return;
-    m_reconnectScheduled = true;
-    const int delay = m_reconnectDelayMs;
-    m_reconnectDelayMs = qMin(kMaxReconnectDelayMs, m_reconnectDelayMs * 2);
-    QPointer<AsyncSocket> closed(m_socket);
-    Clock::singleShot(delay, this, [this, closed] {
-        m_reconnectScheduled = false;
+    scheduled = true;
+    const int delay = nextDelay;
+    nextDelay = qMin(kMaxReconnectDelayMs, nextDelay * 2);
+    QPointer<AsyncSocket> closed(dataSocket ? m_socketData : m_socket);
+    Clock::singleShot(delay, this, [this, closed, dataSocket] {
+        (dataSocket ? m_dataReconnectScheduled : m_reconnectScheduled) = false;
+        AsyncSocket *current = dataSocket ? m_socketData : m_socket;
         // Someone connected or cut the link meanwhile.
-        if (!closed || closed != m_socket || !m_socket->isDisconnected() || m_socket->userData() != ReconnectOnClose)
+        if (!closed || closed != current || !current->isDisconnected() || current->userData() != ReconnectOnClose)
             return;
-        startConnectSocket();
+        if (dataSocket)
+            startConnectSocketData();
+        else
+            startConnectSocket();
     });
 }
 
@@ -585,6 +591,7 @@ void KDSocketServe::readDataBytes(const QByteArray &data)
     m_mutDataDownload.append(chunk);
     if (m_mutDataDownload.size() >= m_sizeAll) {
         m_transferActive = false;
+        m_dataReconnectDelayMs = kMinReconnectDelayMs; // the data link is good
         m_openDataRequest.reset();
         {
             const HVResultObject result(chunk, m_mutDataDownload, m_transferObject);
@@ -651,6 +658,8 @@ void KDSocketServe::reset()
     m_routeScheduled = false;
     m_reconnectDelayMs = kMinReconnectDelayMs;
     m_reconnectScheduled = false;
+    m_dataReconnectDelayMs = kMinReconnectDelayMs;
+    m_dataReconnectScheduled = false;
     m_earlyData.clear();
     m_openDataRequest.reset();
     m_transferActive = false;

@@ -124,7 +124,7 @@ private:
     bool routeCommandBatch();
     void continueRouting();
     void dropStalledObject();
-    void scheduleReconnect();
+    void scheduleReconnect(bool dataSocket);
     void route(const QVariantMap &object);
     void readDataBytes(const QByteArray &data);
     void failDataRequest(bool allowNext);
@@ -149,6 +149,8 @@ private:
     ClockTimer m_stallTimer;
     int m_reconnectDelayMs = kMinReconnectDelayMs;
     bool m_reconnectScheduled = false;
+    int m_dataReconnectDelayMs = kMinReconnectDelayMs;
+    bool m_dataReconnectScheduled = false;
 
     // The data request written and not yet finished (reply refused, transfer
     // complete or given up), so a lost connection can report it as failed.

@@ -147,6 +147,15 @@ TEST_F(MisbehavingCamera, ResetIsAFailureAndCleanClosesReconnectBehindABackOff)
         delay = qMin(delay * 2, KDSocketServe::kMaxReconnectDelayMs);
     }
     EXPECT_EQ(log->count(LinkNotification::ConnectFail), 1);
+
+    // The data socket too: a clean close is reconnected behind a back-off.
+    ASSERT_TRUE(waitUntil([&] { return serve->socketData()->isConnected() && camera.hasDataClient(); }));
+    camera.closeData(false);
+    ASSERT_TRUE(waitUntil([&] { return serve->socketData()->isDisconnected(); }));
+    clock.advance(KDSocketServe::kMinReconnectDelayMs - 1);
+    EXPECT_TRUE(serve->socketData()->isDisconnected());
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return serve->socketData()->isConnected(); }));
 }
 
 TEST_F(MisbehavingCamera, EventFloodIsRoutedInBoundedBatches)
