@@ -3,7 +3,10 @@
 //
 //   bench_download_vs_curl --benchmark_counters_tabular=true
 //
-// "vs_curl" is curl's time over ours (at least 0.8 is the goal); "rss_growth_MB"
+// "vs_curl" is curl's time over ours: at least 1.11 is the goal (ours at most
+// 0.9 of curl's time), on a quiet machine and with another build running beside
+// it (the camera's plain HTTP is read on one thread straight from the socket
+// into the file); "rss_growth_MB"
 // is how much the peak resident size rose during our transfers: it stays flat
 // as the file grows because the body is streamed to disk.
 #include "HVHttpTransfer.h"

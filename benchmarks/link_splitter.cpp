@@ -1,6 +1,15 @@
-// The command-stream splitter on long streams in random chunks (its cost per
-// byte should not grow with the stream), and a 4 MB thumbnail transfer through
-// the link against a plain socket read loop over loopback.
+// The command-stream reader on long streams in random chunks (its cost per
+// byte should not grow with the stream); the reader on the camera's mixed
+// stream (replies, events, 1-5 MB listings in TCP-sized pieces) side by side
+// with one QJsonDocument::fromJson per object and a plain byte scan of the same
+// bytes; the listing's "_thm" pairing at growing card sizes; and a 4 MB
+// thumbnail transfer through the link against a plain socket read loop.
+//
+//   bench_link_splitter --benchmark_filter='CameraStream|Pairing'
+//
+// Compare the MB/s ("bytes_per_second") of BM_CameraStreamReader with
+// BM_CameraStreamFromJsonPerObject (the goal: at least as fast).
+#include "HVFileManagerObject.h"
 #include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
 #include "KDSocketServe.h"
@@ -9,10 +18,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 
@@ -72,6 +84,187 @@ void BM_SplitStream(benchmark::State &state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SplitStream)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The camera's stream as the link sees it: short replies and events, and now
+// and then a listing of 1-5 MB (one-member objects, name -> "size|time").
+QByteArray makeCameraStream(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + (6 << 20));
+    QRandomGenerator rng(3);
+    int id = 0;
+    while (out.size() < bytes) {
+        for (int i = 0; i < 200; ++i) {
+            out += "{\"rval\":0,\"msg_id\":" + QByteArray::number(++id) +
+                   ",\"type\":\"video_resolution\",\"param\":\"1920x1080 30P 16:9\"}";
+            out += "{\"msg_id\":7,\"type\":\"battery\",\"param\":\"" + QByteArray::number(rng.bounded(100)) + "\"}";
+        }
+        const qsizetype listingBytes = (1 + rng.bounded(5)) << 20;
+        QByteArray listing = "{\"rval\":0,\"msg_id\":1282,\"listing\":[";
+        for (int n = 0; listing.size() < listingBytes; ++n) {
+            if (n)
+                listing += ',';
+            listing += "{\"VID_" + QByteArray::number(n).rightJustified(5, '0') + ".mp4\":\"" +
+                       QByteArray::number(rng.bounded(4000000000u)) + " bytes|2016-05-0" +
+                       QByteArray::number(1 + n % 9) + " 10:22:" + QByteArray::number(10 + n % 50) + "\"}";
+        }
+        out += listing + "]}";
+    }
+    return out;
+}
+
+QList<QByteArray> tcpPieces(const QByteArray &stream)
+{
+    QList<QByteArray> chunks;
+    QRandomGenerator rng(5);
+    for (qsizetype pos = 0; pos < stream.size();) {
+        const qsizetype n = qMin<qsizetype>(1448 * (1 + rng.bounded(45)), stream.size() - pos);
+        chunks << stream.mid(pos, n);
+        pos += n;
+    }
+    return chunks;
+}
+
+const QByteArray &cameraStream()
+{
+    static const QByteArray stream = makeCameraStream(24 << 20);
+    return stream;
+}
+
+void BM_CameraStreamReader(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    const QList<QByteArray> chunks = tcpPieces(stream);
+    qint64 objects = 0;
+    for (auto _ : state) {
+        QByteArray buffer;
+        HVJsonPaser::ScanState scan;
+        for (const QByteArray &chunk : chunks) {
+            buffer.append(chunk);
+            const auto result = HVJsonPaser::split(buffer, &scan);
+            buffer.remove(0, result.consumed);
+            objects += result.objects.size();
+            benchmark::DoNotOptimize(result.objects.constData());
+        }
+    }
+    benchmark::DoNotOptimize(objects);
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The reference: each object's bytes (found beforehand) parsed once by Qt.
+void BM_CameraStreamFromJsonPerObject(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    QList<QPair<qsizetype, qsizetype>> spans;
+    int depth = 0;
+    bool inString = false;
+    bool escape = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < stream.size(); ++i) {
+        const char c = stream.at(i);
+        if (inString) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            if (depth++ == 0)
+                start = i;
+        } else if (c == '}' && --depth == 0) {
+            spans.append({start, i + 1 - start});
+        }
+    }
+    qint64 objects = 0;
+    for (auto _ : state) {
+        for (const auto &span : spans) {
+            const QJsonDocument doc =
+                QJsonDocument::fromJson(QByteArray::fromRawData(stream.constData() + span.first, span.second));
+            objects += doc.isObject();
+            benchmark::DoNotOptimize(doc);
+        }
+    }
+    benchmark::DoNotOptimize(objects);
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamFromJsonPerObject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What the link needs of Qt's parser: each object also turned into the
+// QVariantMap the screens take (the reader builds that map directly).
+void BM_CameraStreamFromJsonToVariantMap(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    QList<QPair<qsizetype, qsizetype>> spans;
+    // The object boundaries, found once outside the timing.
+    int depth = 0;
+    bool inString = false;
+    bool escape = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < stream.size(); ++i) {
+        const char c = stream.at(i);
+        if (inString) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            if (depth++ == 0)
+                start = i;
+        } else if (c == '}' && --depth == 0) {
+            spans.append({start, i + 1 - start});
+        }
+    }
+    for (auto _ : state) {
+        for (const auto &span : spans) {
+            const QVariantMap map =
+                QJsonDocument::fromJson(QByteArray::fromRawData(stream.constData() + span.first, span.second))
+                    .object()
+                    .toVariantMap();
+            benchmark::DoNotOptimize(map.size());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamFromJsonToVariantMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor: one pass over the same bytes.
+void BM_CameraStreamByteScan(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::count(stream.cbegin(), stream.cend(), '{'));
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamByteScan)->Unit(benchmark::kMillisecond);
+
+// The "_thm" pairing of one folder's listing: half the videos have a copy,
+// listed after all the mains. Linear: time per entry stays flat as the card grows.
+void BM_ThumbPairing(benchmark::State &state)
+{
+    const int videos = int(state.range(0));
+    QVariantList listing;
+    for (int i = 0; i < videos; ++i)
+        listing << QVariantMap{{QStringLiteral("V%1.mp4").arg(i), QStringLiteral("1000 x|t")}};
+    for (int i = 0; i < videos; i += 2)
+        listing << QVariantMap{{QStringLiteral("V%1_thm.mp4").arg(i), QStringLiteral("10 x|t")}};
+    for (auto _ : state) {
+        QList<HVFileManagerObject::Ptr> photos;
+        QList<HVFileManagerObject::Ptr> records;
+        HVFileManagerObject::appendFolderListing(listing, QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/ -D -S"), photos,
+                                                 records);
+        benchmark::DoNotOptimize(records.size());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * listing.size());
+}
+BENCHMARK(BM_ThumbPairing)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {

@@ -1,6 +1,5 @@
 #include "HVFileUtilPlus.h"
 
-#include "AlbumHelper.h"
 #include "DiskCache.h"
 #include "Paths.h"
 #include "PhotoLibrary.h"
@@ -395,26 +394,13 @@ void HVFileUtilPlus::moveToAlbum(const QString &fileName, QObject *context, std:
         return;
     }
     markSaving(fileName, true);
-    auto written = [path, fileName, finish](const QString &assetUrl, const QString &error) {
-        if (!error.isEmpty()) {
-            // An unreadable image or a refused write: the download failed. The
-            // file stays until the next clean-up, no longer protected.
-            markSaving(fileName, false);
-            finish(false);
-            return;
-        }
-        AlbumHelper::addAssetToAlbum(assetUrl, kAlbumName, albumContext(), [path, fileName, finish](const QString &) {
-            // The picture is in the library either way; a local copy that
-            // cannot be deleted does not make the download a failure.
-            QFile::remove(path);
-            markSaving(fileName, false);
-            finish(true);
-        });
-    };
-    if (isVideoName(fileName))
-        PhotoLibrary::shared().writeVideoAtPathToSavedPhotos(path, albumContext(), written);
-    else
-        PhotoLibrary::shared().writeImageFileToSavedPhotos(path, albumContext(), written);
+    // Moved off the main thread (a video may be gigabytes); the outcome comes
+    // back here. A refused file stays until the next clean-up, unprotected.
+    PhotoLibrary::shared().moveFileIntoAlbum(path, kAlbumName, isVideoName(fileName), albumContext(),
+                                             [fileName, finish](const QString &, const QString &error) {
+                                                 markSaving(fileName, false);
+                                                 finish(error.isEmpty());
+                                             });
 }
 
 void HVFileUtilPlus::cleanCachesDirIfNeed()

@@ -5,6 +5,14 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace {
 int toMs(double seconds)
 {
@@ -17,9 +25,9 @@ AsyncSocket::AsyncSocket(AsyncSocketDelegate *delegate, QObject *parent) : QObje
     m_connectTimer.setSingleShot(true);
     m_readTimer.setSingleShot(true);
     m_writeTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, &AsyncSocket::onConnectTimeout);
-    connect(&m_readTimer, &QTimer::timeout, this, &AsyncSocket::onReadTimeout);
-    connect(&m_writeTimer, &QTimer::timeout, this, &AsyncSocket::onWriteTimeout);
+    connect(&m_connectTimer, &ClockTimer::timeout, this, &AsyncSocket::onConnectTimeout);
+    connect(&m_readTimer, &ClockTimer::timeout, this, &AsyncSocket::onReadTimeout);
+    connect(&m_writeTimer, &ClockTimer::timeout, this, &AsyncSocket::onWriteTimeout);
 }
 
 AsyncSocket::~AsyncSocket()
@@ -31,6 +39,33 @@ AsyncSocket::~AsyncSocket()
         m_socket->abort();
         delete m_socket;
     }
+    releaseWatch();
+}
+
+bool AsyncSocket::peerReset() const
+{
+#ifdef __linux__
+    // After a reset the connection is closed outright; after a clean close by
+    // the peer it waits for our side to close (CLOSE_WAIT).
+    if (m_watchFd < 0)
+        return false;
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(m_watchFd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return false;
+    return info.tcpi_state == TCP_CLOSE;
+#else
+    return false;
+#endif
+}
+
+void AsyncSocket::releaseWatch()
+{
+#ifdef __linux__
+    if (m_watchFd >= 0)
+        ::close(m_watchFd);
+#endif
+    m_watchFd = -1;
 }
 
 bool AsyncSocket::connectToHostOnPortWithTimeout(const QString &host, quint16 port, double timeoutSeconds,
@@ -59,6 +94,8 @@ bool AsyncSocket::connectToHostOnPortWithTimeout(const QString &host, quint16 po
     m_connected = false;
 
     m_socket = new QTcpSocket(this);
+    if (m_readLimit > 0)
+        m_socket->setReadBufferSize(m_readLimit);
     connect(m_socket, &QTcpSocket::connected, this, &AsyncSocket::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &AsyncSocket::onReadyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &AsyncSocket::onBytesWritten);
@@ -146,6 +183,11 @@ void AsyncSocket::onConnected()
 {
     m_connectTimer.stop();
     m_connected = true;
+#ifdef __linux__
+    releaseWatch();
+    if (m_socket->socketDescriptor() >= 0)
+        m_watchFd = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+#endif
     QPointer<AsyncSocket> self(this);
     if (m_delegate)
         m_delegate->onSocketDidConnectToHostPort(this, m_host, m_port);
@@ -157,8 +199,17 @@ void AsyncSocket::onConnected()
 
 void AsyncSocket::pullSocketBytes()
 {
-    if (m_socket && m_socket->bytesAvailable() > 0)
+    if (!m_socket || m_socket->bytesAvailable() <= 0)
+        return;
+    if (m_readLimit <= 0) {
         m_buffer.append(m_socket->readAll());
+        return;
+    }
+    // A fixed-length read may need more than the limit.
+    const qint64 wanted = m_reads.empty() ? 0 : qint64(m_reads.front().length);
+    const qint64 room = qMax(m_readLimit, wanted) - m_buffer.size();
+    if (room > 0)
+        m_buffer.append(m_socket->read(qMin(room, m_socket->bytesAvailable())));
 }
 
 void AsyncSocket::onReadyRead()
@@ -171,6 +222,7 @@ void AsyncSocket::maybeDequeueRead()
 {
     QPointer<AsyncSocket> self(this);
     while (self && m_connected && !m_closing && !m_reads.empty()) {
+        pullSocketBytes();
         PendingRead &read = m_reads.front();
         QByteArray data;
         if (read.length == 0) {
@@ -242,6 +294,10 @@ void AsyncSocket::onSocketError()
     SocketError error;
     switch (m_socket->error()) {
     case QAbstractSocket::RemoteHostClosedError:
+        if (peerReset()) {
+            closeWithError(SocketError{SocketError::ConnectionReset, QStringLiteral("Connection reset by peer")});
+            return;
+        }
         // A clean close by the peer; handled by onPeerDisconnected.
         return;
     case QAbstractSocket::ConnectionRefusedError:
@@ -265,6 +321,10 @@ void AsyncSocket::onPeerDisconnected()
 {
     if (m_closing || !m_started)
         return;
+    if (peerReset()) {
+        closeWithError(SocketError{SocketError::ConnectionReset, QStringLiteral("Connection reset by peer")});
+        return;
+    }
     closeWithError(SocketError{});
 }
 
@@ -322,6 +382,8 @@ void AsyncSocket::close()
         socket->abort();
         socket->deleteLater();
     }
+    // Only now does the connection really close: the watch held it open.
+    releaseWatch();
     if (m_delegate)
         m_delegate->onSocketDidDisconnect(this);
 }

@@ -4,16 +4,27 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
+
+#include "Clock.h"
 #include <deque>
 
 class QTcpSocket;
 class AsyncSocket;
 
-// Why a socket is closing. A peer that closes cleanly gives code None.
+// Why a socket is closing. A peer that closes cleanly gives code None; a peer
+// that resets the connection gives ConnectionReset.
 struct SocketError
 {
-    enum Code { None = 0, ConnectTimeout, ReadTimeout, WriteTimeout, ConnectionRefused, HostNotFound, Network };
+    enum Code {
+        None = 0,
+        ConnectTimeout,
+        ReadTimeout,
+        WriteTimeout,
+        ConnectionRefused,
+        HostNotFound,
+        Network,
+        ConnectionReset
+    };
     Code code = None;
     QString message;
 
@@ -76,6 +87,10 @@ public:
     // peer closed; valid inside onSocketWillDisconnectWithError and afterwards.
     QByteArray unreadData();
 
+    // Bytes taken from the network ahead of the reads asked for; beyond that the
+    // peer waits (TCP back-pressure). 0: no limit. Set before connecting.
+    void setReadLimit(qint64 bytes) { m_readLimit = qMax<qint64>(0, bytes); }
+
     long userData() const { return m_userData; }
     void setUserData(long value) { m_userData = value; }
 
@@ -108,12 +123,17 @@ private:
     void closeWithError(const SocketError &error);
     void close();
     void pullSocketBytes();
+    bool peerReset() const;
+    void releaseWatch();
 
     AsyncSocketDelegate *m_delegate;
     QTcpSocket *m_socket = nullptr;
-    QTimer m_connectTimer;
-    QTimer m_readTimer;
-    QTimer m_writeTimer;
+    ClockTimer m_connectTimer;
+    ClockTimer m_readTimer;
+    ClockTimer m_writeTimer;
+    // A second descriptor of the connected socket: Qt reads a reset as an end of
+    // stream and closes its own descriptor, so the state is read from this one.
+    int m_watchFd = -1;
     std::deque<PendingRead> m_reads;
     std::deque<PendingWrite> m_writes;
     bool m_writeInFlight = false;
@@ -126,4 +146,5 @@ private:
     bool m_closing = false;
     bool m_disconnectAfterWriting = false;
     long m_userData = 0;
+    qint64 m_readLimit = 0;
 };

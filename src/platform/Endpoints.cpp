@@ -106,9 +106,23 @@ QString cameraFileUrl(const QString &cameraPath)
     QString path = cameraPath;
     if (path.startsWith(cameraMediaRoot()))
         path = path.mid(cameraMediaRoot().size());
-    if (!path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-    return cameraHttpBase() + path;
+    // Each segment is percent-encoded as a whole: a camera name may hold "%",
+    // "#" or "?", which must reach the camera as part of the name.
+    QByteArray encoded;
+    const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &segment : segments)
+        encoded += '/' + QUrl::toPercentEncoding(segment);
+    if (encoded.isEmpty())
+        encoded = "/";
+    return cameraHttpBase() + QString::fromLatin1(encoded);
+}
+
+bool isCameraUrl(const QUrl &url)
+{
+    const QUrl base(cameraHttpBase());
+    return url.scheme() == base.scheme() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(base.scheme() == QLatin1String("https") ? 443 : 80) ==
+               base.port(base.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 } // namespace Endpoints

@@ -31,8 +31,11 @@ inline QString cameraMediaRoot()
 {
     return QStringLiteral("/tmp/fuse_d");
 }
-// The HTTP URL of a camera path: the base followed by the path without the media root.
+// The HTTP URL of a camera path: the base followed by the path without the media
+// root, each segment percent-encoded (the text of a fully encoded URL).
 QString cameraFileUrl(const QString &cameraPath);
+// True when url is on the camera's HTTP host and port.
+bool isCameraUrl(const QUrl &url);
 
 // A configuration value (server hosts, social keys, ...) from the environment
 // variable envName, else the settings file's key, else fallback.

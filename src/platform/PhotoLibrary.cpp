@@ -10,7 +10,10 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 const QString kAssetPrefix = QStringLiteral("assets-library://asset/");
@@ -161,6 +164,59 @@ QString PhotoLibrary::addAssetToAlbum(const QString &assetUrl, const QString &al
         return QStringLiteral("The album does not exist.");
     QMutexLocker lock(&m_mutex);
     return copyInto(source, QDir(rootPath()).filePath(albumName), QFileInfo(source).fileName(), nullptr);
+}
+
+QString PhotoLibrary::moveIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QString *assetUrl)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QStringLiteral("The file does not exist.");
+    if (!isVideo) {
+        QImageReader reader(path);
+        if (!reader.canRead() || reader.size().isEmpty())
+            return QStringLiteral("The file holds no readable image.");
+    }
+    if (!isPlainName(albumName) || albumName == savedPhotosName())
+        return QStringLiteral("Not a valid album name.");
+    QMutexLocker lock(&m_mutex);
+    const QString saved = savedPhotosPath();
+    const QString album = QDir(rootPath()).filePath(albumName);
+    if (!QDir().mkpath(saved) || !QFileInfo(saved).isDir() || !QDir().mkpath(album) || !QFileInfo(album).isDir())
+        return QStringLiteral("The photo library cannot be written.");
+    const QString target = QDir(saved).filePath(freeName(saved, info.fileName()));
+    // A rename costs nothing on the same file system; across file systems
+    // QFile::rename copies once and removes the source.
+    if (!QFile::rename(path, target))
+        return QStringLiteral("The photo library refused the file.");
+    const QString entry = QDir(album).filePath(freeName(album, QFileInfo(target).fileName()));
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(entry).constData()) != 0 &&
+        !QFile::copy(target, entry))
+        return QStringLiteral("The album refused the file.");
+    if (assetUrl)
+        *assetUrl = kAssetPrefix + QFileInfo(target).fileName();
+    return QString();
+}
+
+void PhotoLibrary::moveFileIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QObject *context,
+                                     WriteCompletion completion)
+{
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    QThreadPool::globalInstance()->start([this, path, albumName, isVideo, guard, hasContext, completion] {
+        QString url;
+        const QString error = moveIntoAlbum(path, albumName, isVideo, &url);
+        QObject *receiver = hasContext ? guard.data() : QCoreApplication::instance();
+        if (!receiver)
+            return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [guard, hasContext, completion, url, error] {
+                if (hasContext && !guard)
+                    return;
+                completion(url, error);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void PhotoLibrary::writeImageFileToSavedPhotos(const QString &path, QObject *context, WriteCompletion completion)

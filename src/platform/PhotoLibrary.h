@@ -47,6 +47,14 @@ public:
     QString createAlbum(const QString &name);
     QString addAssetToAlbum(const QString &assetUrl, const QString &albumName);
 
+    // Moves a finished file into the saved photos and adds it to the album,
+    // off the main thread: a rename when on the same file system (else one
+    // copy), and the album's entry is a hard link where the file system has
+    // them. An image must be readable. The source is gone only on success.
+    // The completion runs on the main thread while context lives.
+    void moveFileIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QObject *context,
+                           WriteCompletion completion);
+
     // Asynchronous forms (completion on the main thread while context lives).
     void writeImageFileToSavedPhotos(const QString &path, QObject *context, WriteCompletion completion);
     void writeVideoAtPathToSavedPhotos(const QString &path, QObject *context, WriteCompletion completion);
@@ -64,6 +72,7 @@ public:
 private:
     PhotoLibrary() = default;
     QString copyInto(const QString &source, const QString &folder, const QString &name, QString *target);
+    QString moveIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QString *assetUrl);
     QList<PhotoAsset> assetsIn(const QString &folder, const QSize &thumbnailSize) const;
     mutable QMutex m_mutex;
 };

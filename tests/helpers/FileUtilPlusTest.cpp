@@ -331,11 +331,13 @@ TEST_F(FileUtilPlusTest, CleanUpSparesAFileBeingSaved)
     // The clean-up runs while the library's answer is still on its way.
     HVFileUtilPlus::cleanCachesDirIfNeed();
     HVFileUtilPlus::waitForCleanUps();
-    EXPECT_TRUE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_9.JPG"))));
     EXPECT_FALSE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("stale.jpg"))));
 
+    // The move (off the main thread) may have finished before the clean-up:
+    // either way the file was spared and reaches the album.
     ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) == 1; }, 3000));
     EXPECT_EQ(task.status(), HVDownTask::InAlbum);
+    EXPECT_EQ(PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size(), 1);
     EXPECT_FALSE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_9.JPG"))));
 }
 

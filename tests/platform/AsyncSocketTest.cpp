@@ -1,4 +1,5 @@
 #include "AsyncSocket.h"
+#include "Clock.h"
 #include "FakeCamera.h"
 #include "TestEnv.h"
 
@@ -76,12 +77,17 @@ TEST_F(AsyncSocketTest, ConnectsAndReadsChunkedBytesInOrder)
     ASSERT_TRUE(waitUntil([&] { return rec.reads.size() == 1; }));
     EXPECT_EQ(rec.reads.at(0), QByteArray("0123456789"));
 
-    // The rest is kept for the next read of whatever is available.
-    spinFor(60);
-    socket.readDataWithTimeoutTag(-1, 2);
-    ASSERT_TRUE(waitUntil([&] { return rec.reads.size() == 2; }));
-    EXPECT_EQ(rec.reads.at(1), QByteArray("abc"));
-    EXPECT_EQ(rec.events.filter("read:"), (QStringList{"read:1", "read:2"}));
+    // The rest is kept for the reads of whatever is available.
+    QByteArray rest;
+    while (rest.size() < 3) {
+        const qsizetype before = rec.reads.size();
+        socket.readDataWithTimeoutTag(-1, 2);
+        ASSERT_TRUE(waitUntil([&] { return rec.reads.size() > before; }));
+        rest += rec.reads.constLast();
+    }
+    EXPECT_EQ(rest, QByteArray("abc"));
+    EXPECT_EQ(rec.events.filter("read:").first(), QStringLiteral("read:1"));
+    EXPECT_EQ(rec.events.filter("read:2").size(), rec.reads.size() - 1);
 }
 
 TEST_F(AsyncSocketTest, WritesReportCompletionAndPartialProgress)
@@ -122,28 +128,37 @@ TEST_F(AsyncSocketTest, PeerCloseKeepsUnreadBytesAndReportsOnce)
 {
     connectSocket();
     socket.readDataToLengthWithTimeoutTag(100, -1, 3);
+    // TCP keeps the order: the bytes come before the close.
     camera.sendCommandBytes("partial");
-    spinFor(30);
     camera.closeCommand();
     ASSERT_TRUE(waitUntil([&] { return rec.disconnects == 1; }));
     EXPECT_EQ(rec.events, (QStringList{"connected", "will:0", "disconnected"}));
     EXPECT_FALSE(rec.lastError.isError());
     EXPECT_EQ(rec.unreadAtWillDisconnect, QByteArray("partial"));
-    spinFor(50);
+    // A later connection's report comes after any late one of the first.
+    rec.events.clear();
+    connectSocket();
     EXPECT_EQ(rec.disconnects, 1);
 }
 
 TEST_F(AsyncSocketTest, ResetIsAnErrorAndReadTimeoutCloses)
 {
+    // A reset is told from a clean close.
     connectSocket();
     camera.closeCommand(true);
     ASSERT_TRUE(waitUntil([&] { return rec.disconnects == 1; }));
-    EXPECT_TRUE(rec.events.contains("will:0") || rec.lastError.isError());
+    EXPECT_EQ(rec.lastError.code, SocketError::ConnectionReset);
+    EXPECT_EQ(rec.events, (QStringList{"connected", QStringLiteral("will:%1").arg(int(SocketError::ConnectionReset)),
+                                       "disconnected"}));
 
     rec = Recorder();
     connectSocket();
+    ManualClock clock;
     socket.readDataWithTimeoutTag(0.05, 9);
-    ASSERT_TRUE(waitUntil([&] { return rec.disconnects == 1; }));
+    clock.advance(49);
+    EXPECT_EQ(rec.disconnects, 0);
+    clock.advance(1);
+    EXPECT_EQ(rec.disconnects, 1);
     EXPECT_EQ(rec.lastError.code, SocketError::ReadTimeout);
 }
 
@@ -155,14 +170,14 @@ TEST_F(AsyncSocketTest, LocalDisconnectReportsOnceAndSynchronously)
     // Reported inside the call, without a will-disconnect.
     EXPECT_EQ(rec.events, (QStringList{"connected", "disconnected"}));
     socket.disconnect();
-    spinFor(50);
-    EXPECT_EQ(rec.disconnects, 1);
     EXPECT_FALSE(socket.isConnected());
 
-    // The socket can connect again, also from inside its own disconnect report.
-    rec = Recorder();
+    // The socket can connect again; a late report of the first connection
+    // would have come before the new one's.
+    rec.events.clear();
     connectSocket();
     EXPECT_TRUE(socket.isConnected());
+    EXPECT_EQ(rec.disconnects, 1);
 }
 
 TEST_F(AsyncSocketTest, SecondConnectWhileConnectedIsRefused)

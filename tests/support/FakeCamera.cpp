@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 QList<QJsonObject> takeJsonObjects(QByteArray &buffer)
 {
     QList<QJsonObject> out;
@@ -259,12 +261,22 @@ void FakeCamera::sendDataBytes(const QByteArray &bytes, int chunkSize, int inter
     sendChunked(m_data, bytes, chunkSize, intervalMs);
 }
 
+namespace {
+// A zero linger time makes the close send a TCP reset instead of a FIN.
+void resetConnection(QTcpSocket *socket)
+{
+    const linger hard{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    socket->abort();
+}
+} // namespace
+
 void FakeCamera::closeCommand(bool reset)
 {
     if (!m_command)
         return;
     if (reset)
-        m_command->abort();
+        resetConnection(m_command);
     else
         m_command->disconnectFromHost();
 }
@@ -274,7 +286,7 @@ void FakeCamera::closeData(bool reset)
     if (!m_data)
         return;
     if (reset)
-        m_data->abort();
+        resetConnection(m_data);
     else
         m_data->disconnectFromHost();
 }

@@ -106,6 +106,8 @@ bool HttpFileServer::start(quint16 fixedPort)
                 partial = true;
             }
         }
+        if (partial && m_shortRange > 0)
+            to = qMin(to, from + m_shortRange.load() - 1);
         const qint64 length = to - from + 1;
         res.status = partial ? 206 : 200;
         if (partial)
@@ -126,7 +128,23 @@ bool HttpFileServer::start(quint16 fixedPort)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return sink.write(bytes.constData(), size_t(bytes.size()));
         };
-        if (m_omitLength) {
+        if (m_extraBytes > 0) {
+            const qint64 extra = m_extraBytes.load();
+            m_extraSent = 0;
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this, provider, length, extra](size_t offset, httplib::DataSink &sink) {
+                    if (qint64(offset) < length)
+                        return provider(offset, 0, sink);
+                    const qint64 sent = qint64(offset) - length;
+                    if (sent >= extra) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::string filler(size_t(qMin<qint64>(64 * 1024, extra - sent)), 'X');
+                    m_extraSent = sent + qint64(filler.size());
+                    return sink.write(filler.data(), filler.size());
+                });
+        } else if (m_omitLength) {
             res.set_chunked_content_provider("application/octet-stream",
                                              [provider, length](size_t offset, httplib::DataSink &sink) {
                                                  if (qint64(offset) >= length) {

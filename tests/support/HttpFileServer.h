@@ -36,7 +36,13 @@ public:
     void setErrorStatus(int status) { m_errorStatus = status; } // 0: none
     void setIgnoreRange(bool ignore) { m_ignoreRange = ignore; }
     void setOmitContentLength(bool omit) { m_omitLength = omit; }
-
+    // Misbehaviour: a 206 that covers only this many bytes of what was asked
+    // (its Content-Range says so honestly); 0: none.
+    void setShortRange(qint64 bytes) { m_shortRange = bytes; }
+    // Misbehaviour: after the file's bytes, this many more in a body without a
+    // length (chunked); 0: none.
+    void setExtraBytes(qint64 bytes) { m_extraBytes = bytes; }
+    qint64 extraBytesSent() const { return m_extraSent; }
     // Extra routes answering fixed bodies (the maker's API in tests).
     void setRoute(const QString &path, const QByteArray &body,
                   const QString &contentType = QStringLiteral("application/json"));
@@ -64,6 +70,9 @@ private:
     std::atomic<int> m_errorStatus{0};
     std::atomic<bool> m_ignoreRange{false};
     std::atomic<bool> m_omitLength{false};
+    std::atomic<qint64> m_shortRange{0};
+    std::atomic<qint64> m_extraBytes{0};
+    std::atomic<qint64> m_extraSent{0};
     mutable QMutex m_mutex;
     QList<Request> m_requests;
     std::map<std::string, std::pair<std::string, std::string>> m_routes;

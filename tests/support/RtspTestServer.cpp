@@ -64,7 +64,7 @@ bool RtspTestServer::start()
             .arg(o.horizontalSpeed);
     GstRTSPMediaFactory *factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, launch.toUtf8().constData());
-    gst_rtsp_media_factory_set_shared(factory, TRUE);
+    gst_rtsp_media_factory_set_shared(factory, o.shared ? TRUE : FALSE);
     GstRTSPMountPoints *mounts = gst_rtsp_server_get_mount_points(d->server);
     gst_rtsp_mount_points_add_factory(mounts, o.mountPath.toUtf8().constData(), factory);
     g_object_unref(mounts);

@@ -18,6 +18,9 @@ public:
         int framesPerSecond = 15;
         QString pattern = QStringLiteral("ball"); // videotestsrc pattern
         int horizontalSpeed = 0;                  // pixels per frame the pattern scrolls
+        // One stream for all clients (each joins it wherever it is), or a new
+        // one per client that starts with a key frame, as the camera's does.
+        bool shared = true;
     };
 
     RtspTestServer();

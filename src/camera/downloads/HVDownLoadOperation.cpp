@@ -78,12 +78,8 @@ void HVDownLoadOperation::startTransfer()
     m_cached = cacheFileWithPath(path);
     auto *transfer = new HVHttpTransfer(m_network, m_url, path, m_cached, this);
     transfer->setTimeoutMs(m_timeoutMs);
-    const int timeoutMs = m_timeoutMs;
-    transfer->requestFor = [timeoutMs](const QUrl &url, qint64 offset) {
-        QNetworkRequest request = requestWithUrlRange(url, offset);
-        request.setTransferTimeout(timeoutMs);
-        return request;
-    };
+    transfer->setRedirects(m_redirects);
+    transfer->requestFor = [](const QUrl &url, qint64 offset) { return requestWithUrlRange(url, offset); };
     transfer->onRestartFromZero = [this] { m_cached = 0; };
     transfer->onProgress = [this](qint64 chunk, qint64 read, qint64 announced) {
         if (m_progressBlock)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HVHttpTransfer.h"
+
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +9,6 @@
 #include <QUrl>
 #include <functional>
 
-class HVHttpTransfer;
 class QNetworkAccessManager;
 
 // One resumable download of the second downloader: streams the reply into the
@@ -49,6 +50,7 @@ public:
     QUrl url() const { return m_url; }
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    void setRedirects(HVHttpTransfer::Redirects policy) { m_redirects = policy; }
 
 private:
     void startTransfer();
@@ -63,4 +65,5 @@ private:
     qint64 m_cached = 0;
     bool m_paused = false;
     int m_timeoutMs = kTimeoutMs;
+    HVHttpTransfer::Redirects m_redirects = HVHttpTransfer::Redirects::SameHost;
 };

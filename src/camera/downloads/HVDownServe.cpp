@@ -52,14 +52,14 @@ bool HVDownServe::hasSharedDownServe()
     return g_instance.load() != nullptr;
 }
 
-HVDownServe::HVDownServe() : m_tick(this), m_retryTimer(this)
+HVDownServe::HVDownServe()
 {
     m_queue.setOnChange([this] { scheduleStart(); });
     // Progress goes out at most once per tick; the tick only runs during a transfer.
     m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, [this] { m_isMin = true; });
+    connect(&m_tick, &ClockTimer::timeout, this, [this] { m_isMin = true; });
     m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, &HVDownServe::startStep);
+    connect(&m_retryTimer, &ClockTimer::timeout, this, &HVDownServe::startStep);
 }
 
 QString HVDownServe::localPathFor(const HVSendObject &item)
@@ -90,16 +90,19 @@ void HVDownServe::scheduleStart()
     if (m_startScheduled || !m_queue.continuance() || m_queue.isEmpty())
         return;
     m_startScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_startScheduled = false;
-        startStep();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_startScheduled = false;
+            startStep();
+        },
+        Qt::QueuedConnection);
 }
 
 bool HVDownServe::isReady(const HVSendObjectPtr &item) const
 {
     const auto it = m_retries.constFind(item.get());
-    return it == m_retries.constEnd() || it->notBefore.hasExpired();
+    return it == m_retries.constEnd() || Clock::nowMs() >= it->notBeforeMs;
 }
 
 void HVDownServe::startStep()
@@ -115,7 +118,7 @@ void HVDownServe::startStep()
             index = i;
             break;
         }
-        const qint64 left = m_retries.value(items.at(i).get()).notBefore.remainingTime();
+        const qint64 left = m_retries.value(items.at(i).get()).notBeforeMs - Clock::nowMs();
         if (soonestMs < 0 || left < soonestMs)
             soonestMs = left;
     }
@@ -158,6 +161,8 @@ void HVDownServe::downloadFromURLSavePath(const QUrl &url, const QString &savePa
         m_network = new QNetworkAccessManager(this);
     auto *operation = new HVDownLoadOperation(m_network, this);
     operation->setTimeoutMs(m_transferTimeoutMs);
+    // Camera files only: a redirect never leads off the camera.
+    operation->setRedirects(HVHttpTransfer::Redirects::SameHost);
     m_downOperation = operation;
     m_isMin = false;
     m_tick.start();
@@ -209,8 +214,9 @@ void HVDownServe::onSuccess()
     m_localName.clear();
     HVResultObject record = m_dObject ? recordOf(*m_dObject) : HVResultObject();
     forget(m_dObject);
-    HVFileUtilPlus::removeFileToAublm(localName);
+    // Reported first: the move runs off the main thread and takes the file.
     post(kLoadedNotification, record);
+    HVFileUtilPlus::removeFileToAublm(localName);
     m_queue.setContinuance(true);
 }
 
@@ -228,7 +234,7 @@ void HVDownServe::onFailure(const HVSendObjectPtr &item, const QString &error)
             item->setStatus(QString::fromLatin1(kStatusCancel));
             forget(item);
         } else {
-            retry.notBefore = QDeadlineTimer(qint64(m_retryDelayMs) << (retry.failures - 1));
+            retry.notBeforeMs = Clock::nowMs() + (qint64(m_retryDelayMs) << (retry.failures - 1));
             m_queue.insert_tail(item);
         }
     }

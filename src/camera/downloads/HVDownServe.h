@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Clock.h"
 #include "DownloadNames.h"
 #include "HVDownLoadOperation.h"
 #include "HVQueueManager.h"
 #include "HVResultObject.h"
 #include "HVSendObject.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -82,7 +81,7 @@ private:
     struct Retry
     {
         int failures = 0;
-        QDeadlineTimer notBefore;
+        qint64 notBeforeMs = 0; // on the application's clock
     };
 
     HVSendObjectPtr m_dObject;
@@ -93,8 +92,8 @@ private:
     HVQueueManager m_queue;
     QHash<HVSendObject *, Retry> m_retries;
     QNetworkAccessManager *m_network = nullptr;
-    QTimer m_tick;
-    QTimer m_retryTimer;
+    ClockTimer m_tick;
+    ClockTimer m_retryTimer;
     bool m_startScheduled = false;
     int m_retryDelayMs = kRetryDelayMs;
     int m_transferTimeoutMs = 60000;

@@ -78,6 +78,9 @@ QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
     const int slash = qMax(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
     if (slash >= 0)
         base = base.mid(slash + 1);
+    // No file to name: refused rather than a name another file could share.
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        return QString();
     QString safe;
     for (const QChar c : base) {
         if (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_'))
@@ -99,10 +102,9 @@ QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
     stem.truncate(80);
     ext.truncate(12);
 
-    // The camera folder (or the address without its last part) tells same-named
-    // files apart.
-    const int pathSlash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = pathSlash >= 0 ? path.left(pathSlash) : QString();
-    const QByteArray tag = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    // The whole camera path (or address) is hashed: names that read the same
+    // once made safe ("clip 1.mp4", "clip_1.mp4") must never share a file.
+    const QByteArray tag =
+        QCryptographicHash::hash((path.isEmpty() ? name : path).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return stem + QLatin1Char('_') + QString::fromLatin1(tag) + ext;
 }

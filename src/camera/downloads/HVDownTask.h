@@ -37,8 +37,9 @@ public:
 
     static QString formatByteCount(qint64 bytes);
 
-    // The local file name for a download: a safe form of the name that also tells
-    // camera folders apart, so two "A.JPG" from different folders never share a file.
+    // The local file name for a download: a safe form of the name tagged with a
+    // hash of the whole camera path, so two camera files never share a local
+    // file. Empty (refused) for an empty name, "." or "..".
     static QString localFileNameFor(const QString &name, const QString &path);
 
     QString url() const { return m_url; }

@@ -1,6 +1,7 @@
 #include "HVFileDownManager.h"
 #include "DownloadNames.h"
 
+#include "Endpoints.h"
 #include "HVFileUtilPlus.h"
 #include "HVHttpTransfer.h"
 #include "Localization.h"
@@ -65,7 +66,7 @@ HVFileDownManager::HVFileDownManager(QObject *parent) : QObject(parent), m_poll(
     // Retries the start while the first waiting tasks cannot start yet (their file
     // is still being saved to the album).
     m_poll.setInterval(100);
-    connect(&m_poll, &QTimer::timeout, this, &HVFileDownManager::startStep);
+    connect(&m_poll, &ClockTimer::timeout, this, &HVFileDownManager::startStep);
 }
 
 void HVFileDownManager::setFreeSpaceProvider(std::function<qint64()> provider)
@@ -258,10 +259,13 @@ void HVFileDownManager::scheduleStart()
     if (m_startScheduled)
         return;
     m_startScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_startScheduled = false;
-        startStep();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_startScheduled = false;
+            startStep();
+        },
+        Qt::QueuedConnection);
 }
 
 bool HVFileDownManager::isBeingSaved(const HVDownTask *task) const
@@ -335,6 +339,15 @@ void HVFileDownManager::startDownload(HVDownTask *task)
         m_operation->deleteLater();
     auto *transfer = new HVHttpTransfer(m_network, url, task->savePath(), n, this);
     transfer->setTimeoutMs(m_transferTimeoutMs);
+    if (Endpoints::isCameraUrl(url)) {
+        // A camera file comes from the camera and nowhere else; its listed size
+        // is the whole file when the camera announces none.
+        transfer->setRedirects(HVHttpTransfer::Redirects::SameHost);
+        if (task->totalSize() > 0)
+            transfer->setExpectedTotal(task->totalSize());
+    } else {
+        transfer->setRedirects(HVHttpTransfer::Redirects::HttpsOnly);
+    }
     QPointer<HVDownTask> guard(task);
     transfer->onProgress = [this, guard](qint64 chunk, qint64 read, qint64 announced) {
         if (guard)
@@ -356,7 +369,7 @@ void HVFileDownManager::startDownload(HVDownTask *task)
             m_operation = nullptr;
         transfer->deleteLater();
         if (guard)
-            failedTheTaskWithError(guard, error);
+            failedTheTaskWithError(guard, error, transfer->failureKeepsFile());
         else
             setContinuance(1);
     };
@@ -404,20 +417,22 @@ void HVFileDownManager::removeDownTaskAndSaveDataFromQueue(HVDownTask *task)
     setContinuance(1);
 }
 
-void HVFileDownManager::failedTheTaskWithError(HVDownTask *task, const QString &error)
+void HVFileDownManager::failedTheTaskWithError(HVDownTask *task, const QString &error, bool keepFile)
 {
     if (task == m_runningTask)
         m_runningTask = nullptr;
     task->setError(error);
     task->setStatus(HVDownTask::Failed);
     post(kLoaded, task);
-    removeDownTaskFromQueue(task);
+    removeDownTaskFromQueue(task, keepFile);
 }
 
-void HVFileDownManager::removeDownTaskFromQueue(HVDownTask *task)
+void HVFileDownManager::removeDownTaskFromQueue(HVDownTask *task, bool keepFile)
 {
-    // A failed task starts again from byte 0; only our own folder is touched.
-    if (isInside(task->savePath(), downloadFolder()) && !isBeingSaved(task))
+    // Bytes that arrived before a stall or an early end stay for a resume (the
+    // range and length checks keep the resumed file exact); after a refusal
+    // the task starts again from byte 0. Only our own folder is touched.
+    if (!keepFile && isInside(task->savePath(), downloadFolder()) && !isBeingSaved(task))
         QFile::remove(task->savePath());
     m_downingList.removeAll(task);
     removalStep(task);
@@ -452,6 +467,7 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
     }
     auto *transfer = new HVHttpTransfer(m_network, url, task->savePath(), n, this);
     transfer->setTimeoutMs(m_transferTimeoutMs);
+    transfer->setRedirects(HVHttpTransfer::Redirects::HttpsOnly);
     QPointer<HVDownTask> guard(task);
     transfer->onProgress = [this, guard](qint64 chunk, qint64 read, qint64 announced) {
         if (!guard)

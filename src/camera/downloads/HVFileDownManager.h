@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Clock.h"
 #include "HVDownTask.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -80,9 +80,9 @@ private:
     bool isBeingSaved(const HVDownTask *task) const;
     void onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced);
     void onSuccess(HVDownTask *task);
-    void failedTheTaskWithError(HVDownTask *task, const QString &error);
+    void failedTheTaskWithError(HVDownTask *task, const QString &error, bool keepFile = false);
     void removeDownTaskAndSaveDataFromQueue(HVDownTask *task);
-    void removeDownTaskFromQueue(HVDownTask *task);
+    void removeDownTaskFromQueue(HVDownTask *task, bool keepFile);
     void removalStep(const HVDownTask *task);
     void doRemoveDownTask();
 
@@ -94,7 +94,7 @@ private:
     HVHttpTransfer *m_operation = nullptr;
     HVHttpTransfer *m_requestOperation = nullptr;
     QNetworkAccessManager *m_network = nullptr;
-    QTimer m_poll;
+    ClockTimer m_poll;
     bool m_startScheduled = false;
     int m_transferTimeoutMs = 30000;
     std::function<qint64()> m_freeSpace;

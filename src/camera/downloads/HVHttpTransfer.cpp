@@ -2,20 +2,41 @@
 
 #include "Localization.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace {
-constexpr qint64 kReadBuffer = 1 << 20; // keeps memory flat whatever the file size
+constexpr qint64 kReadBuffer = 256 * 1024; // keeps memory flat whatever the file size
+constexpr int kSpeedTickMs = 1000;
+constexpr qsizetype kMaxHead = 64 * 1024;
+constexpr double kConnectTimeoutSeconds = 20;
+
+int defaultPort(const QUrl &url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
+
+bool isLoopback(const QUrl &url)
+{
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+} // namespace
 
 HVHttpTransfer::HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
                                QObject *parent)
-    : QObject(parent), m_network(network), m_url(url), m_file(filePath), m_offset(qMax<qint64>(0, offset))
+    : QObject(parent), m_network(network), m_url(url), m_currentUrl(url), m_file(filePath),
+      m_offset(qMax<qint64>(0, offset))
 {
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &ClockTimer::timeout, this, [this] { fail(localized("download_timed_out")); });
+    m_speedTimer.setInterval(kSpeedTickMs);
+    connect(&m_speedTimer, &ClockTimer::timeout, this, &HVHttpTransfer::onSpeedTick);
 }
 
 HVHttpTransfer::~HVHttpTransfer()
@@ -23,14 +44,29 @@ HVHttpTransfer::~HVHttpTransfer()
     stop();
 }
 
+bool HVHttpTransfer::redirectAllowed(Redirects policy, const QUrl &from, const QUrl &to)
+{
+    if (!to.isValid())
+        return false;
+    if (policy == Redirects::SameHost) {
+        return to.scheme() == from.scheme() && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+               defaultPort(to) == defaultPort(from);
+    }
+    if (to.scheme() == QLatin1String("https"))
+        return true;
+    return policy == Redirects::HttpsOnly && to.scheme() == QLatin1String("http") && isLoopback(to);
+}
+
 void HVHttpTransfer::start()
 {
     if (m_running)
         return;
     m_running = true;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: each chunk goes to disk in one write, without a copy.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         const QString error = m_file.errorString();
-        QTimer::singleShot(0, this, [this, error] { fail(error); });
+        QMetaObject::invokeMethod(
+            this, [this, error] { fail(error); }, Qt::QueuedConnection);
         return;
     }
     // The file may have changed since the caller measured it.
@@ -44,14 +80,21 @@ void HVHttpTransfer::start()
         request.setUrl(m_url);
         request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_offset) + '-');
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setTransferTimeout(m_timeoutMs);
     }
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    m_reply = m_network->get(request);
-    m_reply->setReadBufferSize(kReadBuffer);
-    connect(m_reply, &QNetworkReply::readyRead, this, &HVHttpTransfer::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &HVHttpTransfer::onFinished);
+    // The request's time-out becomes ours, on the application's clock.
+    if (request.transferTimeout() > 0)
+        m_timeoutMs = request.transferTimeout();
+    request.setTransferTimeout(0);
+    m_request = request;
+    if (m_timeoutMs > 0)
+        m_idleTimer.start(m_timeoutMs);
+    m_readAtTick = 0;
+    m_slowSinceMs = -1;
+    m_speedTimer.start();
+    if (m_url.scheme() == QLatin1String("http"))
+        startSocket(m_url);
+    else
+        startReply(request);
 }
 
 void HVHttpTransfer::pause()
@@ -62,6 +105,8 @@ void HVHttpTransfer::pause()
 void HVHttpTransfer::stop()
 {
     m_running = false;
+    m_idleTimer.stop();
+    m_speedTimer.stop();
     if (m_reply) {
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
@@ -69,44 +114,66 @@ void HVHttpTransfer::stop()
         reply->abort(); // closes the connection at once
         reply->deleteLater();
     }
+    dropSocket();
     if (m_file.isOpen()) {
         m_file.flush();
         m_file.close();
     }
 }
 
-void HVHttpTransfer::fail(const QString &error)
+void HVHttpTransfer::fail(const QString &error, bool keepsFile)
 {
     if (!m_running)
         return;
+    m_failureKeepsFile = keepsFile;
     stop();
     if (onFailure)
         onFailure(error);
 }
 
+void HVHttpTransfer::onSpeedTick()
+{
+    if (!m_running)
+        return;
+    const qint64 now = Clock::nowMs();
+    const qint64 bytes = m_read - m_readAtTick;
+    m_readAtTick = m_read;
+    if (bytes * 1000 >= kLowSpeedBytesPerSecond * kSpeedTickMs) {
+        m_slowSinceMs = -1;
+        return;
+    }
+    if (m_slowSinceMs < 0)
+        m_slowSinceMs = now - kSpeedTickMs;
+    // A trickle holds the only transfer slot: give it up, the bytes stay.
+    if (now - m_slowSinceMs >= kLowSpeedTimeMs)
+        fail(localized("download_too_slow"));
+}
+
 // Decides, before the first byte is written, whether the body belongs in the file
 // and where: a 206 must start exactly where the file ends, a 200 replaces it.
-bool HVHttpTransfer::checkReply()
+bool HVHttpTransfer::checkHead(const Head &head)
 {
     if (m_checked)
         return true;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299)
-        return false; // reported when the reply finishes
+    if (head.status < 200 || head.status > 299) {
+        fail(localized("download_http_error").arg(head.status), false);
+        return false;
+    }
     m_checked = true;
 
     qint64 rangeTotal = -1;
-    if (status == 206) {
+    if (head.status == 206) {
         static const QRegularExpression re(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)$"));
         // A repeated header arrives joined by ", "; every copy must say the same.
-        const QStringList values = QString::fromLatin1(m_reply->rawHeader("Content-Range")).split(QLatin1Char(','));
+        const QStringList values = QString::fromLatin1(head.contentRange).split(QLatin1Char(','));
         const QString first = values.first().trimmed();
         bool same = true;
         for (const QString &v : values)
             same = same && v.trimmed() == first;
         const auto match = re.match(first);
-        if (!same || !match.hasMatch() || match.captured(1).toLongLong() != m_offset) {
-            fail(localized("download_wrong_range"));
+        if (!same || !match.hasMatch() || match.captured(1).toLongLong() != m_offset ||
+            match.captured(2).toLongLong() < m_offset) {
+            fail(localized("download_wrong_range"), false);
             return false;
         }
         if (match.captured(3) != QLatin1String("*"))
@@ -123,12 +190,112 @@ bool HVHttpTransfer::checkReply()
         if (onRestartFromZero)
             onRestartFromZero();
     }
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() >= 0)
-        m_announced = length.toLongLong();
+    if (head.contentLength >= 0)
+        m_announced = head.contentLength;
     else if (rangeTotal >= 0)
         m_announced = rangeTotal - m_offset;
+    // The file is whole at the total the server named for the file; a 200's
+    // length is the whole file; otherwise the size the caller knows.
+    if (rangeTotal >= 0)
+        m_total = rangeTotal;
+    else if (head.status != 206 && m_announced >= 0)
+        m_total = m_announced;
+    else
+        m_total = m_expectedTotal;
     return true;
+}
+
+// Writes body bytes, never past the announced end; false once the transfer
+// has ended (failed, or complete at the end).
+bool HVHttpTransfer::writeBody(const char *data, qsizetype size)
+{
+    if (m_timeoutMs > 0)
+        m_idleTimer.start(m_timeoutMs);
+    const qint64 room = m_total >= 0 ? m_total - m_offset - m_read : -1;
+    bool overflow = false;
+    if (room >= 0 && size > room) {
+        // A server that sends more than it announced is cut off there.
+        size = qsizetype(room);
+        overflow = true;
+    }
+    if (size > 0) {
+        if (m_file.write(data, size) != size) {
+            fail(m_file.errorString());
+            return false;
+        }
+        m_read += size;
+        if (onProgress)
+            onProgress(size, m_read, m_announced);
+        if (!m_running)
+            return false;
+    }
+    if (overflow || (m_total >= 0 && m_offset + m_read >= m_total && m_socket)) {
+        finishIfComplete();
+        return false;
+    }
+    return true;
+}
+
+void HVHttpTransfer::finishIfComplete()
+{
+    if (!m_file.flush()) {
+        fail(m_file.errorString());
+        return;
+    }
+    const qint64 size = m_file.size();
+    // Exact or failed: a short range, an early end or a file that does not match
+    // the announced total is kept for a resume, never reported as done.
+    if ((m_total >= 0 && size != m_total) || (m_total < 0 && m_announced >= 0 && m_read < m_announced)) {
+        fail(localized("download_incomplete"));
+        return;
+    }
+    complete();
+}
+
+void HVHttpTransfer::complete()
+{
+    QNetworkReply *reply = m_reply;
+    m_running = false;
+    m_reply = nullptr;
+    m_idleTimer.stop();
+    m_speedTimer.stop();
+    if (reply) {
+        reply->disconnect(this);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+    dropSocket();
+    m_file.close();
+    if (onSuccess)
+        onSuccess();
+}
+
+// ---------------------------------------------------------------- QNetworkAccessManager
+
+void HVHttpTransfer::startReply(const QNetworkRequest &requestIn)
+{
+    QNetworkRequest request = requestIn;
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_reply = m_network->get(request);
+    m_reply->setReadBufferSize(kReadBuffer);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HVHttpTransfer::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &HVHttpTransfer::onFinished);
+    connect(m_reply, &QNetworkReply::redirected, this, &HVHttpTransfer::onRedirected);
+}
+
+void HVHttpTransfer::onRedirected(const QUrl &target)
+{
+    if (!m_running || !m_reply)
+        return;
+    if (!redirectAllowed(m_redirects, m_currentUrl, target)) {
+        fail(localized("download_bad_redirect"), false);
+        return;
+    }
+    m_currentUrl = target;
+    Q_EMIT m_reply->redirectAllowed();
 }
 
 bool HVHttpTransfer::writeAvailable()
@@ -137,21 +304,23 @@ bool HVHttpTransfer::writeAvailable()
     if (available <= 0)
         return true;
     const QByteArray data = m_reply->read(available);
-    if (m_file.write(data) != data.size()) {
-        fail(m_file.errorString());
-        return false;
-    }
-    m_read += data.size();
-    if (onProgress)
-        onProgress(data.size(), m_read, m_announced);
-    return m_running;
+    return writeBody(data.constData(), data.size());
 }
 
 void HVHttpTransfer::onReadyRead()
 {
     if (!m_running || !m_reply)
         return;
-    if (!checkReply())
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return; // reported when the reply finishes
+    Head head;
+    head.status = status;
+    head.contentRange = m_reply->rawHeader("Content-Range");
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        head.contentLength = length.toLongLong();
+    if (!checkHead(head))
         return;
     writeAvailable();
 }
@@ -163,27 +332,247 @@ void HVHttpTransfer::onFinished()
     QNetworkReply *reply = m_reply;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+        // A lost connection leaves good bytes to resume from; an answer that
+        // refuses the request (404, 416, ...) does not.
+        fail(reply->errorString(), reply->error() < QNetworkReply::ProxyConnectionRefusedError);
         return;
     }
     if (status < 200 || status > 299) {
-        fail(localized("download_http_error").arg(status));
+        fail(localized("download_http_error").arg(status), false);
         return;
     }
-    if (!checkReply() || !writeAvailable())
+    onReadyRead();
+    if (!m_running || m_reply != reply)
         return;
-    if (m_announced >= 0 && m_read < m_announced) {
+    finishIfComplete();
+}
+
+// ---------------------------------------------------------------- socket (plain HTTP)
+
+void HVHttpTransfer::startSocket(const QUrl &url)
+{
+    dropSocket();
+    m_currentUrl = url;
+    m_headBytes.clear();
+    m_headDone = false;
+    m_chunked = false;
+    m_chunkLeft = 0;
+    m_chunkLine.clear();
+    m_chunkStage = 0;
+    m_socket = new AsyncSocket(this, this);
+    m_socket->setReadLimit(kReadBuffer);
+    QString why;
+    if (!m_socket->connectToHostOnPortWithTimeout(url.host(), quint16(defaultPort(url)), kConnectTimeoutSeconds,
+                                                  &why)) {
+        QMetaObject::invokeMethod(
+            this, [this, why] { fail(why); }, Qt::QueuedConnection);
+    }
+}
+
+void HVHttpTransfer::dropSocket()
+{
+    if (!m_socket)
+        return;
+    AsyncSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->setDelegate(nullptr);
+    socket->disconnect();
+    socket->deleteLater();
+}
+
+void HVHttpTransfer::onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &, quint16)
+{
+    if (sock != m_socket)
+        return;
+    QByteArray path = m_currentUrl.path(QUrl::FullyEncoded).toLatin1();
+    if (path.isEmpty())
+        path = "/";
+    if (m_currentUrl.hasQuery())
+        path += '?' + m_currentUrl.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = m_currentUrl.host(QUrl::FullyEncoded).toLatin1();
+    if (m_currentUrl.port() > 0)
+        host += ':' + QByteArray::number(m_currentUrl.port());
+    QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const QByteArray &name : m_request.rawHeaderList())
+        request += name + ": " + m_request.rawHeader(name) + "\r\n";
+    request += "Connection: close\r\nAccept-Encoding: identity\r\n\r\n";
+    sock->writeDataWithTimeoutTag(request, -1, 0);
+    sock->readDataWithTimeoutTag(-1, 0);
+}
+
+void HVHttpTransfer::onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long)
+{
+    if (sock != m_socket)
+        return;
+    readSocketBytes(data.constData(), data.size());
+    if (m_running && sock == m_socket)
+        sock->readDataWithTimeoutTag(-1, 0);
+}
+
+void HVHttpTransfer::readSocketBytes(const char *data, qsizetype size)
+{
+    if (!m_headDone) {
+        m_headBytes.append(data, size);
+        const qsizetype end = m_headBytes.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_headBytes.size() > kMaxHead)
+                fail(localized("download_http_error").arg(0), false);
+            return;
+        }
+        const QByteArray rest = m_headBytes.mid(end + 4);
+        m_headBytes.truncate(end + 2);
+        m_headDone = true;
+        if (!parseHead() || !m_running || !m_socket)
+            return;
+        if (!rest.isEmpty())
+            takeBody(rest.constData(), rest.size());
+        return;
+    }
+    takeBody(data, size);
+}
+
+bool HVHttpTransfer::parseHead()
+{
+    const QList<QByteArray> lines = m_headBytes.split('\n');
+    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+    bool ok = false;
+    Head head;
+    head.status = statusLine.value(1).toInt(&ok);
+    if (!ok || !statusLine.value(0).startsWith("HTTP/1.")) {
+        fail(localized("download_http_error").arg(0), false);
+        return false;
+    }
+    QByteArray location;
+    QByteArrayList ranges;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length")
+            head.contentLength = value.toLongLong(&ok) >= 0 && ok ? value.toLongLong() : -1;
+        else if (name == "content-range")
+            ranges << value;
+        else if (name == "transfer-encoding")
+            m_chunked = value.toLower().contains("chunked");
+        else if (name == "location")
+            location = value;
+    }
+    head.contentRange = ranges.join(", ");
+    if (m_chunked)
+        head.contentLength = -1; // the chunks say the length
+    if (head.status >= 300 && head.status < 400 && !location.isEmpty()) {
+        const QUrl target = m_currentUrl.resolved(QUrl::fromEncoded(location));
+        if (++m_redirectCount > kMaxRedirects || !redirectAllowed(m_redirects, m_currentUrl, target)) {
+            fail(localized("download_bad_redirect"), false);
+            return false;
+        }
+        if (target.scheme() != QLatin1String("http")) {
+            // Only the camera's plain HTTP is read on the socket.
+            fail(localized("download_bad_redirect"), false);
+            return false;
+        }
+        startSocket(target);
+        return false;
+    }
+    return checkHead(head);
+}
+
+bool HVHttpTransfer::takeBody(const char *data, qsizetype size)
+{
+    if (!m_chunked)
+        return writeBody(data, size);
+    // "size CRLF data CRLF ... 0 CRLF CRLF", one piece at a time.
+    qsizetype i = 0;
+    while (i < size && m_running) {
+        switch (m_chunkStage) {
+        case 0: {
+            const char *nl = static_cast<const char *>(memchr(data + i, '\n', size_t(size - i)));
+            const qsizetype upto = nl ? (nl - data) + 1 : size;
+            m_chunkLine.append(data + i, upto - i);
+            i = upto;
+            if (m_chunkLine.size() > 1024) {
+                fail(localized("download_incomplete"));
+                return false;
+            }
+            if (!nl)
+                break;
+            bool ok = false;
+            const QByteArray sizeText = m_chunkLine.trimmed().split(';').value(0);
+            m_chunkLeft = sizeText.toLongLong(&ok, 16);
+            m_chunkLine.clear();
+            if (!ok || m_chunkLeft < 0) {
+                fail(localized("download_incomplete"));
+                return false;
+            }
+            m_chunkStage = m_chunkLeft == 0 ? 3 : 1;
+            if (m_chunkStage == 3) {
+                finishIfComplete();
+                return false;
+            }
+            break;
+        }
+        case 1: {
+            const qsizetype take = qsizetype(qMin<qint64>(m_chunkLeft, size - i));
+            if (!writeBody(data + i, take))
+                return false;
+            m_chunkLeft -= take;
+            i += take;
+            if (m_chunkLeft == 0)
+                m_chunkStage = 2;
+            break;
+        }
+        case 2: {
+            // The CRLF after a chunk's data.
+            const char *nl = static_cast<const char *>(memchr(data + i, '\n', size_t(size - i)));
+            if (!nl) {
+                i = size;
+                break;
+            }
+            i = (nl - data) + 1;
+            m_chunkStage = 0;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return m_running;
+}
+
+void HVHttpTransfer::onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error)
+{
+    if (sock != m_socket)
+        return;
+    // Bytes that came with the close still count.
+    const QByteArray unread = sock->unreadData();
+    if (!unread.isEmpty())
+        readSocketBytes(unread.constData(), unread.size());
+    if (m_running && sock == m_socket)
+        socketEnded(error);
+}
+
+void HVHttpTransfer::onSocketDidDisconnect(AsyncSocket *sock)
+{
+    if (sock == m_socket)
+        socketEnded(SocketError{});
+}
+
+void HVHttpTransfer::socketEnded(const SocketError &error)
+{
+    if (!m_running)
+        return;
+    if (error.isError()) {
+        // Refused, unreachable, reset: the bytes so far are good to resume from.
+        fail(error.message);
+        return;
+    }
+    if (!m_headDone || (m_chunked && m_chunkStage != 3)) {
         fail(localized("download_incomplete"));
         return;
     }
-    if (!m_file.flush()) {
-        fail(m_file.errorString());
-        return;
-    }
-    m_running = false;
-    m_reply = nullptr;
-    reply->deleteLater();
-    m_file.close();
-    if (onSuccess)
-        onSuccess();
+    // A body without a length ends with the connection.
+    finishIfComplete();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AsyncSocket.h"
+#include "Clock.h"
+
 #include <QFile>
 #include <QNetworkRequest>
 #include <QObject>
@@ -12,24 +15,54 @@ class QNetworkReply;
 
 // One HTTP GET streamed into a file. With an offset above 0 it asks for
 // "Range: bytes=N-" and appends; it accepts 206 only when Content-Range starts at
-// N, and on a plain 200 starts the file again from 0. Callbacks run on the
-// thread the transfer lives on (the main thread). pause() stops it without
-// running any callback and keeps the bytes written so far.
-class HVHttpTransfer : public QObject
+// N, and on a plain 200 starts the file again from 0. It succeeds only when the
+// file holds exactly the total the server announced (or the expected total the
+// caller knows); anything else fails and keeps the bytes for a resume. Callbacks
+// run on the thread the transfer lives on (the main thread). pause() stops it
+// without running any callback and keeps the bytes written so far.
+//
+// A plain http:// address (the camera's) is read on this thread straight from
+// its socket into the file, one reused buffer and no second thread; https://
+// goes through the QNetworkAccessManager. Both keep the same checks, time-outs
+// and error texts.
+class HVHttpTransfer : public QObject, private AsyncSocketDelegate
 {
     Q_OBJECT
 public:
+    // Where a redirect may lead: a camera file stays on the camera's host; other
+    // downloads follow only HTTPS (plain HTTP only on the loopback host).
+    // SameHost: camera files stay on the camera. HttpsOnly: online videos follow
+    // https, and plain http only on this machine. SecureOnly: firmware follows
+    // https targets alone.
+    enum class Redirects { SameHost, HttpsOnly, SecureOnly };
+
+    // Like curl's speed limit: slower than this over kLowSpeedTimeMs fails.
+    static constexpr qint64 kLowSpeedBytesPerSecond = 300;
+    static constexpr int kLowSpeedTimeMs = 30000;
+    static constexpr int kMaxRedirects = 5;
+
     HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
                    QObject *parent = nullptr);
     ~HVHttpTransfer() override;
 
+    // Inactivity time-out: no byte for this long fails the transfer.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    void setRedirects(Redirects policy) { m_redirects = policy; }
+    // The whole file's size when known beforehand (the camera's listing); used
+    // when the server announces none.
+    void setExpectedTotal(qint64 bytes) { m_expectedTotal = bytes; }
     void start();
     void pause();
 
     QUrl url() const { return m_url; }
     qint64 offset() const { return m_offset; }
     bool isRunning() const { return m_running; }
+    // After a failure: whether the bytes written are good to resume from (an
+    // early end, a stall) or not (the server refused the request or the range).
+    bool failureKeepsFile() const { return m_failureKeepsFile; }
+
+    // True when a redirect from `from` to `to` is allowed under policy.
+    static bool redirectAllowed(Redirects policy, const QUrl &from, const QUrl &to);
 
     // Builds the request for the address and the offset the file ends at; when
     // unset every request asks for "Range: bytes=N-", N = 0 included.
@@ -43,21 +76,69 @@ public:
     std::function<void(const QString &)> onFailure;
 
 private:
+    // What a response said before its body.
+    struct Head
+    {
+        int status = 0;
+        QByteArray contentRange;
+        qint64 contentLength = -1;
+    };
+
+    // The QNetworkAccessManager path.
+    void startReply(const QNetworkRequest &request);
     void onReadyRead();
     void onFinished();
-    bool checkReply();
+    void onRedirected(const QUrl &target);
     bool writeAvailable();
-    void fail(const QString &error);
+
+    // The socket path (plain HTTP).
+    void startSocket(const QUrl &url);
+    void onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &host, quint16 port) override;
+    void onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long tag) override;
+    void onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error) override;
+    void onSocketDidDisconnect(AsyncSocket *sock) override;
+    void readSocketBytes(const char *data, qsizetype size);
+    bool parseHead();
+    bool takeBody(const char *data, qsizetype size);
+    void socketEnded(const SocketError &error);
+    void dropSocket();
+
+    void onSpeedTick();
+    bool checkHead(const Head &head);
+    bool writeBody(const char *data, qsizetype size);
+    void finishIfComplete();
+    void complete();
+    void fail(const QString &error, bool keepsFile = true);
     void stop();
 
     QNetworkAccessManager *m_network;
     QUrl m_url;
+    QUrl m_currentUrl;
+    QNetworkRequest m_request;
     QFile m_file;
     qint64 m_offset;
     qint64 m_read = 0;
     qint64 m_announced = -1;
+    qint64 m_total = -1; // the whole file's size this transfer must end at
+    qint64 m_expectedTotal = -1;
     int m_timeoutMs = 30000;
+    Redirects m_redirects = Redirects::SameHost;
     bool m_checked = false;
     bool m_running = false;
+    bool m_failureKeepsFile = true;
     QPointer<QNetworkReply> m_reply;
+    ClockTimer m_idleTimer;
+    ClockTimer m_speedTimer;
+    qint64 m_readAtTick = 0;
+    qint64 m_slowSinceMs = -1;
+
+    // Socket path state.
+    AsyncSocket *m_socket = nullptr;
+    QByteArray m_headBytes; // the response head while it arrives
+    bool m_headDone = false;
+    bool m_chunked = false;
+    qint64 m_chunkLeft = 0; // bytes left in the current chunk
+    QByteArray m_chunkLine; // a chunk-size line while it arrives
+    int m_chunkStage = 0;   // 0: size line, 1: data, 2: CRLF after data, 3: done
+    int m_redirectCount = 0;
 };

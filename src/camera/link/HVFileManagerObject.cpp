@@ -5,6 +5,7 @@
 #include "HVThumbImageView.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
 #include <QLocale>
 #include <algorithm>
@@ -138,6 +139,13 @@ void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const
                                               QList<Ptr> &photos, QList<Ptr> &videos)
 {
     const QString directory = directoryOfListing(listingParam);
+    // Records by path, so that a copy finds its main file at once (a card of
+    // 10,000 files is ordinary). A record a copy replaced leaves a gap that is
+    // closed at the end, keeping the others in order.
+    QHash<QString, QList<qsizetype>> byPath;
+    for (qsizetype i = 0; i < videos.size(); ++i)
+        byPath[videos.at(i)->path].append(i);
+    bool gaps = false;
     for (const QVariant &element : listing) {
         if (element.typeId() != QMetaType::QVariantMap)
             continue;
@@ -150,18 +158,25 @@ void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const
             continue;
         }
         if (!isLowResolutionCopyName(fileName)) {
-            videos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, 0, false, false));
+            auto record = std::make_shared<HVFileManagerObject>(entry, listingParam, 0, false, false);
+            byPath[record->path].append(videos.size());
+            videos.append(std::move(record));
             continue;
         }
         const QString mainPath = directory + QLatin1Char('/') + mainNameOfCopy(fileName);
-        const auto mainRecord =
-            std::find_if(videos.begin(), videos.end(), [&](const Ptr &record) { return record->path == mainPath; });
-        if (mainRecord == videos.end())
+        const auto found = byPath.find(mainPath);
+        if (found == byPath.end() || found->isEmpty())
             continue; // the copy joins only a main file listed before it
-        const qint64 mainSize = (*mainRecord)->sizeMain;
-        videos.erase(mainRecord);
-        videos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, mainSize, false, true));
+        const qsizetype index = found->takeFirst();
+        const qint64 mainSize = videos.at(index)->sizeMain;
+        videos[index].reset();
+        gaps = true;
+        auto record = std::make_shared<HVFileManagerObject>(entry, listingParam, mainSize, false, true);
+        byPath[record->path].append(videos.size());
+        videos.append(std::move(record));
     }
+    if (gaps)
+        videos.removeIf([](const Ptr &record) { return !record; });
 }
 
 void HVFileManagerObject::sortByTimeThenName(QList<Ptr> &records)

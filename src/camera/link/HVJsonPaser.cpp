@@ -1,8 +1,7 @@
 #include "HVJsonPaser.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include "OrderedJsonReader.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,12 +10,7 @@ namespace {
 
 bool parseObject(const char *data, qsizetype length, QVariantMap *out)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(data, length), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    *out = doc.object().toVariantMap();
-    return true;
+    return OrderedJsonReader::parseObject(data, length, out);
 }
 
 // Leading integer of a text: optional blanks, an optional sign, digits.
@@ -106,7 +100,8 @@ QList<QVariantMap> HVJsonPaser::paserData(const QByteArray &data)
     return split(data).objects;
 }
 
-HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize)
+HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize,
+                                            int maxObjects)
 {
     ScanState local;
     ScanState &s = stateIn ? *stateIn : local;
@@ -133,6 +128,24 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
                 break;
             }
             i = static_cast<const char *>(brace) - p;
+            // Most objects arrive whole: read one straight from its brace, in
+            // one pass. One that is cut off or damaged is scanned brace by
+            // brace below and read once it is complete.
+            QVariantMap object;
+            qsizetype used = 0;
+            bool incomplete = false;
+            if (OrderedJsonReader::parseObjectPrefix(p + i, qMin(n - i, maxObjectSize + 1), &object, &used,
+                                                     &incomplete) &&
+                used <= maxObjectSize) {
+                if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
+                    object.insert(QLatin1String(kReplyTextKey), QByteArray(p + i, used));
+                result.objects.append(object);
+                i += used;
+                consumed = i;
+                if (maxObjects > 0 && result.objects.size() >= maxObjects)
+                    break;
+                continue;
+            }
             s.start = i;
             s.depth = 1;
             s.inString = false;
@@ -140,6 +153,27 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
             ++i;
             continue;
         }
+        // Plain bytes are skipped in tight loops, never past the size limit.
+        const qsizetype stop = qMin(n, s.start + maxObjectSize + 1);
+        if (s.inString && !s.escape) {
+            while (i < stop && p[i] != '"' && p[i] != '\\')
+                ++i;
+        } else if (!s.inString) {
+            while (i < stop && p[i] != '"' && p[i] != '{' && p[i] != '}')
+                ++i;
+        }
+        if (i - s.start > maxObjectSize) {
+            // Never closes within reason: drop what was scanned and look for
+            // the next object after it.
+            s.depth = 0;
+            s.start = -1;
+            s.inString = false;
+            s.escape = false;
+            consumed = i;
+            continue;
+        }
+        if (i == n)
+            break;
         const char c = p[i];
         if (s.inString) {
             if (s.escape)
@@ -161,9 +195,23 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
                     if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
                         object.insert(QLatin1String(kReplyTextKey), QByteArray(p + s.start, i + 1 - s.start));
                     result.objects.append(object);
+                    s.start = -1;
+                    consumed = i + 1;
+                } else {
+                    // A damaged object (a stray quote can swallow the start of
+                    // the objects after it) costs only itself: look again from
+                    // the next opening brace after its own.
+                    i = s.start + 1;
+                    consumed = i;
+                    s.start = -1;
+                    s.inString = false;
+                    s.escape = false;
+                    continue;
                 }
-                s.start = -1;
-                consumed = i + 1;
+                if (maxObjects > 0 && result.objects.size() >= maxObjects) {
+                    ++i;
+                    break;
+                }
             }
         }
         ++i;
@@ -177,8 +225,9 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
             consumed = i;
         }
     }
+    result.more = i < n;
     if (s.depth == 0) {
-        consumed = n;
+        consumed = i;
     } else if (s.start > consumed) {
         consumed = s.start;
     }

@@ -26,6 +26,7 @@ public:
     {
         QList<QVariantMap> objects; // every complete object, in order
         qsizetype consumed = 0;     // bytes at the front that the caller drops
+        bool more = false;          // stopped at maxObjects with bytes left to scan
     };
 
     // An object whose "param" is a list also carries its own text under this
@@ -42,9 +43,14 @@ public:
 
     // Incremental form of paserData: scans buffer from state, returns the
     // complete objects and how many leading bytes the caller must drop. state
-    // is left relative to the buffer after that drop.
+    // is left relative to the buffer after that drop. With maxObjects above 0
+    // it stops after that many objects (more tells whether bytes are left).
     static SplitResult split(const QByteArray &buffer, ScanState *state = nullptr,
-                             qsizetype maxObjectSize = kMaxObjectSize);
+                             qsizetype maxObjectSize = kMaxObjectSize, int maxObjects = 0);
+
+    // Where an unfinished object starts in a buffer split with state, -1 when
+    // none is open.
+    static qsizetype openObjectStart(const ScanState &state) { return state.depth > 0 ? state.start : -1; }
 
     // The camera sends numbers both as JSON numbers and as numeric texts
     // ("msg_id":"1025", "size":"12345"). Takes the leading integer of either,

@@ -41,7 +41,11 @@ KDSocketServe *KDSocketServe::sharedSocketServe()
     return instance;
 }
 
-KDSocketServe::KDSocketServe() = default;
+KDSocketServe::KDSocketServe()
+{
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &ClockTimer::timeout, this, &KDSocketServe::dropStalledObject);
+}
 
 KDSocketServe::~KDSocketServe()
 {
@@ -83,9 +87,11 @@ void KDSocketServe::startConnectSocket()
     }
     dropSocket(m_socket);
     m_socket = new AsyncSocket(this, this);
+    m_socket->setReadLimit(kCommandReadLimit);
     // A new connection is a new stream: bytes of the old one cannot complete it.
     m_mutDataSocket.clear();
     m_scan = HVJsonPaser::ScanState();
+    m_stallTimer.stop();
     SocketOpen(Endpoints::cameraHost(), Endpoints::commandPort());
     exitSocketServe();
     enterSocketServe();
@@ -118,6 +124,7 @@ void KDSocketServe::startConnectSocketData()
     }
     dropSocket(m_socketData);
     m_socketData = new AsyncSocket(this, this);
+    m_earlyData.clear();
     downSocketOpen(Endpoints::cameraHost(), Endpoints::dataPort());
 }
 
@@ -274,8 +281,10 @@ void KDSocketServe::sendStep()
     // The reply buffer is kept: it may hold the start of an event or a late
     // reply that the next read completes.
     m_dObject->setStatus(QString::fromLatin1(kStatusLoading));
-    if (m_dObject->isDataRequest())
+    if (m_dObject->isDataRequest()) {
         m_openDataRequest = m_dObject;
+        m_earlyData.clear();
+    }
     writeOnCommandSocket(m_dObject->cmd().toUtf8());
 }
 
@@ -294,8 +303,11 @@ void KDSocketServe::onSocketDidConnectToHostPort(AsyncSocket *sock, const QStrin
         if (sock == m_socket)
             sock->readDataWithTimeoutTag(kNoTimeout, 0);
     } else if (sock == m_socketData) {
-        // The data socket is read only during a transfer.
         post(LinkNotification::DownloadConnectSuccess);
+        // Always read, so that bytes nobody asked for are dropped rather than
+        // left to become the start of the next transfer.
+        if (sock == m_socketData)
+            sock->readDataWithTimeoutTag(kNoTimeout, 0);
     }
 }
 
@@ -303,10 +315,13 @@ void KDSocketServe::onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArr
 {
     if (sock == m_socket) {
         readCommandBytes(data);
-        if (sock == m_socket && !sock->isDisconnected())
+        // A backlog of objects is routed first; reading goes on when it is done.
+        if (sock == m_socket && !sock->isDisconnected() && !m_routeScheduled)
             sock->readDataWithTimeoutTag(kNoTimeout, 0);
     } else if (sock == m_socketData) {
         readDataBytes(data);
+        if (sock == m_socketData && !sock->isDisconnected())
+            sock->readDataWithTimeoutTag(kNoTimeout, 0);
     }
 }
 
@@ -352,10 +367,10 @@ void KDSocketServe::onSocketWillDisconnectWithError(AsyncSocket *sock, const Soc
             readCommandBytes(unread);
         else
             readDataBytes(unread);
-        return;
     }
-    // A peer that closes cleanly is connected again silently (didDisconnect).
-    if (!error.isError())
+    // A peer that closes cleanly is connected again silently (didDisconnect);
+    // a reset or another error is reported, whatever came before it.
+    if (!error.isError() || (sock != m_socket && sock != m_socketData))
         return;
     sock->setUserData(ClosedWithError);
     post(sock == m_socket ? LinkNotification::ConnectFail : LinkNotification::DownloadConnectFail);
@@ -370,32 +385,117 @@ void KDSocketServe::onSocketDidDisconnect(AsyncSocket *sock)
         if (m_openDataRequest && !m_transferActive)
             failDataRequest(false);
         if (sock == m_socket && sock->userData() == ReconnectOnClose)
-            startConnectSocket();
+            scheduleReconnect(false);
     } else if (sock == m_socketData) {
         // The rest of a transfer cannot arrive on another connection.
         if (m_transferActive)
             failDataRequest(true);
         if (sock == m_socketData && sock->userData() == ReconnectOnClose)
-            startConnectSocketData();
+            scheduleReconnect(true);
     }
 }
 
 // ---------------------------------------------------------------- replies
 
+void KDSocketServe::scheduleReconnect(bool dataSocket)
+{
+    // Never faster than a short back-off: a camera that closes every connection
+    // at once must not be asked again thousands of times a second.
+    bool &scheduled = dataSocket ? m_dataReconnectScheduled : m_reconnectScheduled;
+    int &nextDelay = dataSocket ? m_dataReconnectDelayMs : m_reconnectDelayMs;
+    if (scheduled)
+        return;
+    scheduled = true;
+    const int delay = nextDelay;
+    nextDelay = qMin(kMaxReconnectDelayMs, nextDelay * 2);
+    QPointer<AsyncSocket> closed(dataSocket ? m_socketData : m_socket);
+    Clock::singleShot(delay, this, [this, closed, dataSocket] {
+        (dataSocket ? m_dataReconnectScheduled : m_reconnectScheduled) = false;
+        AsyncSocket *current = dataSocket ? m_socketData : m_socket;
+        // Someone connected or cut the link meanwhile.
+        if (!closed || closed != current || !current->isDisconnected() || current->userData() != ReconnectOnClose)
+            return;
+        if (dataSocket)
+            startConnectSocketData();
+        else
+            startConnectSocket();
+    });
+}
+
 void KDSocketServe::readCommandBytes(const QByteArray &data)
 {
     m_mutDataSocket.append(data);
-    const HVJsonPaser::SplitResult result = HVJsonPaser::split(m_mutDataSocket, &m_scan);
+    if (!m_routeScheduled)
+        routeCommandBatch();
+}
+
+bool KDSocketServe::routeCommandBatch()
+{
+    const HVJsonPaser::SplitResult result =
+        HVJsonPaser::split(m_mutDataSocket, &m_scan, HVJsonPaser::kMaxObjectSize, kRouteBatch);
     if (result.consumed >= m_mutDataSocket.size())
         m_mutDataSocket.clear();
     else if (result.consumed > 0)
         m_mutDataSocket.remove(0, result.consumed);
+    // An unfinished object waits for its next bytes, but not for ever.
+    if (HVJsonPaser::openObjectStart(m_scan) >= 0)
+        m_stallTimer.start(kStalledObjectMs);
+    else
+        m_stallTimer.stop();
     AsyncSocket *origin = m_socket;
+    if (!result.objects.isEmpty())
+        m_reconnectDelayMs = kMinReconnectDelayMs; // the camera talks: the link is good
     for (const QVariantMap &object : result.objects) {
         // A delegate may reconnect while we route; the rest belongs to the old link.
         if (m_socket != origin)
-            break;
+            return false;
         route(object);
+    }
+    if (!result.more || m_socket != origin)
+        return false;
+    // More objects wait: route them on the next turn, so a flood neither holds
+    // the main thread nor turns all at once into maps.
+    m_routeScheduled = true;
+    QPointer<AsyncSocket> guard(origin);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard] {
+            m_routeScheduled = false;
+            if (guard && guard == m_socket)
+                continueRouting();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void KDSocketServe::continueRouting()
+{
+    if (routeCommandBatch())
+        return;
+    // Reading again may deliver bytes at once: that batch gets its own turn.
+    QPointer<AsyncSocket> guard(m_socket);
+    QMetaObject::invokeMethod(
+        this,
+        [guard] {
+            if (guard && !guard->isDisconnected())
+                guard->readDataWithTimeoutTag(kNoTimeout, 0);
+        },
+        Qt::QueuedConnection);
+}
+
+void KDSocketServe::dropStalledObject()
+{
+    // Its opening brace goes and what followed is read again from the next
+    // one; junk that opens several objects ("{{{") goes brace by brace, a
+    // bounded number of times per stall.
+    for (int round = 0; round < kRouteBatch && !m_routeScheduled; ++round) {
+        const qsizetype start = HVJsonPaser::openObjectStart(m_scan);
+        if (start < 0)
+            return;
+        m_mutDataSocket.remove(0, qMin(start + 1, m_mutDataSocket.size()));
+        m_scan = HVJsonPaser::ScanState();
+        if (routeCommandBatch())
+            return;
     }
 }
 
@@ -466,6 +566,7 @@ void KDSocketServe::downloading(const QVariantMap &reply)
         m_transferObject->setAllSize(size);
     m_mutDataDownload = QByteArray();
     m_mutDataDownload.reserve(int(qMin<qint64>(size, 1 << 20)));
+    const QByteArray early = std::exchange(m_earlyData, QByteArray());
     if (size == 0) {
         m_transferActive = false;
         m_openDataRequest.reset();
@@ -479,25 +580,28 @@ void KDSocketServe::downloading(const QVariantMap &reply)
         return;
     }
     m_transferActive = true;
-    armDataRead();
-}
-
-void KDSocketServe::armDataRead()
-{
-    // Bytes that came before the reply wait in the socket and arrive here.
-    if (m_socketData && m_transferActive)
-        m_socketData->readDataWithTimeoutTag(kNoTimeout, 0);
+    // Bytes that came before the reply start the transfer.
+    if (!early.isEmpty())
+        readDataBytes(early);
 }
 
 void KDSocketServe::readDataBytes(const QByteArray &data)
 {
-    if (!m_transferActive || data.isEmpty())
-        return; // nobody asked for these bytes
+    if (data.isEmpty())
+        return;
+    if (!m_transferActive) {
+        // Kept only while a data request waits for its reply (its bytes may come
+        // first); otherwise nobody asked for them and they are dropped.
+        if (m_openDataRequest && m_earlyData.size() + data.size() <= kMaxTransferSize)
+            m_earlyData.append(data);
+        return;
+    }
     const qint64 remaining = m_sizeAll - m_mutDataDownload.size();
     const QByteArray chunk = data.size() > remaining ? data.left(remaining) : data;
     m_mutDataDownload.append(chunk);
     if (m_mutDataDownload.size() >= m_sizeAll) {
         m_transferActive = false;
+        m_dataReconnectDelayMs = kMinReconnectDelayMs; // the data link is good
         m_openDataRequest.reset();
         {
             const HVResultObject result(chunk, m_mutDataDownload, m_transferObject);
@@ -510,13 +614,13 @@ void KDSocketServe::readDataBytes(const QByteArray &data)
         const HVResultObject result(chunk, m_mutDataDownload, m_transferObject);
         post(LinkNotification::Loading, QVariant::fromValue(result));
     }
-    armDataRead();
 }
 
 void KDSocketServe::failDataRequest(bool allowNext)
 {
     m_transferActive = false;
     m_openDataRequest.reset();
+    m_earlyData.clear();
     if (allowNext)
         success();
     post(LinkNotification::LoadFailed);
@@ -571,6 +675,13 @@ void KDSocketServe::reset()
     m_delegate = nullptr;
     m_mutDataSocket.clear();
     m_scan = HVJsonPaser::ScanState();
+    m_stallTimer.stop();
+    m_routeScheduled = false;
+    m_reconnectDelayMs = kMinReconnectDelayMs;
+    m_reconnectScheduled = false;
+    m_dataReconnectDelayMs = kMinReconnectDelayMs;
+    m_dataReconnectScheduled = false;
+    m_earlyData.clear();
     m_openDataRequest.reset();
     m_transferActive = false;
     m_dicDownload.clear();

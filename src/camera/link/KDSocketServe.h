@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AsyncSocket.h"
+#include "Clock.h"
 #include "HVJsonPaser.h"
 #include "HVQueue.h"
 #include "HVSendObject.h"
@@ -75,6 +76,8 @@ public:
     void setTokenNumber(int token) { m_tokenNumber.store(token); }
     const HVQueue<HVSendObjectPtr> &queue() const { return m_queue; }
     HVSendObjectPtr dObject() const { return m_dObject; }
+    // Command-socket bytes received and not yet split into objects.
+    qsizetype pendingCommandBytes() const { return m_mutDataSocket.size(); }
     bool continuance() const { return m_continuance; }
     void setContinuance(bool value);
     quint64 size() const { return m_size; }
@@ -86,6 +89,17 @@ public:
 
     // The largest transfer the data socket accepts ("size" of a 1025/1285 reply).
     static constexpr qint64 kMaxTransferSize = 100000000;
+    // An unfinished object that gets no byte for this long is taken as damaged
+    // and dropped, so the objects after it are read.
+    static constexpr int kStalledObjectMs = 2000;
+    // Objects routed per turn of the event loop; a flood waits in its bytes.
+    static constexpr int kRouteBatch = 64;
+    // Bytes the command socket takes from the network while the rest waits.
+    static constexpr qint64 kCommandReadLimit = 1 << 20;
+    // Reconnecting after a close waits this long, twice as long after each
+    // close that brought nothing, up to kMaxReconnectDelayMs.
+    static constexpr int kMinReconnectDelayMs = 250;
+    static constexpr int kMaxReconnectDelayMs = 8000;
 
     // Drops both sockets and every queue, buffer and flag, as at creation (the
     // token included). For a fresh start, and for tests.
@@ -110,9 +124,12 @@ private:
     void sendStep();
     void writeOnCommandSocket(const QByteArray &bytes);
     void readCommandBytes(const QByteArray &data);
+    bool routeCommandBatch();
+    void continueRouting();
+    void dropStalledObject();
+    void scheduleReconnect(bool dataSocket);
     void route(const QVariantMap &object);
     void readDataBytes(const QByteArray &data);
-    void armDataRead();
     void failDataRequest(bool allowNext);
     void dropSocket(AsyncSocket *&sock);
     bool onMainThread() const;
@@ -131,6 +148,12 @@ private:
     // Command socket bytes not yet split, and where the split stopped.
     QByteArray m_mutDataSocket;
     HVJsonPaser::ScanState m_scan;
+    bool m_routeScheduled = false;
+    ClockTimer m_stallTimer;
+    int m_reconnectDelayMs = kMinReconnectDelayMs;
+    bool m_reconnectScheduled = false;
+    int m_dataReconnectDelayMs = kMinReconnectDelayMs;
+    bool m_dataReconnectScheduled = false;
 
     // The data request written and not yet finished (reply refused, transfer
     // complete or given up), so a lost connection can report it as failed.
@@ -141,6 +164,9 @@ private:
     qint64 m_sizeAll = 0;
     QByteArray m_mutDataDownload;
     HVSendObjectPtr m_transferObject;
+    // Data-socket bytes that came after a data request was written and before
+    // its reply: the start of that transfer.
+    QByteArray m_earlyData;
 
     // The upload in progress: the file's size and the file being streamed.
     qint64 m_uploadTotal = 0;

@@ -207,7 +207,11 @@ void HVConnecViewController::socketServeSuccess(KDSocketServe *serve, const QVar
         HVSendCommandHandler::getAllCurrentSettings();
         break;
     case CameraMsg::AllSettings: {
-        m_settingManager->getMutDicALLSetting(reply);
+        if (!m_settingManager->getMutDicALLSetting(reply)) {
+            // Settings that cannot be read: asking again would get the same.
+            connctFail();
+            break;
+        }
         const QVariantMap settings = m_settingManager->mutDicAllSetting().value_or(QVariantMap());
         HVSettingManager::sharedSettingManager()->setArrSetings(HVSetting::getSettings(settings));
         if (storeText(QStringLiteral("video_resolution")).isEmpty())

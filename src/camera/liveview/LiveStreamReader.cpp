@@ -102,9 +102,13 @@ void LiveStreamReader::run(const QString &url)
     raw->interrupt_callback.opaque = this;
 
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "fflags", "nobuffer", 0);
-    av_dict_set(&options, "probesize", "32768", 0);
-    av_dict_set(&options, "analyzeduration", "500000", 0);
+    // No "nobuffer": with it the packets read while probing are thrown away,
+    // the first key frame among them, and the picture waits a whole key-frame
+    // interval. Kept, they are decoded at once and the reader is at the live
+    // edge right after. The probe stays tiny (the session description already
+    // names the codec): at most 4 KB or 100 ms before the first picture.
+    av_dict_set(&options, "probesize", "4096", 0);
+    av_dict_set(&options, "analyzeduration", "100000", 0);
     av_dict_set(&options, "max_delay", "300000", 0); // the same 300 ms the libvlc media gets
     if (url.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
         av_dict_set(&options, "rtsp_transport", "tcp", 0);

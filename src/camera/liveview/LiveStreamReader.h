@@ -8,8 +8,9 @@
 
 // Reads a live stream with FFmpeg (libavformat + libavcodec + libswscale) on a
 // thread of its own and hands every decoded picture over as a QImage. Used for
-// rtsp:// where libvlc has no RTSP client. Set for low delay: no input
-// buffering, RTSP over TCP, a small probe and at most 300 ms of demuxer delay.
+// rtsp:// where libvlc has no RTSP client. Set for low delay: RTSP over TCP,
+// a tiny probe whose packets are decoded (not dropped), at most 300 ms of
+// demuxer delay, and every picture handed over as soon as it is decoded.
 // Every blocking FFmpeg call is interruptible, so stop() returns promptly even
 // while a connect or read is stuck.
 class LiveStreamReader

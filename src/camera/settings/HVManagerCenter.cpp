@@ -14,19 +14,22 @@ HVManagerCenter *HVManagerCenter::sharedValueManager()
 
 HVManagerCenter::HVManagerCenter() = default;
 
-void HVManagerCenter::getMutDicALLSetting(const QByteArray &replyText)
+bool HVManagerCenter::getMutDicALLSetting(const QByteArray &replyText)
 {
-    fillWithPairs(HVSettingPairList::fromReplyText(replyText));
+    bool readable = false;
+    fillWithPairs(HVSettingPairList::fromReplyText(replyText, &readable));
+    return readable;
 }
 
-void HVManagerCenter::getMutDicALLSetting(const QVariantMap &reply)
+bool HVManagerCenter::getMutDicALLSetting(const QVariantMap &reply)
 {
     const QVariant text = reply.value(QLatin1String(kReplyTextKey));
-    if (text.typeId() == QMetaType::QByteArray || text.typeId() == QMetaType::QString) {
-        getMutDicALLSetting(text.typeId() == QMetaType::QByteArray ? text.toByteArray() : text.toString().toUtf8());
-        return;
-    }
-    fillWithPairs(HVSettingPairList::fromVariantList(reply.value(QStringLiteral("param")).toList()));
+    if (text.typeId() == QMetaType::QByteArray || text.typeId() == QMetaType::QString)
+        return getMutDicALLSetting(text.typeId() == QMetaType::QByteArray ? text.toByteArray()
+                                                                          : text.toString().toUtf8());
+    const QVariant param = reply.value(QStringLiteral("param"));
+    fillWithPairs(HVSettingPairList::fromVariantList(param.toList()));
+    return param.typeId() == QMetaType::QVariantList;
 }
 
 void HVManagerCenter::fillWithPairs(const HVSettingPairs &pairs)

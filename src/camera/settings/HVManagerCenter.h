@@ -28,8 +28,10 @@ public:
     // Prefer the reply's text: only it keeps the order of the members, and an
     // element's setting is the member the camera listed first. A parsed reply
     // that carries its text under kReplyTextKey is read from that text.
-    void getMutDicALLSetting(const QByteArray &replyText);
-    void getMutDicALLSetting(const QVariantMap &reply);
+    // False when the reply cannot be read (not the one reader's JSON, or no
+    // list under "param"); the store is then filled empty.
+    bool getMutDicALLSetting(const QByteArray &replyText);
+    bool getMutDicALLSetting(const QVariantMap &reply);
     static constexpr const char *kReplyTextKey = HVJsonPaser::kReplyTextKey;
     void fillWithPairs(const HVSettingPairs &pairs);
 

@@ -32,12 +32,12 @@ HVSettingPairs fromJsonArray(const OrderedJsonValue &array)
     return pairs;
 }
 
-HVSettingPairs fromReplyText(const QByteArray &replyText)
+HVSettingPairs fromReplyText(const QByteArray &replyText, bool *readable)
 {
     const auto reply = OrderedJsonReader::parse(replyText);
-    if (!reply)
-        return {};
-    const OrderedJsonValue *param = reply->member(QStringLiteral("param"));
+    const OrderedJsonValue *param = reply ? reply->member(QStringLiteral("param")) : nullptr;
+    if (readable)
+        *readable = param && param->isArray();
     return param ? fromJsonArray(*param) : HVSettingPairs();
 }
 

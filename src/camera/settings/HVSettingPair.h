@@ -29,7 +29,7 @@ HVSettingPairs fromJsonArray(const OrderedJsonValue &array);
 
 // The pairs of the member "param" of a whole reply text; empty when the text is
 // not JSON or "param" is not an array.
-HVSettingPairs fromReplyText(const QByteArray &replyText);
+HVSettingPairs fromReplyText(const QByteArray &replyText, bool *readable = nullptr);
 
 // The same from already parsed elements (QVariantMap). Such maps have lost the
 // camera's member order; an element with several members gives the member whose

@@ -71,6 +71,8 @@ void JNFirmwareDownloadManager::startNext()
     }
     const qint64 offset = QFileInfo(download.filePath).size();
     auto *transfer = new HVHttpTransfer(FirmwareTransport::network(), download.url, download.filePath, offset, this);
+    // The image is flashed to the camera: a redirect never leaves https.
+    transfer->setRedirects(HVHttpTransfer::Redirects::SecureOnly);
     m_running = transfer;
     transfer->requestFor = [](const QUrl &url, qint64 from) {
         QNetworkRequest request = FirmwareTransport::request(url);

@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 #include "Window.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -104,7 +105,7 @@ TEST_F(DownloadProgressScreenTest, EmptyListShowsTheNoteAndKeepsIt)
     listed(QStringLiteral("A.jpg"), 2);
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
                                                              notificationObject(owned.first()));
-    spinFor(20);
+    QCoreApplication::processEvents(); // the screen's queued refresh
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(screen->tableViewDownload()->numberOfRows(), 0);
 }
@@ -160,7 +161,7 @@ TEST_F(DownloadProgressScreenTest, RowsFollowTheTasksAndTapsStopOrQueue)
     ASSERT_EQ(row(19), nullptr);
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
                                                              notificationObject(last));
-    spinFor(20);
+    QCoreApplication::processEvents(); // the screen's queued refresh
     EXPECT_EQ(row(19), nullptr);
 
     // A list that shrank under the screen: a tap on a gone row does nothing.

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,7 +211,8 @@ TEST_F(RowTest, ReusedRowDropsTheOldDissolve)
     HVDownTask second;
     second.setPath(QStringLiteral("/tmp/fuse_d/S.jpg"));
     row.setTask(&second);
-    spinFor(1300);
+    // Until every dissolve of the row has ended.
+    ASSERT_TRUE(waitUntil([&] { return row.thumbImgView()->findChildren<QVariantAnimation *>().isEmpty(); }));
     const QImage shown = row.thumbImgView()->pixmap().toImage();
     ASSERT_FALSE(shown.isNull());
     EXPECT_LT(shown.pixelColor(shown.width() / 2, shown.height() / 2).green(), 150);

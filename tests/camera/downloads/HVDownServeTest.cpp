@@ -1,4 +1,5 @@
 #include "HVDownServe.h"
+#include "Clock.h"
 #include "HVDownLoadOperation.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
@@ -8,8 +9,8 @@
 #include "Paths.h"
 #include "TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -177,7 +178,8 @@ TEST_F(HVDownServeTest, FirstRemovalCallStartsAnIdleDownloaderThatTouchesNothing
     serve->removeWaitingQueue(QStringLiteral("A.MP4"));
     serve->removeWaitingQueue(QString());
     serve->removeLoadingFile();
-    spinFor(1300); // past a tick
+    ManualClock clock;
+    clock.advance(1300); // past a tick
 
     EXPECT_EQ(m_server->requestCount(), 0);
     EXPECT_TRUE(serve->ququeManager().isEmpty());
@@ -205,7 +207,8 @@ TEST_F(HVDownServeTest, RemoveWaitingTakesTheFirstItemOfThatNameOnly)
     EXPECT_EQ(serve->ququeManager().mutArrQueue(), (QList<HVSendObjectPtr>{other, second}));
     serve->removeWaitingQueue(QStringLiteral("none"));
     EXPECT_EQ(serve->ququeManager().length(), 2);
-    spinFor(50);
+    QCoreApplication::processEvents(); // a queued start would run here
+    EXPECT_EQ(serve->downOperation(), nullptr);
     EXPECT_EQ(m_server->requestCount(), 0);
 }
 
@@ -280,14 +283,21 @@ TEST_F(HVDownServeTest, FailingItemIsRetriedAFewTimesWithGrowingPauses)
     serve->setRetryDelayMs(40);
     putFile(QStringLiteral("DCIM/100MEDIA/F.MP4"), 1000);
     m_server->setErrorStatus(500);
-    QElapsedTimer clock;
-    clock.start();
+    ManualClock clock;
     serve->downFile(*item(QStringLiteral("F.MP4")));
+    // 40, 80, 160 and 320 ms between the five tries, and none before its time.
+    int delay = 40;
+    for (int attempt = 1; attempt < HVDownServe::kMaxAttempts; ++attempt, delay *= 2) {
+        ASSERT_TRUE(waitUntil([&] { return m_server->requestCount() == attempt && !serve->downOperation(); }));
+        clock.advance(delay - 1);
+        EXPECT_EQ(serve->downOperation(), nullptr) << "attempt " << attempt;
+        clock.advance(1);
+        EXPECT_NE(serve->downOperation(), nullptr) << "attempt " << attempt;
+    }
     ASSERT_TRUE(waitUntil([&] { return m_server->requestCount() == HVDownServe::kMaxAttempts; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return serve->ququeManager().isEmpty(); }));
-    // 40 + 80 + 160 + 320 ms between the five tries.
-    EXPECT_GE(clock.elapsed(), 600);
-    spinFor(800);
+    ASSERT_TRUE(waitUntil([&] { return serve->ququeManager().isEmpty() && !serve->downOperation(); }));
+    clock.advance(60000);
+    EXPECT_EQ(serve->downOperation(), nullptr) << "given up";
     EXPECT_EQ(m_server->requestCount(), HVDownServe::kMaxAttempts);
     EXPECT_EQ(serve->dObject()->status(), QStringLiteral("status_cancel"));
     EXPECT_TRUE(m_loaded.isEmpty());
@@ -331,7 +341,9 @@ TEST_F(HVDownServeTest, NamesNeverLeaveTheDownloadFolder)
     serve->downloadFromURLSavePath(QUrl(m_server->baseUrl() + QStringLiteral("/DCIM/100MEDIA/E.MP4")), outside);
     serve->downloadFromURLSavePath(QUrl(m_server->baseUrl() + QStringLiteral("/DCIM/100MEDIA/E.MP4")),
                                    downFolder() + QStringLiteral("/sub/../../outside.MP4"));
-    spinFor(100);
+    // Refused at once: no transfer was made.
+    EXPECT_EQ(serve->downOperation(), nullptr);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_server->requestCount(), requests);
     EXPECT_FALSE(QFile::exists(outside));
     EXPECT_TRUE(serve->ququeManager().continuance());
@@ -354,9 +366,18 @@ TEST_F(HVDownServeTest, RemoveLoadingFileStopsAndMovesThePartialFile)
     const QString moved = QDir(finishedFolder()).filePath(localName(object));
     ASSERT_TRUE(QFile::exists(moved));
     const qint64 size = QFileInfo(moved).size();
-    spinFor(300);
+    // Another download from start to end: whatever of the first was still on
+    // its way has arrived by then, and was not written.
+    m_server->setThrottle(0);
+    const QByteArray small = putFile(QStringLiteral("DCIM/100MEDIA/SMALL.MP4"), 1000, 3);
+    const auto next = item(QStringLiteral("SMALL.MP4"));
+    m_expectedLocal = localName(next);
+    serve->downFile(*next);
+    ASSERT_TRUE(waitUntil([&] { return !m_loaded.isEmpty(); }));
     EXPECT_EQ(QFileInfo(moved).size(), size); // nothing more is written
-    EXPECT_EQ(m_server->requestCount(), 1);
+    EXPECT_EQ(m_server->requestCount(), 2);
     EXPECT_TRUE(QFileInfo(downFolder()).isDir());
-    EXPECT_TRUE(m_loaded.isEmpty());
+    EXPECT_EQ(m_loaded.size(), 1);
+    EXPECT_EQ(m_loaded.first().name(), QStringLiteral("SMALL.MP4"));
+    EXPECT_EQ(m_loadedBytes.first(), small);
 }

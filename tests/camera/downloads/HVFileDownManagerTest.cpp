@@ -1,4 +1,5 @@
 #include "HVFileDownManager.h"
+#include "Clock.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
@@ -7,6 +8,7 @@
 #include "TestEnv.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -235,7 +237,8 @@ TEST_F(DownloadTest, StopAndResumeKeepsThePartialFile)
     task->setStatus(HVDownTask::Stopped);
     EXPECT_EQ(m->runningTask(), nullptr);
     const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
-    spinFor(300);
+    // The stopped transfer let go of its reply and file inside cancel().
+    QCoreApplication::processEvents();
     EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
     EXPECT_EQ(task->status(), HVDownTask::Stopped);
 
@@ -293,7 +296,7 @@ TEST_F(DownloadTest, SessionStopFromAnotherThreadStopsAtOnce)
     EXPECT_EQ(m->bytesTotalFree(), 1000000000 - HVFileDownManager::kReserveBytes + 2000000);
     const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
     EXPECT_GT(kept, 0u);
-    spinFor(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
     EXPECT_EQ(m_server->requestCount(), 1);
 }
@@ -311,13 +314,18 @@ TEST_F(DownloadTest, FifoOneTransferAtATime)
     bool overlapped = false;
     ASSERT_TRUE(waitUntil(
         [&] {
-            int saved = 0;
-            for (HVDownTask *t : tasks)
-                saved += t->status() == HVDownTask::InAlbum || t->status() == HVDownTask::Downloaded;
+            int ended = 0;
+            int inAlbum = 0;
+            for (HVDownTask *t : tasks) {
+                ended += t->status() == HVDownTask::InAlbum || t->status() == HVDownTask::Downloaded;
+                inAlbum += t->status() == HVDownTask::InAlbum;
+            }
             // Each new request comes only after the previous transfer ended.
-            if (m_server->requestCount() > saved + 1)
+            if (m_server->requestCount() > ended + 1)
                 overlapped = true;
-            return saved == tasks.size();
+            // The album is checked once every move has reported, not when the
+            // last transfer ends with its move still running.
+            return inAlbum == tasks.size();
         },
         10000));
     EXPECT_FALSE(overlapped);
@@ -434,7 +442,7 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
     EXPECT_TRUE(contents.contains(b));
 
     const QString folder = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
-    const QStringList names = {"../../evil.jpg", "..", ".hidden", "a/b\\c.jpg", "", "/etc/passwd", "x\ny.mp4"};
+    const QStringList names = {"../../evil.jpg", ".hidden", "a/b\\c.jpg", "/etc/passwd", "x\ny.mp4"};
     for (const QString &name : names) {
         const QString local = HVDownTask::localFileNameFor(name, QStringLiteral("/tmp/fuse_d/DCIM/") + name);
         SCOPED_TRACE(local.toStdString());
@@ -442,6 +450,10 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
         EXPECT_FALSE(local.startsWith(QLatin1Char('.')));
         EXPECT_FALSE(local.isEmpty());
     }
+    // Names that name no file are refused, never given a name to share.
+    for (const QString &name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("DCIM/..")})
+        EXPECT_TRUE(HVDownTask::localFileNameFor(name, QStringLiteral("/tmp/fuse_d/DCIM/") + name).isEmpty())
+            << name.toStdString();
     // An unsafe name that downloads and fails touches nothing outside the folder.
     const QString outside = QDir(testHome()).filePath(QStringLiteral("evil.jpg"));
     QFile::remove(outside);
@@ -458,19 +470,24 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
 TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
 {
     const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/T.JPG"), 3000, 60);
+    ManualClock clock;
     QList<HVDownTask *> pending;
     m->setAlbumMove([&](HVDownTask *t) { pending << t; }); // the library has not answered yet
     HVDownTask *first = queue(QStringLiteral("DCIM/100MEDIA/T.JPG"), data.size());
     ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::Downloaded; }));
     HVDownTask *again = queue(QStringLiteral("DCIM/100MEDIA/T.JPG"), data.size());
-    spinFor(300);
+    clock.advance(300); // the manager tries again and again meanwhile
+    EXPECT_EQ(m->runningTask(), nullptr);
     EXPECT_EQ(m_server->requestCount(), 1);
     EXPECT_EQ(again->status(), HVDownTask::Waiting);
     EXPECT_EQ(readFile(first->savePath()), data);
     ASSERT_EQ(pending.size(), 1);
     HVFileDownManager::removeTaskToAublm(pending.takeFirst());
     ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::InAlbum; }));
-    ASSERT_TRUE(waitUntil([&] { return again->status() == HVDownTask::Downloaded; }));
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(100); // its next try
+        return again->status() == HVDownTask::Downloaded;
+    }));
     EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));
     EXPECT_EQ(readFile(again->savePath()), data);
 }

@@ -35,6 +35,8 @@ TEST_F(DataSocket, ThumbnailInManyChunksThenTheNextCommand)
     HVSendCommandHandler::getBatteryStatus();
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 1; }));
     ASSERT_TRUE(camera.waitForCommand(13));
+    // The camera has the next command; its reply is routed a moment later.
+    ASSERT_TRUE(waitUntil([&] { return !delegate.successes.isEmpty(); }));
     EXPECT_TRUE(delegate.successes.size() == 1 && delegate.successes.first().value("msg_id").toInt() == 13)
         << "the data request's reply goes to no screen";
     const HVResultObject done = log->results.last();
@@ -60,7 +62,7 @@ TEST_F(DataSocket, BytesBeforeTheReplyWaitForTheTransfer)
     HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/b.jpg", "thumb");
     ASSERT_TRUE(camera.waitForCommand(1025));
     camera.sendDataBytes(picture);
-    spinFor(150);
+    roundTrip();
     EXPECT_EQ(log->count(LinkNotification::Loaded), 0);
     camera.sendCommandBytes(json(sizeReply(QString::number(picture.size()))));
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 1; }));

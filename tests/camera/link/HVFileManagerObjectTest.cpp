@@ -141,6 +141,36 @@ TEST(HVFileManagerObjectTest, CopiesPairOnlyWithinTheirOwnFolder)
     EXPECT_EQ(videos[0]->path, "/tmp/fuse_d/DCIM/100MEDIA/V0001.mp4");
 }
 
+// A card of many thousand files pairs each copy with its own main file, in the
+// listing's order, the same way a short listing does (the pairing is linear;
+// its speed is measured in the benchmarks).
+TEST(HVFileManagerObjectTest, LargeListingPairsEveryCopy)
+{
+    constexpr int kVideos = 10000;
+    QVariantList listing;
+    for (int i = 0; i < kVideos; ++i)
+        listing << QVariantMap{
+            {QStringLiteral("V%1.mp4").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1 x|t").arg(1000 + i)}};
+    // Copies in reverse order, every other one, and one whose main is missing.
+    for (int i = kVideos - 1; i >= 0; i -= 2)
+        listing << QVariantMap{
+            {QStringLiteral("V%1_thm.mp4").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("7 x|t")}};
+    listing << QVariantMap{{QStringLiteral("NOMAIN_thm.mp4"), QStringLiteral("7 x|t")}};
+    QList<HVFileManagerObject::Ptr> photos;
+    QList<HVFileManagerObject::Ptr> videos;
+    HVFileManagerObject::appendFolderListing(listing, "/tmp/fuse_d/DCIM/100MEDIA/ -D -S", photos, videos);
+    ASSERT_EQ(videos.size(), kVideos);
+    // Unpaired mains keep their order; copies follow in the order they came.
+    for (int k = 0; k < kVideos / 2; ++k)
+        EXPECT_EQ(videos[k]->name, QStringLiteral("V%1.mp4").arg(2 * k, 5, 10, QLatin1Char('0')));
+    for (int k = 0; k < kVideos / 2; ++k) {
+        const auto &copy = videos[kVideos / 2 + k];
+        const int i = kVideos - 1 - 2 * k;
+        ASSERT_EQ(copy->name, QStringLiteral("V%1_thm.mp4").arg(i, 5, 10, QLatin1Char('0')));
+        EXPECT_EQ(copy->sizeMain, 1000 + i);
+    }
+}
+
 TEST(HVFileManagerObjectTest, SortByTimeThenNameDescending)
 {
     QList<HVFileManagerObject::Ptr> records;

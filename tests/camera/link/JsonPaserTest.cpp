@@ -61,6 +61,13 @@ TEST(HVJsonPaser, SplitsStreamsIntoObjectsExactlyOnce)
          {R"({"msg_id":7,"type":"x\\"})", R"({"msg_id":8})"},
          {"x\\", "8"},
          ""},
+        // A damaged object costs only itself: the objects that its stray quote
+        // or missing brace swallowed are found from the next opening brace.
+        {"objects swallowed by a damaged one",
+         {R"({"msg_id":1,"param":{"a":1}{"msg_id":7,"type":"ev"}}{"msg_id":2})"},
+         {"", "ev", "2"},
+         ""},
+        {"control character in a text", {"{\"msg_id\":7,\"type\":\"a\tb\"}"}, {"a\tb"}, ""},
     };
     for (const SplitCase &c : cases) {
         QByteArray rest;
@@ -90,6 +97,28 @@ TEST(HVJsonPaser, RandomChunkingGivesTheSameObjects)
         pos += n;
     }
     EXPECT_EQ(feed(chunks), expected);
+}
+
+TEST(HVJsonPaser, StopsAfterABatchAndResumesWhereItStopped)
+{
+    QByteArray buffer;
+    for (int i = 0; i < 10; ++i)
+        buffer += "{\"msg_id\":" + QByteArray::number(i) + "}";
+    buffer += "{\"msg_id\":";
+    HVJsonPaser::ScanState state;
+    QList<int> ids;
+    for (int round = 0; round < 10; ++round) {
+        const auto result = HVJsonPaser::split(buffer, &state, HVJsonPaser::kMaxObjectSize, 4);
+        EXPECT_LE(result.objects.size(), 4);
+        for (const QVariantMap &o : result.objects)
+            ids << o.value("msg_id").toInt();
+        buffer.remove(0, result.consumed);
+        if (!result.more)
+            break;
+    }
+    EXPECT_EQ(ids, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(buffer, QByteArray("{\"msg_id\":"));
+    EXPECT_EQ(HVJsonPaser::openObjectStart(state), 0);
 }
 
 TEST(HVJsonPaser, OversizedObjectIsDroppedAndTheStreamRecovers)

@@ -52,6 +52,14 @@ public:
     QList<HVResultObject> results;
 };
 
+// The commands the camera got, without the answers to its keep-alives.
+inline QList<int> sentIds(const FakeCamera &camera)
+{
+    QList<int> ids = camera.commandIds();
+    ids.removeAll(1793);
+    return ids;
+}
+
 inline QByteArray json(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -89,6 +97,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() >= 1; }));
         delegate.successes.clear();
         camera.clearRecords();
+    }
+
+    // A barrier instead of a fixed wait: the camera sends a keep-alive after
+    // everything it sent before, and the answer comes once the link has read
+    // and routed all of that.
+    void roundTrip()
+    {
+        // The camera takes the answer in silence (its default reply would be
+        // read as a new keep-alive, and the two would ping-pong).
+        camera.setSilent(1793);
+        const int answered = camera.countOf(1793);
+        camera.sendKeepAlive();
+        ASSERT_TRUE(camera.waitForCommand(1793, 5000, answered + 1));
     }
 
     KDSocketServe *serve = nullptr;

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "LinkTestSupport.h"
 
 #include <QPointer>
@@ -51,18 +52,18 @@ TEST_F(Session, OneCommandInFlightFifoAndFailuresAsReceived)
     HVSendCommandHandler::setSettingWithTypeParam("video_resolution", "1080P30");
     HVSendCommandHandler::getBatteryStatus();
     ASSERT_TRUE(camera.waitForCommand(1));
-    spinFor(150);
-    EXPECT_EQ(camera.commandIds(), QList<int>{1}) << "the second command waits for the first reply";
+    roundTrip();
+    EXPECT_EQ(sentIds(camera), QList<int>{1}) << "the second command waits for the first reply";
 
     // A reply to an earlier command is stale and dropped; 1 still waits.
     camera.sendCommandBytes(R"({"rval":0,"msg_id":258})");
-    spinFor(100);
-    EXPECT_EQ(camera.commandIds(), QList<int>{1});
+    roundTrip();
+    EXPECT_EQ(sentIds(camera), QList<int>{1});
     EXPECT_TRUE(delegate.successes.isEmpty());
 
     camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"type":"app_status","param":"idle"})");
     ASSERT_TRUE(camera.waitForCommand(13));
-    EXPECT_EQ(camera.commandIds(), (QList<int>{1, 2, 13}));
+    EXPECT_EQ(sentIds(camera), (QList<int>{1, 2, 13}));
     ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 2; }));
     EXPECT_EQ(delegate.successes.at(0).value("param").toString(), QString("idle"));
     EXPECT_EQ(delegate.successes.at(0).value("sending_object").value<HVSendObjectPtr>()->msg_id(), 1);
@@ -112,8 +113,8 @@ TEST_F(Session, RemoveQueueDropsWaitingCommandsButRoutesTheReplyInFlight)
     serve->removeQueue();
     camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"param":"idle"})");
     ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
-    spinFor(100);
-    EXPECT_EQ(camera.commandIds(), QList<int>{1});
+    roundTrip();
+    EXPECT_EQ(sentIds(camera), QList<int>{1});
 }
 
 TEST_F(Session, CancelIsWrittenWithoutWaitingAndMarksTheCommandInFlight)
@@ -167,10 +168,16 @@ TEST_F(Session, FramingOverTheWire)
         const int written = camera.countOf(3);
         HVSendCommandHandler::getAllCurrentSettings();
         ASSERT_TRUE(camera.waitForCommand(3, 5000, written + 1)) << c.name;
+        int sent = 0;
         for (int i = 0; i < c.chunks.size(); ++i)
-            QTimer::singleShot(i * 20, &camera, [this, chunk = c.chunks.at(i)] { camera.sendCommandBytes(chunk); });
+            QTimer::singleShot(i * 20, &camera, [this, &sent, chunk = c.chunks.at(i)] {
+                camera.sendCommandBytes(chunk);
+                ++sent;
+            });
         EXPECT_TRUE(waitUntil([&] { return delegate.successes.size() == c.replies; })) << c.name;
-        spinFor(50);
+        // Everything sent, then a round trip: nothing more comes of these bytes.
+        ASSERT_TRUE(waitUntil([&] { return sent == c.chunks.size(); }));
+        roundTrip();
         EXPECT_EQ(delegate.successes.size(), c.replies) << c.name;
         QStringList types;
         for (const QVariantMap &e : log->events)
@@ -183,8 +190,9 @@ TEST_F(Session, EventHalfReceivedWhenTheNextCommandIsWrittenIsNotLost)
 {
     connectAndStart();
     camera.setSilent(13);
-    camera.sendCommandBytes(R"({"msg_id":7,"type":"photo_)");
-    spinFor(100);
+    const QByteArray half = R"({"msg_id":7,"type":"photo_)";
+    camera.sendCommandBytes(half);
+    ASSERT_TRUE(waitUntil([&] { return serve->pendingCommandBytes() == half.size(); })) << "the half has arrived";
     HVSendCommandHandler::getBatteryStatus();
     ASSERT_TRUE(camera.waitForCommand(13));
     camera.sendCommandBytes(R"(taken"}{"rval":0,"msg_id":13,"type":"battery","param":"80"})");
@@ -203,7 +211,8 @@ TEST_F(Session, CleanCloseReconnectsSilentlyWithAnEmptyQueue)
     const int before = camera.commandConnectionCount();
     camera.closeCommand(false);
     ASSERT_TRUE(waitUntil([&] { return camera.commandConnectionCount() == before + 1 && camera.hasCommandClient(); }));
-    spinFor(150);
+    ASSERT_TRUE(waitUntil([&] { return serve->socket()->isConnected(); }));
+    roundTrip();
     EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
     EXPECT_EQ(serve->queue().count(), 0);
     EXPECT_TRUE(serve->continuance());
@@ -215,11 +224,16 @@ TEST_F(Session, CleanCloseReconnectsSilentlyWithAnEmptyQueue)
 TEST_F(Session, RefusedReconnectPostsOneFailureAndStops)
 {
     connectAndStart();
+    ManualClock clock;
     const int before = camera.commandConnectionCount();
     camera.stopListening();
     camera.closeCommand(false);
+    ASSERT_TRUE(waitUntil([&] { return serve->socket()->isDisconnected(); }));
+    clock.advance(KDSocketServe::kMinReconnectDelayMs);
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::ConnectFail) == 1; }));
-    spinFor(300);
+    // No further attempt, however long one waits.
+    clock.advance(KDSocketServe::kMaxReconnectDelayMs * 4);
+    EXPECT_TRUE(serve->socket()->isDisconnected());
     EXPECT_EQ(log->count(LinkNotification::ConnectFail), 1);
     EXPECT_EQ(camera.commandConnectionCount(), before);
     EXPECT_EQ(serve->socket()->userData(), long(KDSocketServe::ClosedWithError));
@@ -233,12 +247,15 @@ TEST_F(Session, RepeatedConnectsLeaveOneConnectionOfEachKind)
         HVSendCommandHandler::connectSocket();
         old << QPointer<AsyncSocket>(serve->socket()) << QPointer<AsyncSocket>(serve->socketData());
         if (i % 2)
-            spinFor(20);
+            QCoreApplication::processEvents(); // some connects get under way, others not
     }
     ASSERT_TRUE(waitUntil([&] { return serve->socket()->isConnected() && serve->socketData()->isConnected(); }));
-    spinFor(300);
-    for (int i = 0; i < old.size() - 2; ++i)
-        EXPECT_TRUE(old.at(i).isNull()) << "a replaced socket is gone";
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < old.size() - 2; ++i)
+            if (!old.at(i).isNull())
+                return false;
+        return true;
+    })) << "a replaced socket is gone";
     EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
     EXPECT_TRUE(camera.hasCommandClient());
     EXPECT_TRUE(camera.hasDataClient());
@@ -247,7 +264,7 @@ TEST_F(Session, RepeatedConnectsLeaveOneConnectionOfEachKind)
     // The live connection answers; nothing of the old ones interferes.
     HVSendCommandHandler::startSession();
     ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
-    spinFor(100);
+    roundTrip();
     EXPECT_EQ(camera.commandConnectionCount(), connections);
     EXPECT_EQ(delegate.successes.size(), 1);
 }
@@ -255,7 +272,9 @@ TEST_F(Session, RepeatedConnectsLeaveOneConnectionOfEachKind)
 TEST_F(Session, MalformedRepliesNeverCrash)
 {
     connectAndStart();
+    ManualClock clock;
     camera.setSilent(1);
+    camera.setSilent(1793);
     const QList<QByteArray> junk = {
         R"({"msg_id":"1","rval":"-99999999999999999999"})",
         R"({"msg_id":[1],"rval":{}})",
@@ -270,7 +289,14 @@ TEST_F(Session, MalformedRepliesNeverCrash)
     ASSERT_TRUE(camera.waitForCommand(1));
     for (const QByteArray &j : junk)
         camera.sendCommandBytes(j);
-    spinFor(200);
+    // One keep-alive among the junk, and one behind it as a barrier: heard
+    // once the junk's open objects have sat still long enough to be dropped.
+    camera.sendKeepAlive();
+    ASSERT_TRUE(waitUntil([&] {
+        if (camera.countOf(1793) < 2)
+            clock.advance(KDSocketServe::kStalledObjectMs);
+        return camera.countOf(1793) == 2;
+    }));
     ASSERT_EQ(delegate.fails.size(), 1) << "a numeric-string msg_id and rval are read";
     EXPECT_EQ(serve->continuance(), true);
 }

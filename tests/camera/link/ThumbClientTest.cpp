@@ -1,6 +1,7 @@
 #include "DiskCache.h"
 #include "HVThumbClient.h"
 #include "LinkTestSupport.h"
+#include <QTimer>
 
 class ThumbClient : public LinkTest
 {
@@ -57,10 +58,13 @@ TEST_F(ThumbClient, OneRequestAtATimeInOrder)
     client->sendFileThumToFileQueue(request(&a, "/tmp/fuse_d/DCIM/a.jpg", "thumb"));
     client->sendFileThumToFileQueue(request(&b, "/tmp/fuse_d/DCIM/b.jpg", "thumb"));
     client->sendFileThumToFileQueue(request(&c, "/tmp/fuse_d/DCIM/c.jpg", "thumb"));
-    ASSERT_TRUE(camera.waitForCommand(1025));
-    spinFor(10);
-    EXPECT_EQ(camera.countOf(1025), 1) << "the next waits for the picture";
-    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 3; }));
+    // Whenever looked at, at most one picture is asked for and not yet loaded.
+    int mostOutstanding = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        mostOutstanding = qMax(mostOutstanding, camera.countOf(1025) - log->count(LinkNotification::Loaded));
+        return log->count(LinkNotification::Loaded) == 3;
+    }));
+    EXPECT_EQ(mostOutstanding, 1) << "the next waits for the picture";
     EXPECT_EQ(paramsOf(1025),
               (QStringList{"/tmp/fuse_d/DCIM/a.jpg", "/tmp/fuse_d/DCIM/b.jpg", "/tmp/fuse_d/DCIM/c.jpg"}));
     EXPECT_EQ(camera.countOf(1026), 0) << "photos never ask for media information";
@@ -100,7 +104,7 @@ TEST_F(ThumbClient, ReusedViewDropsItsRequest)
     a.setPath("/tmp/fuse_d/DCIM/z.jpg"); // scrolled: the view now shows another file
     client->setPause(false);
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 1; }));
-    spinFor(50);
+    roundTrip();
     EXPECT_EQ(paramsOf(1025), QStringList{"/tmp/fuse_d/DCIM/b.jpg"});
 }
 
@@ -111,7 +115,7 @@ TEST_F(ThumbClient, PauseHoldsTheQueue)
     HVThumbImageView a;
     client->setPause(true);
     client->sendFileThumToFileQueue(request(&a, "/tmp/fuse_d/DCIM/a.jpg", "thumb"));
-    spinFor(150);
+    roundTrip();
     EXPECT_EQ(camera.countOf(1025), 0);
     EXPECT_EQ(client->queue().count(), 1);
     client->setPause(false);

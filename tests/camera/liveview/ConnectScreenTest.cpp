@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -278,6 +279,17 @@ TEST_F(ConnectScreenTest, SettingsNotReadyAreAskedAgainAfterAPause)
         EXPECT_EQ(times[1] - times[0], HVConnecViewController::kSettingsRetryMs);
         EXPECT_EQ(times[2] - times[1], HVConnecViewController::kSettingsRetryMs);
     }
+}
+
+// A settings reply nobody can read is a failure to show, not a question to
+// ask again for ever.
+TEST_F(ConnectScreenTest, UnreadableSettingsShowTheFailureScreen)
+{
+    camera.setResponder(3, [](const QJsonObject &) { return QByteArray(R"({"rval":0,"msg_id":3,"param":"x"})"); });
+    pushConnect();
+    ASSERT_TRUE(waitUntil([&] { return top<HVFailViewController>() != nullptr; }, 5000));
+    EXPECT_EQ(camera.countOf(3), 1);
+    EXPECT_EQ(countOf("HVFailViewController"), 1);
 }
 
 TEST_F(ConnectScreenTest, RefusedSessionShowsOneFailureScreenNamingTheOtherClientAndRetryRunsAgain)

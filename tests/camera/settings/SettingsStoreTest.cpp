@@ -113,8 +113,12 @@ TEST(OrderedJsonReaderTest, KeepsMemberOrderAndDecodesStrings)
     EXPECT_EQ(value->keys[1], "a");
     EXPECT_EQ(value->member("c")->scalar.toString(), QString::fromUtf8("é\"\\\n😀ü"));
     EXPECT_EQ(value->member("a")->items[3].scalar.toDouble(), -25.0);
-    for (const char *bad : {"{", "{\"a\" 1}", "[1,]", "\"\x01\"", "01x", "{} {}", "tru"})
+    for (const char *bad : {"{", "{\"a\" 1}", "[1,]", "01x", "{} {}", "tru"})
         EXPECT_FALSE(OrderedJsonReader::parse(bad).has_value()) << bad;
+    // The camera writes control characters into texts unescaped: kept as written.
+    const auto tab = OrderedJsonReader::parse("{\"ssid\":\"my\tcam\x01\"}");
+    ASSERT_TRUE(tab.has_value());
+    EXPECT_EQ(tab->member("ssid")->scalar.toString(), QString::fromLatin1("my\tcam\x01"));
 }
 
 } // namespace

@@ -1,0 +1,194 @@
+#include "Clock.h"
+#include "HVManagerCenter.h"
+#include "LinkTestSupport.h"
+
+#include <QTimer>
+
+// A camera that misbehaves on purpose: damaged objects, raw control
+// characters, stray data bytes, resets and floods. The link must stay able to
+// hear it and keep every byte where it belongs.
+using MisbehavingCamera = LinkTest;
+
+TEST_F(MisbehavingCamera, DamagedObjectCostsOnlyItself)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray damaged;
+    };
+    const QList<Case> cases = {
+        {"unbalanced quote", R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"my"cam"})"},
+        {"missing closing brace", R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":{"a":"b"})"},
+        {"closes but is no JSON", R"({"rval":0,"msg_id":1,"param":{"a":1}{"msg_id":7,"type":"inner"}})"},
+    };
+    connectAndStart();
+    ManualClock clock;
+    camera.setSilent(1);
+    camera.setSilent(1793);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log->events.clear();
+        delegate.successes.clear();
+        const int written = camera.countOf(1);
+        const int answered = camera.countOf(1793);
+        HVSendCommandHandler::getSingleSetting("wifi_ssid");
+        ASSERT_TRUE(camera.waitForCommand(1, 5000, written + 1));
+        camera.sendCommandBytes(c.damaged);
+        camera.sendEvent("after_damage");
+        camera.sendKeepAlive();
+        // However long the damaged object keeps the stream open, the event and
+        // the keep-alive behind it are heard once it has sat still a while.
+        ASSERT_TRUE(waitUntil([&] {
+            if (log->events.isEmpty() || log->events.constLast().value("type") != "after_damage")
+                clock.advance(KDSocketServe::kStalledObjectMs);
+            return camera.countOf(1793) > answered && !log->events.isEmpty() &&
+                   log->events.constLast().value("type") == "after_damage";
+        }));
+        // The command still waits for its reply and gets it.
+        camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"cam"})");
+        ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+        EXPECT_EQ(delegate.successes.first().value("param").toString(), QString("cam"));
+    }
+}
+
+TEST_F(MisbehavingCamera, ControlCharacterInSettingsIsReadByLinkAndStoreAlike)
+{
+    connectAndStart();
+    camera.setResponder(3, [](const QJsonObject &) {
+        return QByteArray("{\"rval\":0,\"msg_id\":3,\"param\":[{\"wifi_ssid\":\"my\tcam\"},"
+                          "{\"video_resolution\":\"1080P\"}]}");
+    });
+    HVSendCommandHandler::getAllCurrentSettings();
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+    HVManagerCenter *store = HVManagerCenter::sharedValueManager();
+    EXPECT_TRUE(store->getMutDicALLSetting(delegate.successes.first()));
+    EXPECT_EQ(HVManagerCenter::getValueWithPrama("wifi_ssid").toString(), QString("my\tcam"));
+    EXPECT_EQ(HVManagerCenter::getValueWithPrama("video_resolution").toString(), QString("1080P"));
+
+    // A settings reply the store cannot read says so (the connect screen then
+    // shows the failure instead of asking again for ever).
+    camera.setResponder(3, [](const QJsonObject &) { return QByteArray(R"({"rval":0,"msg_id":3,"param":"x"})"); });
+    HVSendCommandHandler::getAllCurrentSettings();
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 2; }));
+    EXPECT_FALSE(store->getMutDicALLSetting(delegate.successes.last()));
+}
+
+TEST_F(MisbehavingCamera, DataBytesNobodyAskedForAreDropped)
+{
+    connectAndStart();
+    const QByteArray first(300, 'a');
+    const QByteArray second(200, 'b');
+    const QByteArray stray(77, 's');
+    struct Case
+    {
+        const char *name;
+        bool refuseFirst;
+    };
+    for (const Case &c : {Case{"surplus after a finished transfer", false}, Case{"bytes after a refusal", true}}) {
+        SCOPED_TRACE(c.name);
+        log->results.clear();
+        log->names.clear();
+        if (c.refuseFirst)
+            camera.setReply(1025, QJsonObject{{"rval", -21}, {"msg_id", 1025}});
+        else
+            camera.setResponder(1025, [&](const QJsonObject &) {
+                camera.sendDataBytes(first);
+                return json(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", int(first.size())}});
+            });
+        HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/one.jpg", "thumb");
+        ASSERT_TRUE(waitUntil(
+            [&] { return log->count(c.refuseFirst ? LinkNotification::LoadFailed : LinkNotification::Loaded) == 1; }));
+        // Late bytes of no open transfer, then a round trip so they have arrived.
+        camera.sendDataBytes(stray);
+        roundTrip();
+
+        camera.setResponder(1025, [&](const QJsonObject &) {
+            camera.sendDataBytes(second);
+            return json(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", int(second.size())}});
+        });
+        HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/two.jpg", "thumb");
+        ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == (c.refuseFirst ? 1 : 2); }));
+        EXPECT_EQ(log->results.last().loadedData(), second) << "the next picture starts with its own bytes";
+        EXPECT_EQ(log->results.last().path(), QString("/tmp/fuse_d/DCIM/two.jpg"));
+    }
+}
+
+TEST_F(MisbehavingCamera, ResetIsAFailureAndCleanClosesReconnectBehindABackOff)
+{
+    connectAndStart();
+    ManualClock clock;
+    // A reset is reported and not silently reconnected.
+    int connections = camera.commandConnectionCount();
+    camera.closeCommand(true);
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::ConnectFail) == 1; }));
+    // A reconnect would start inside advance(): the socket would be connecting.
+    clock.advance(KDSocketServe::kMaxReconnectDelayMs);
+    EXPECT_TRUE(serve->socket()->isDisconnected());
+    EXPECT_EQ(camera.commandConnectionCount(), connections);
+    EXPECT_EQ(serve->socket()->userData(), long(KDSocketServe::ClosedWithError));
+
+    // A camera that closes every connection at once: each reconnect waits for a
+    // back-off that grows while nothing is heard.
+    HVSendCommandHandler::connectSocket();
+    ASSERT_TRUE(waitUntil([&] { return serve->socket()->isConnected() && camera.hasCommandClient(); }));
+    connections = camera.commandConnectionCount();
+    int delay = KDSocketServe::kMinReconnectDelayMs;
+    for (int i = 0; i < 4; ++i) {
+        camera.closeCommand(false);
+        ASSERT_TRUE(waitUntil([&] { return serve->socket()->isDisconnected(); }));
+        clock.advance(delay - 1);
+        EXPECT_TRUE(serve->socket()->isDisconnected()) << "not before the back-off, round " << i;
+        clock.advance(1);
+        ASSERT_TRUE(waitUntil([&] {
+            return camera.commandConnectionCount() == connections + 1 && camera.hasCommandClient();
+        })) << "round "
+            << i;
+        ++connections;
+        delay = qMin(delay * 2, KDSocketServe::kMaxReconnectDelayMs);
+    }
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 1);
+
+    // The data socket too: a clean close is reconnected behind a back-off.
+    ASSERT_TRUE(waitUntil([&] { return serve->socketData()->isConnected() && camera.hasDataClient(); }));
+    camera.closeData(false);
+    ASSERT_TRUE(waitUntil([&] { return serve->socketData()->isDisconnected(); }));
+    clock.advance(KDSocketServe::kMinReconnectDelayMs - 1);
+    EXPECT_TRUE(serve->socketData()->isDisconnected());
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return serve->socketData()->isConnected(); }));
+}
+
+TEST_F(MisbehavingCamera, EventFloodIsRoutedInBoundedBatches)
+{
+    connectAndStart();
+    constexpr int kEvents = 20000;
+    QByteArray flood;
+    for (int i = 0; i < kEvents; ++i)
+        flood += R"({"msg_id":7,"type":"e)" + QByteArray::number(i) + R"("})";
+    // Counts turns of the event loop while the flood is routed.
+    int turns = 0;
+    QList<int> turnOfEvent;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    NotificationCenter::defaultCenter().addObserver(&ticker, LinkNotification::Video,
+                                                    [&](const Notification &) { turnOfEvent << turns; });
+    ticker.start();
+    camera.setSilent(1793);
+    camera.sendCommandBytes(flood);
+    camera.sendKeepAlive();
+    ASSERT_TRUE(waitUntil([&] { return log->events.size() == kEvents && camera.countOf(1793) == 1; }, 60000))
+        << log->events.size() << " events, " << camera.countOf(1793) << " keep-alive answers";
+    ticker.stop();
+    EXPECT_EQ(log->events.first().value("type").toString(), QString("e0"));
+    EXPECT_EQ(log->events.last().value("type").toString(), QString("e%1").arg(kEvents - 1));
+    // The screen gets turns of the event loop between batches.
+    QHash<int, int> perTurn;
+    for (int t : turnOfEvent)
+        ++perTurn[t];
+    int largest = 0;
+    for (int n : perTurn)
+        largest = qMax(largest, n);
+    EXPECT_LE(largest, KDSocketServe::kRouteBatch);
+    NotificationCenter::defaultCenter().removeObserver(&ticker);
+}
