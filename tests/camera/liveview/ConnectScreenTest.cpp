@@ -287,7 +287,8 @@ TEST_F(ConnectScreenTest, UnreadableSettingsShowTheFailureScreen)
 {
     camera.setResponder(3, [](const QJsonObject &) { return QByteArray(R"({"rval":0,"msg_id":3,"param":"x"})"); });
     pushConnect();
-    ASSERT_TRUE(waitUntil([&] { return top<HVFailViewController>() != nullptr; }, 5000));
+    ASSERT_TRUE(advanceThroughPush(HVConnecViewController::kFailKey));
+    ASSERT_NE(top<HVFailViewController>(), nullptr);
     EXPECT_EQ(camera.countOf(3), 1);
     EXPECT_EQ(countOf("HVFailViewController"), 1);
 }
