@@ -135,8 +135,10 @@ void FullScreenPhotoViewer::turnTo(int index)
 void FullScreenPhotoViewer::showOver(QWidget *over)
 {
     QWidget *window = over ? over->window() : Window::keyWindow();
-    if (window && parentWidget() != window)
+    if (window && parentWidget() != window) {
         setParent(window);
+        window->installEventFilter(this); // the viewer keeps covering the window
+    }
     if (window)
         setGeometry(window->rect());
     layoutPages();
@@ -244,6 +246,8 @@ void FullScreenPhotoViewer::load(int index)
 
 bool FullScreenPhotoViewer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
     if (watched != m_scroll->viewport())
         return QWidget::eventFilter(watched, event);
     QScrollBar *bar = m_scroll->horizontalScrollBar();

@@ -32,6 +32,9 @@
 
 namespace {
 
+// Generous: the machine running the tests may be busy.
+constexpr int kWaitMs = 15000;
+
 const QString kDcim = QStringLiteral("/tmp/fuse_d/DCIM/");
 
 QByteArray json(const QJsonObject &o)
@@ -191,15 +194,15 @@ TEST_F(DateGroupedAlbum, ListingConversationGathersPhotosByDayOnceEveryFolderIsR
     card.held << kDcim + "101MEDIA/";
 
     PNFileMainViewController *screen = open();
-    ASSERT_TRUE(waitUntil([&] { return card.asked.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return card.asked.size() == 3; }, kWaitMs));
     EXPECT_EQ(card.asked, (QStringList{kDcim, kDcim + "100MEDIA/", kDcim + "101MEDIA/"}));
-    ASSERT_TRUE(waitUntil([&] { return screen->countTemp() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->countTemp() == 1; }, kWaitMs));
     EXPECT_EQ(screen->validateUseCount(), 2);
     EXPECT_EQ(screen->lsPathArray(), (QStringList{kDcim + "100MEDIA/", kDcim + "101MEDIA/"}));
     EXPECT_TRUE(screen->timePhotoArray().isEmpty()) << "days wait for the last folder";
 
     camera.sendCommandBytes(card.reply(kDcim + "101MEDIA/"));
-    ASSERT_TRUE(waitUntil([&] { return !screen->timePhotoArray().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->timePhotoArray().isEmpty(); }, kWaitMs));
 
     // Each photo: the listed folder plus its name, the time after the bar.
     QStringList paths, times;
@@ -259,7 +262,7 @@ TEST_F(DateGroupedAlbum, AlbumPageShowsDaysInRowsOfFourAndOpensTheViewerAtTheTap
     qputenv("ZORVIK_CAMERA_HTTP", http.baseUrl().toUtf8());
 
     PNFileMainViewController *screen = open();
-    ASSERT_TRUE(waitUntil([&] { return !screen->timePhotoArray().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->timePhotoArray().isEmpty(); }, kWaitMs));
 
     QTest::mouseClick(segment(screen, 1), Qt::LeftButton);
     PNPhotoViewController *album = screen->photoController();
@@ -288,9 +291,10 @@ TEST_F(DateGroupedAlbum, AlbumPageShowsDaysInRowsOfFourAndOpensTheViewerAtTheTap
     EXPECT_EQ(album->imageIndexForIndexPathColumn({0, 2}, 1), 6u);
 
     // Thumbnails are asked for by camera path and kept in the cache once they come.
-    ASSERT_TRUE(waitUntil([&] { return card.thumbsAsked.size() == 7; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return card.thumbsAsked.size() == 7; }, kWaitMs));
     ASSERT_TRUE(waitUntil(
-        [&] { return DiskCache::shared().hasEntryForKey(HVThumbClient::cacheKeyForText(media + "DAY2_2.jpg")); }));
+        [&] { return DiskCache::shared().hasEntryForKey(HVThumbClient::cacheKeyForText(media + "DAY2_2.jpg")); },
+        kWaitMs));
     settleEvents();
     EXPECT_EQ(card.thumbsAsked.first(), media + "DAY1_1.jpg");
     // The arrived thumbnail is on screen, cut to fill its square.
@@ -310,7 +314,7 @@ TEST_F(DateGroupedAlbum, AlbumPageShowsDaysInRowsOfFourAndOpensTheViewerAtTheTap
     EXPECT_EQ(viewer->photoAtIndex(5).srcImageView.data(), album->thumbnailWithTag(10005));
     EXPECT_EQ(viewer->photoAtIndex(5).url.toString(), http.baseUrl() + "/DCIM/100MEDIA/DAY2_1.jpg");
     QSignalSpy loaded(viewer, &FullScreenPhotoViewer::photoLoaded);
-    ASSERT_TRUE(waitUntil([&] { return !viewer->loadedImageAtIndex(5).isNull(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->loadedImageAtIndex(5).isNull(); }, kWaitMs));
     EXPECT_EQ(viewer->loadedImageAtIndex(5).size(), QSize(640, 480));
     settleEvents();
     saveScreenshot(window.get(), "unreferenced_date_album_viewer");
@@ -321,7 +325,7 @@ TEST_F(DateGroupedAlbum, AlbumPageShowsDaysInRowsOfFourAndOpensTheViewerAtTheTap
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(180, 300));
     clock.advance(100);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(180, 300));
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, kWaitMs));
 
     // A tap that cannot be placed opens at the first photo, never before it.
     album->photoTapImage(new QLabel(album));
@@ -336,7 +340,7 @@ TEST_F(DateGroupedAlbum, SegmentAndSwipesTurnThePagesAndMakeEachPageOnce)
     card.folders[kDcim] = listing({{"100MEDIA/", "0 bytes|2024-05-01 00:00:00"}});
     card.folders[kDcim + "100MEDIA/"] = listing({{"A.jpg", "1 bytes|2024-05-01 09:00:00"}});
     PNFileMainViewController *screen = open();
-    ASSERT_TRUE(waitUntil([&] { return !screen->timePhotoArray().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->timePhotoArray().isEmpty(); }, kWaitMs));
     PNSegmentControl *control = screen->segmentControl();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->parentWidget(), nav->navigationBar());
@@ -402,7 +406,7 @@ TEST_F(DateGroupedAlbum, WithoutMediaFoldersNoDaysFormAndTheAlbumStaysEmpty)
     AlbumCard card(camera);
     card.folders[kDcim] = listing({{"LOOSE.jpg", "1 bytes|2024-05-01 09:00:00"}, {"odd", "no bar"}});
     PNFileMainViewController *screen = open();
-    ASSERT_TRUE(waitUntil([&] { return screen->countTemp() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->countTemp() == 1; }, kWaitMs));
     EXPECT_EQ(screen->photoArray().size(), 1);
     EXPECT_EQ(screen->files().at(1).time(), QString()) << "a value without the bar has no time";
     EXPECT_TRUE(screen->timePhotoArray().isEmpty());

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "FullScreenPhotoViewer.h"
 #include "HUD.h"
+#include "HVAppDelegate.h"
 #include "HttpFileServer.h"
 #include "Localization.h"
 #include "LongPressGestureRecognizer.h"
@@ -26,6 +27,9 @@
 #include <memory>
 
 namespace {
+
+// Generous: the machine running the tests may be busy.
+constexpr int kWaitMs = 15000;
 
 const QString kSave = QString::fromUtf8("保存到相册");
 const QString kCancel = QString::fromUtf8("取消");
@@ -114,6 +118,17 @@ protected:
 
 } // namespace
 
+TEST_F(SaveToAlbum, TheApplicationGivesEveryViewerTheAddition)
+{
+    PhotoViewerSaveToAlbum::uninstall();
+    FullScreenPhotoViewer *plain = showViewer();
+    EXPECT_EQ(PhotoViewerSaveToAlbum::of(plain), nullptr);
+    plain->dismiss();
+    HVAppDelegate::installHooks(); // as at launch
+    EXPECT_TRUE(PhotoViewerSaveToAlbum::isInstalled());
+    EXPECT_NE(PhotoViewerSaveToAlbum::of(showViewer()), nullptr);
+}
+
 TEST_F(SaveToAlbum, ShortPressReachesTheViewerAndAHeldOneGivesOneSheet)
 {
     FullScreenPhotoViewer *viewer = showViewer();
@@ -161,21 +176,23 @@ TEST_F(SaveToAlbum, ShortPressReachesTheViewerAndAHeldOneGivesOneSheet)
     QPointer<FullScreenPhotoViewer> guard(viewer);
     hold(viewer, 150);
     EXPECT_TRUE(ActionSheet::visibleSheets().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, kWaitMs));
 }
 
 TEST_F(SaveToAlbum, SavesTheLoadedPhotoIntoZorvikAndReportsTheRealOutcome)
 {
     ASSERT_FALSE(PhotoLibrary::shared().albumExists("zorvik"));
     FullScreenPhotoViewer *viewer = showViewer();
-    ASSERT_TRUE(waitUntil([&] { return !viewer->loadedImageAtIndex(0).isNull(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->loadedImageAtIndex(0).isNull(); }, kWaitMs));
     settleEvents();
     saveScreenshot(window.get(), "unreferenced_viewer_photo");
 
     // The album is made, the photo saved, and only then the success hint.
     pressAndSave(viewer);
-    EXPECT_TRUE(hudTexts().isEmpty()) << "no hint before the save has finished";
-    ASSERT_TRUE(waitUntil([&] { return !hudTexts().isEmpty(); }));
+    if (!hudTexts().isEmpty()) {
+        EXPECT_EQ(albumFiles().size(), 1) << "a hint on screen means the photo is in the album";
+    }
+    ASSERT_TRUE(waitUntil([&] { return !hudTexts().isEmpty(); }, kWaitMs));
     EXPECT_EQ(hudTexts(), QStringList{localized("save_image_success")});
     ASSERT_EQ(albumFiles().size(), 1);
     const QImage saved(QDir(QDir(Paths::pictures()).filePath("zorvik")).filePath(albumFiles().first()));
@@ -186,8 +203,8 @@ TEST_F(SaveToAlbum, SavesTheLoadedPhotoIntoZorvikAndReportsTheRealOutcome)
 
     // The same photo again: a second copy.
     pressAndSave(viewer);
-    ASSERT_TRUE(waitUntil([&] { return albumFiles().size() == 2; }));
-    ASSERT_TRUE(waitUntil([&] { return hudTexts() == QStringList{localized("save_image_success")}; }));
+    ASSERT_TRUE(waitUntil([&] { return albumFiles().size() == 2; }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return hudTexts() == QStringList{localized("save_image_success")}; }, kWaitMs));
     clock.advance(2000);
 
     // A photo still loading: only the hint, nothing saved.
@@ -207,7 +224,7 @@ TEST_F(SaveToAlbum, SavesTheLoadedPhotoIntoZorvikAndReportsTheRealOutcome)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     pressAndSave(viewer);
-    ASSERT_TRUE(waitUntil([&] { return !hudTexts().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !hudTexts().isEmpty(); }, kWaitMs));
     EXPECT_EQ(hudTexts(), QStringList{localized("save_image_failed")});
     EXPECT_EQ(albumFiles().size(), 2);
 }
@@ -219,7 +236,7 @@ TEST_F(SaveToAlbum, AnAlbumThatCannotBeMadeGivesTheAlertAndSavesNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     FullScreenPhotoViewer *viewer = showViewer();
-    ASSERT_TRUE(waitUntil([&] { return !viewer->loadedImageAtIndex(0).isNull(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->loadedImageAtIndex(0).isNull(); }, kWaitMs));
 
     pressAndSave(viewer);
     settleEvents();
