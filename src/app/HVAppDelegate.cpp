@@ -29,6 +29,7 @@
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
+#include "PhotoViewerSaveToAlbum.h"
 #include "RQPhotoBrowser.h"
 #include "ReachabilityMonitor.h"
 #include "Routes.h"
@@ -126,6 +127,8 @@ void HVAppDelegate::installHooks()
                                          HVDownServe::sharedDownServe()->pause();
                                          HVDownServe::sharedDownServe()->removeDownloadQueue();
                                      });
+    // Every full-screen photo viewer offers to save its photo into the album.
+    PhotoViewerSaveToAlbum::install();
 }
 
 void HVAppDelegate::installRoutes()

@@ -1,0 +1,6 @@
+#include "HVHTTPFileManagerViewController.h"
+
+HVHTTPFileManagerViewController::HVHTTPFileManagerViewController(QWidget *parent) : KDBaseViewController(parent)
+{
+    setObjectName(QStringLiteral("HVHTTPFileManagerViewController"));
+}
