@@ -11,7 +11,7 @@ HVPreviewPhotoViewController::HVPreviewPhotoViewController(const HVFileManagerOb
 void HVPreviewPhotoViewController::viewDidLoad()
 {
     KDBaseViewController::viewDidLoad();
-    auto *title = new QLabel(m_file ? m_file->name() : QString(), this);
+    auto *title = new QLabel(m_file ? m_file->name : QString(), this);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(0, 20, width() > 0 ? width() : 375, 44);
