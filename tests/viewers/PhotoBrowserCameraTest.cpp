@@ -210,7 +210,9 @@ TEST_F(CameraBrowserTest, DownloadLandsInTheAlbumAndTheSameFileIsNotQueuedTwice)
     EXPECT_EQ(m->fileList().size(), 1);
 
     // The file of the same name in another folder is another file.
+    // One page at a time: a key pressed while the pages slide turns to the same page.
     QTest::keyClick(browser, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return browser->currentIndex() == 1; }));
     QTest::keyClick(browser, Qt::Key_Right);
     ASSERT_TRUE(waitUntil([&] { return browser->currentIndex() == 2; }));
     ASSERT_EQ(browser->currentPhoto()->fmobject()->path, kOtherFolder + "A.jpg");
