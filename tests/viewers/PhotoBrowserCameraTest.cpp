@@ -266,6 +266,7 @@ TEST_F(CameraBrowserTest, BudgetRefusesFilesNotSmallerThanItAndAMissingAlbumQueu
     AlertView *alert = AlertView::visibleAlerts().constLast();
     EXPECT_EQ(alert->title(), localized("effect_save_file_error"));
     EXPECT_EQ(alert->buttonTitles(), QStringList{localized("effect_save_file_error_cancel")});
+    saveScreenshotWithAlerts(screen->window.get(), QStringLiteral("photo_browser_camera_album_error"));
     EXPECT_TRUE(m->fileList().isEmpty());
     QFile::remove(root);
 }
@@ -317,7 +318,8 @@ TEST_F(CameraBrowserTest, DeleteAsksAsTheDownloadListSaysAndSendsTheCameraPath)
         } else {
             ASSERT_TRUE(waitUntil([&] { return AlertView::visibleAlertWithTag(c.firstAlert); }));
             EXPECT_EQ(AlertView::visibleAlertWithTag(c.firstAlert)->message(), localized("DeleteConfirm"));
-            saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_delete_%1").arg(c.firstAlert));
+            saveScreenshotWithAlerts(screen->window.get(),
+                                     QStringLiteral("photo_browser_camera_delete_%1").arg(c.firstAlert));
             if (c.addStoppedMeanwhile)
                 other = listed(records.at(1), HVDownTask::Stopped);
             ASSERT_TRUE(answerAlert(c.firstAlert, 1));
@@ -328,6 +330,7 @@ TEST_F(CameraBrowserTest, DeleteAsksAsTheDownloadListSaysAndSendsTheCameraPath)
                 EXPECT_EQ(second->buttonTitles(),
                           (QStringList{localized("camera_file_not_delete"), localized("camera_file_sure_delete")}));
                 EXPECT_TRUE(deletes().isEmpty());
+                saveScreenshotWithAlerts(screen->window.get(), QStringLiteral("photo_browser_camera_delete_second"));
                 ASSERT_TRUE(answerAlert(445, 1));
             }
         }
@@ -393,6 +396,21 @@ TEST_F(CameraBrowserTest, DeleteReplyRemovesTheFileItNamesEvenAfterPaging)
     EXPECT_FALSE(records.contains(deleted));
     EXPECT_TRUE(records.contains(shownNow));
     EXPECT_EQ(records.size(), 2);
+}
+
+TEST_F(CameraBrowserTest, DeleteOfTheSameNameInAnotherFolderRemovesThatFilesRecord)
+{
+    const HVFileManagerObject::Ptr first = records.at(0);
+    const HVFileManagerObject::Ptr second = records.at(2);
+    ASSERT_EQ(first->name, second->name);
+    open(2);
+    tap(browser->editView()->deleteButton());
+    ASSERT_TRUE(answerAlert(444, 1));
+    ASSERT_TRUE(waitUntil([&] { return screen->nav->topViewController() == screen->root; }));
+    ASSERT_EQ(deletes().size(), 1);
+    EXPECT_EQ(deletes().constFirst().value("param").toString(), kOtherFolder + "A.jpg");
+    EXPECT_TRUE(records.contains(first));
+    EXPECT_FALSE(records.contains(second));
 }
 
 TEST_F(CameraBrowserTest, CountButtonFollowsOutcomesAndOpensTheDownloadList)

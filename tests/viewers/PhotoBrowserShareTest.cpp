@@ -197,7 +197,8 @@ TEST_F(ShareTest, WebPictureGoesToTheChosenServiceAndEachOutcomeShows)
                                                  QString::number(c.failCode), localized("share_fail_desc"), c.error));
             EXPECT_EQ(alert->buttonTitles(), QStringList{localized("sns_confirm")});
             EXPECT_EQ(shownHud(localized("share_opening")), nullptr);
-            saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_share_fail_%1").arg(c.failCode));
+            saveScreenshotWithAlerts(screen->window.get(),
+                                     QStringLiteral("photo_browser_share_fail_%1").arg(c.failCode));
             alert->clickButtonAtIndex(0);
         } else {
             settleEvents();
