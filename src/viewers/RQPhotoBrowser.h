@@ -65,6 +65,9 @@ public:
     // The album video's share sheet shows the HUD under it after this long.
     static constexpr int kActivityHudDelayMs = 2000;
     static constexpr int kCompleteHudMs = 1500;
+    // The progress HUD, once shown, stays at least this long (no flash).
+    static constexpr int kProgressHudMinShowMs = 1000;
+    static constexpr int kProgressHudMinSide = 120;
 
     explicit RQPhotoBrowser(QWidget *parent = nullptr);
     explicit RQPhotoBrowser(RQPhotoBrowserDelegate *delegate, QWidget *parent = nullptr);
@@ -311,6 +314,7 @@ private:
     void showDeleteAlert(int tag, const QString &message, const QString &cancel, const QString &other);
     void shareAlbumVideo(const RQPhotoPtr &photo);
     void setNavigationBarTakesTouches(bool takes);
+    void showProgressHUDNow();
 
     WeakDelegate<RQPhotoBrowserDelegate> m_delegate;
     bool m_displayActionButton = true;
@@ -379,6 +383,9 @@ private:
 
     QPointer<ActivityViewController> m_activityViewController;
     QPointer<HUD> m_progressHUD;
+    qint64 m_progressHudShownAtMs = 0;
+    // Tells a pending hide of the HUD that it was shown again meanwhile.
+    quint64 m_progressHudShowing = 0;
     QPointer<ActionSheet> m_actionsSheet;
     QPointer<ActionSheet> m_theActionSheet;
     QPointer<ActionSheet> m_shareAndSaveActionSheet;

@@ -237,6 +237,7 @@ HUD *RQPhotoBrowser::progressHUD()
     if (!m_progressHUD) {
         HUD *hud = HUD::addHUDTo(this, QString(), HUD::Indeterminate);
         hud->setObjectName(QStringLiteral("browserProgressHud"));
+        hud->setMinSize(QSize(kProgressHudMinSide, kProgressHudMinSide));
         auto *checkmark = new QLabel();
         checkmark->setObjectName(QStringLiteral("browserProgressHudCheckmark"));
         const QPixmap pixmap = ViewerArt::imageNamed(QStringLiteral("RQPhotoBrowser.bundle/images/Checkmark.png"));
@@ -256,6 +257,16 @@ void RQPhotoBrowser::setNavigationBarTakesTouches(bool takes)
         m_navigationBar->setEnabled(takes);
 }
 
+void RQPhotoBrowser::showProgressHUDNow()
+{
+    HUD *hud = progressHUD();
+    if (hud->isHidden())
+        m_progressHudShownAtMs = Clock::nowMs();
+    ++m_progressHudShowing;
+    hud->raise();
+    hud->show();
+}
+
 void RQPhotoBrowser::showProgressHUDWithMessage(const QString &message)
 {
     HUD *hud = progressHUD();
@@ -263,16 +274,26 @@ void RQPhotoBrowser::showProgressHUDWithMessage(const QString &message)
     if (hud->customView())
         hud->customView()->hide();
     hud->setText(message);
-    hud->raise();
-    hud->show();
+    showProgressHUDNow();
     setNavigationBarTakesTouches(false);
 }
 
 void RQPhotoBrowser::hideProgressHUD(bool)
 {
-    if (m_progressHUD)
-        m_progressHUD->hide();
     setNavigationBarTakesTouches(true);
+    if (!m_progressHUD || m_progressHUD->isHidden())
+        return;
+    const qint64 shownFor = Clock::nowMs() - m_progressHudShownAtMs;
+    if (shownFor >= kProgressHudMinShowMs) {
+        m_progressHUD->hide();
+        return;
+    }
+    // Shown again before then: that showing decides.
+    const quint64 showing = m_progressHudShowing;
+    Clock::singleShot(int(kProgressHudMinShowMs - shownFor), this, [this, showing] {
+        if (m_progressHUD && showing == m_progressHudShowing)
+            m_progressHUD->hide();
+    });
 }
 
 void RQPhotoBrowser::showProgressHUDCompleteMessage(const QString &message)
@@ -286,14 +307,13 @@ void RQPhotoBrowser::showProgressHUDCompleteMessage(const QString &message)
     if (hud->customView())
         hud->customView()->show();
     hud->setText(message);
-    hud->raise();
-    hud->show();
-    QPointer<HUD> shown(hud);
-    Clock::singleShot(kCompleteHudMs, hud, [shown] {
-        if (shown)
-            shown->hide();
-    });
+    showProgressHUDNow();
     setNavigationBarTakesTouches(true);
+    const quint64 showing = m_progressHudShowing;
+    Clock::singleShot(kCompleteHudMs, this, [this, showing] {
+        if (showing == m_progressHudShowing)
+            hideProgressHUD(true);
+    });
 }
 
 void RQPhotoBrowser::removeAllHUDs()

@@ -270,13 +270,21 @@ TEST_F(ShareTest, AlbumVideoGoesToTheShareSheetAndItsPlayButtonToThePlayer)
         clock.advance(1);
         EXPECT_TRUE(browser->progressHUD()->isVisible());
         EXPECT_EQ(browser->progressHUD()->text(), QString());
+        EXPECT_GE(browser->progressHUD()->boxRect().height(), RQPhotoBrowser::kProgressHudMinSide);
+        EXPECT_FALSE(browser->navigationBarView()->isEnabled());
         saveScreenshot(screen->window.get(), "photo_browser_album_video_sheet");
 
+        // Closed at once: the HUD still stays its minimum time, the bar takes touches again.
         QTest::mouseClick(sheet->buttonAtIndex(0), Qt::LeftButton);
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened.constFirst(), QUrl::fromLocalFile(PhotoLibrary::shared().filePathForAssetUrl(asset)));
-        EXPECT_FALSE(browser->progressHUD()->isVisible());
         EXPECT_EQ(browser->activityViewController(), nullptr);
+        EXPECT_TRUE(browser->navigationBarView()->isEnabled());
+        EXPECT_TRUE(browser->progressHUD()->isVisible());
+        clock.advance(RQPhotoBrowser::kProgressHudMinShowMs - 1);
+        EXPECT_TRUE(browser->progressHUD()->isVisible());
+        clock.advance(1);
+        EXPECT_FALSE(browser->progressHUD()->isVisible());
 
         // The round play button pushes the player with the asset's address.
         QPushButton *play = currentPage(browser)->findChild<QPushButton *>("buttonPlay");
