@@ -54,6 +54,7 @@ bool SimCamera::start()
     makeCard();
     script();
     scriptSettingsScreens();
+    scriptFileDelete();
     firmwareScript();
     if (!m_camera.start(m_commandPort, m_dataPort) || !m_http->start(m_httpPort))
         return false;
@@ -444,6 +445,17 @@ void SimCamera::viewfinderBackAfterCapture()
     // A camera stops its viewfinder for a capture and says "vf_start" once it
     // runs again; the app keeps the picture frozen until then.
     QTimer::singleShot(kViewfinderRestartMs, this, [this] { m_camera.sendEvent(QStringLiteral("vf_start")); });
+}
+
+void SimCamera::scriptFileDelete()
+{
+    m_camera.setResponder(1281, [this](const QJsonObject &c) {
+        // Only files on the card; anything else is refused as a camera refuses it.
+        const QString local = localPath(c.value(QStringLiteral("param")).toString());
+        if (local.isEmpty() || !QFile::remove(local))
+            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1281}});
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1281}});
+    });
 }
 
 QString SimCamera::localPath(const QString &cameraPath) const

@@ -41,6 +41,8 @@ private:
     // The settings screens: the remaining settings, set (message 2) with the
     // factory reset, the viewfinder stop, card space (5) and format (4).
     void scriptSettingsScreens();
+    // Deleting a card file (message 1281 with its camera path).
+    void scriptFileDelete();
     // What the card's files and m_unlistedKb take.
     qint64 cardUsedKb() const;
     QByteArray listing(const QString &cameraPath) const;
