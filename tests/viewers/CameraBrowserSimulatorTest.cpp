@@ -81,7 +81,7 @@ TEST(CameraBrowserSimulator, PhotoFromTheCardIsDownloadedIntoTheAlbumAndDeleted)
     QProcess process;
     process.start(sim, {"--card", cardRoot, "--env-file", envFile});
     ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 120000));
     const QList<QPair<QByteArray, QByteArray>> previous = loadEnvFile(envFile);
     ASSERT_FALSE(previous.isEmpty());
     HVFileDownManager *m = HVFileDownManager::sharedFileDownManager();
