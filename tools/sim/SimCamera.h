@@ -41,6 +41,11 @@ private:
     // The settings screens: the remaining settings, set (message 2) with the
     // factory reset, the viewfinder stop, card space (5) and format (4).
     void scriptSettingsScreens();
+    // The file browser: listings with folders ("100MEDIA/") and options
+    // ("<folder> -D -S"), deleting a file (1281), entering and leaving the
+    // file-access state (16777229, 16777230).
+    void scriptFileBrowser();
+    QByteArray folderListing(const QString &param) const;
     // What the card's files and m_unlistedKb take.
     qint64 cardUsedKb() const;
     QByteArray listing(const QString &cameraPath) const;
@@ -83,4 +88,6 @@ private:
     qint64 m_uploadExpected = -1;
     QString m_uploadMd5;
     QByteArray m_upload;
+    // Between 16777229 and 16777230 the camera serves its files.
+    bool m_fileAccess = false;
 };
