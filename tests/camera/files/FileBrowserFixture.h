@@ -215,8 +215,9 @@ protected:
         browser->setType(type);
         nav->pushViewController(browser, false);
         EXPECT_TRUE(waitUntil([&] { return browser->isOnScreen(); }));
-        if (waitForListing)
+        if (waitForListing) {
             EXPECT_TRUE(waitUntil([&] { return !browser->isLoading(); }, 10000));
+        }
         settleEvents();
         return browser;
     }
@@ -258,8 +259,8 @@ protected:
         if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
             return false;
         for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-            if (auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-                button && box->isVisible()) {
+            auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
+            if (button && box->isVisible()) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return true;
             }
@@ -271,9 +272,10 @@ protected:
         QWidget *hintWindow = ViewControllerHUD::hintWindow();
         if (!hintWindow)
             return false;
-        for (HUD *hud : hintWindow->findChildren<HUD *>())
+        for (HUD *hud : hintWindow->findChildren<HUD *>()) {
             if (hud->text() == text && !hud->isHiding())
                 return true;
+        }
         return false;
     }
     // The camera sends an event; returns once the application has posted it.

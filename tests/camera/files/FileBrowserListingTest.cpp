@@ -2,6 +2,7 @@
 
 #include "HVDownTask.h"
 #include "HVFilePageControl.h"
+#include "MainScreen.h"
 #include "HVVideoTableViewCell.h"
 #include "Localization.h"
 

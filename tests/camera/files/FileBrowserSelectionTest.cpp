@@ -4,6 +4,7 @@
 #include "HVDeleteView.h"
 #include "HVDownTask.h"
 #include "HVEditView.h"
+#include "HVFilePageControl.h"
 #include "HVSelectFileView.h"
 #include "Localization.h"
 #include "PhotoLibrary.h"

@@ -20,6 +20,7 @@
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
+#include "LiveViewArt.h"
 #include "MainThread.h"
 #include "PhotoLibrary.h"
 #include "TestEnv.h"
