@@ -107,6 +107,8 @@ TEST_F(FileBrowserEvents, CameraEventsWhileOnScreenOnly)
 {
     setFolders({"100MEDIA/"});
     addPhotos(3);
+    // The camera's settings arrived with the session: the store records the card's state.
+    HVManagerCenter::sharedValueManager()->setMutDicAllSetting(QVariantMap());
     open();
     task("A.jpg", HVDownTask::InAlbum);
     nav->pushViewController(new ViewController(), false);

@@ -7,6 +7,7 @@
 #include "HVFileDownManager.h"
 #include "HVFileThumbnails.h"
 #include "HVFileViewController.h"
+#include "HVManagerCenter.h"
 #include "HVThumbClient.h"
 #include "HttpFileServer.h"
 #include "JNFatherNavigationController.h"
@@ -145,6 +146,7 @@ protected:
         HVThumbClient::sharedManager()->clearQueue();
         HVThumbClient::sharedManager()->setPause(false);
         KDSocketServe::sharedSocketServe()->reset();
+        HVManagerCenter::sharedValueManager()->setMutDicAllSetting(std::nullopt);
         waitUntil([] { return HVFileThumbnails::isIdle(); }, 10000);
         http->stop();
     }
