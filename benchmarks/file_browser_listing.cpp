@@ -88,9 +88,9 @@ void BM_ListingReplyToFirstPage(benchmark::State &state)
 {
     const int files = int(state.range(0));
     const QByteArray bytes = folderReplyBytes(files);
-    const QVariantMap dcim = replyOf(
-        QByteArray(R"({"rval":0,"msg_id":1282,"listing":[{"100MEDIA/":"0 bytes|2015-01-01 00:00:00"}]})"),
-        QStringLiteral("/tmp/fuse_d/DCIM/ -D -S"));
+    const QVariantMap dcim =
+        replyOf(QByteArray(R"({"rval":0,"msg_id":1282,"listing":[{"100MEDIA/":"0 bytes|2015-01-01 00:00:00"}]})"),
+                QStringLiteral("/tmp/fuse_d/DCIM/ -D -S"));
     KDSocketServe *serve = KDSocketServe::sharedSocketServe();
     qint64 elapsedNs = 0;
     int cells = 0;

@@ -62,8 +62,8 @@ void HVDeleteView::initView()
     m_progress->setBorderWidth(1);
     setProgressValue(0.5);
 
-    m_labelPercentage =
-        cardLabel(m_card, "labelPercentage", QRect(18, 90, 100, 30), QStringLiteral("50%"), Qt::gray, 15, Qt::AlignLeft);
+    m_labelPercentage = cardLabel(m_card, "labelPercentage", QRect(18, 90, 100, 30), QStringLiteral("50%"), Qt::gray,
+                                  15, Qt::AlignLeft);
     // Level with the bar's right end on a 320-point screen, as the phone has it.
     m_labelNumber = cardLabel(m_card, "labelNumber", QRect(202, 90, 100, 30), QStringLiteral("50/100"), Qt::gray, 15,
                               Qt::AlignRight);

@@ -29,8 +29,7 @@ QRect HVFileCollectionView::frameForItem(int index) const
     const int row = index / perRow;
     const int column = index % perRow;
     return QRect(m_insets.left() + column * (m_itemSize.width() + m_interItemSpacing),
-                 m_insets.top() + row * (m_itemSize.height() + m_lineSpacing), m_itemSize.width(),
-                 m_itemSize.height());
+                 m_insets.top() + row * (m_itemSize.height() + m_lineSpacing), m_itemSize.width(), m_itemSize.height());
 }
 
 int HVFileCollectionView::indexAt(const QPoint &contentPoint) const
@@ -188,8 +187,8 @@ void HVFileCollectionView::mousePressEvent(QMouseEvent *event)
 void HVFileCollectionView::mouseReleaseEvent(QMouseEvent *event)
 {
     RQScrollView::mouseReleaseEvent(event);
-    const bool tap = m_pressed && (event->globalPosition() - m_pressAt).manhattanLength() <
-                                      QApplication::startDragDistance();
+    const bool tap =
+        m_pressed && (event->globalPosition() - m_pressAt).manhattanLength() < QApplication::startDragDistance();
     m_pressed = false;
     if (!tap || !m_dataSource)
         return;

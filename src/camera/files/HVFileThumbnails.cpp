@@ -60,14 +60,15 @@ QImage HVFileThumbnails::aspectFill(const QImage &image, const QSize &size)
     return scaled.copy(x, y, size.width(), size.height());
 }
 
-void HVFileThumbnails::lookup(QObject *context, const QString &path, const QString &pathMain,
-                              const QSize &displaySize, LookupDone done)
+void HVFileThumbnails::lookup(QObject *context, const QString &path, const QString &pathMain, const QSize &displaySize,
+                              LookupDone done)
 {
     run(context, [path, pathMain, displaySize, done = std::move(done)]() -> std::function<void()> {
         const QImage cached =
             path.isEmpty() ? QImage() : DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(path));
-        const QString duration =
-            pathMain.isEmpty() ? QString() : DiskCache::shared().stringForKey(HVThumbClient::durationCacheKey(pathMain));
+        const QString duration = pathMain.isEmpty()
+                                     ? QString()
+                                     : DiskCache::shared().stringForKey(HVThumbClient::durationCacheKey(pathMain));
         const QImage shown = aspectFill(cached, displaySize);
         return [done, shown, duration] { done(shown, duration); };
     });

@@ -6,11 +6,11 @@
 #include "HUD.h"
 #include "HVFileDownManager.h"
 #include "HVFileDownTableViewCell.h"
+#include "HVFilePageControl.h"
 #include "HVFileThumbnails.h"
 #include "HVFileUtilPlus.h"
 #include "HVPreviewPhotoViewController.h"
 #include "HVProgressView.h"
-#include "HVFilePageControl.h"
 #include "HVVideoTableViewCell.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
@@ -153,15 +153,16 @@ void HVFileViewController::initUI()
     connect(m_backButton, &QPushButton::clicked, this, [this] { actionBack(); });
 
     if (!m_segmentedControl) {
-        m_segmentedControl = new HVFilePageControl(
-            {localized("tvVideo"), localized("tvPhoto"), localized("tvDownLoad")}, m_topBar);
+        m_segmentedControl =
+            new HVFilePageControl({localized("tvVideo"), localized("tvPhoto"), localized("tvDownLoad")}, m_topBar);
         m_segmentedControl->setObjectName(QStringLiteral("segmentedControl"));
         // At least the phone's 160 points; wider when the titles need it.
         const int controlWidth = qMax(160, m_segmentedControl->sizeHint().width());
         m_segmentedControl->setGeometry(w / 2 - controlWidth / 2, 9, controlWidth, 44);
         m_segmentedControl->setSelectedSegmentIndex(0);
         m_segmentedControl->setUserInteractionEnabled(false);
-        connect(m_segmentedControl, &HVFilePageControl::valueChanged, this, [this](int index) { segmentAction(index); });
+        connect(m_segmentedControl, &HVFilePageControl::valueChanged, this,
+                [this](int index) { segmentAction(index); });
     }
     if (!m_labelNumber) {
         // Over the download title's top right corner.

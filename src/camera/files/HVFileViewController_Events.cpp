@@ -8,10 +8,10 @@
 #include "HUD.h"
 #include "HVFileDownManager.h"
 #include "HVFileDownTableViewCell.h"
+#include "HVFilePageControl.h"
 #include "HVFileThumbnails.h"
 #include "HVFileUtilPlus.h"
 #include "HVManagerCenter.h"
-#include "HVFilePageControl.h"
 #include "HVSendCommandHandler.h"
 #include "HVThumbClient.h"
 #include "HVVideoTableViewCell.h"
@@ -67,7 +67,8 @@ void HVFileViewController::observeNotifications()
     center.addObserver(this, LinkNotification::DownloadConnectFail, [this](const Notification &) { connctFail(); });
     center.addObserver(this, LinkNotification::Loading, [](const Notification &) {});
     center.addObserver(this, LinkNotification::Loaded, [this](const Notification &n) { fileLoadedNotification(n); });
-    center.addObserver(this, LinkNotification::LoadFailed, [this](const Notification &) { fileLoadFailedNotification(); });
+    center.addObserver(this, LinkNotification::LoadFailed,
+                       [this](const Notification &) { fileLoadFailedNotification(); });
     center.addObserver(this, DownloadNotification::Loading, [this](const Notification &n) { downLoading(n); });
     center.addObserver(this, DownloadNotification::Loaded, [this](const Notification &n) { downLoaded(n); });
     center.addObserver(this, kFileDeletedLoading, [](const Notification &) {});

@@ -78,8 +78,7 @@ void HVFileViewController::selectFileViewClickedButtonAtIndex(HVSelectFileView *
                 record->isSelect = true;
             m_selectFileView->setIsAll(true);
             m_selectFileView->buttonSelectAll()->setText(localized("No_Select"));
-            m_selectFileView->labelTitle()->setText(
-                localized("camera_file_selected_plural").arg(m_mutArrPhoto.size()));
+            m_selectFileView->labelTitle()->setText(localized("camera_file_selected_plural").arg(m_mutArrPhoto.size()));
         }
         m_collectionView->reloadData();
         break;
@@ -192,8 +191,8 @@ void HVFileViewController::addSelectionToDownloads()
             continue;
         }
         // Queued by its making; one transfer at a time, in grid order.
-        HVDownTask *task = HVDownTask::initWithNamePathStatusFileSize(record->name, record->path,
-                                                                      HVDownTask::Waiting, record->size);
+        HVDownTask *task =
+            HVDownTask::initWithNamePathStatusFileSize(record->name, record->path, HVDownTask::Waiting, record->size);
         manager->fileList().append(task);
         taskPaths.insert(record->path);
     }
@@ -271,8 +270,9 @@ void HVFileViewController::deleteReplied(const QVariantMap &reply)
         }
     }
     m_mutArrPhoto.removeAt(found);
-    tasks.removeIf(
-        [&path](const HVDownTask *task) { return task && task->path() == path && task->status() != HVDownTask::InAlbum; });
+    tasks.removeIf([&path](const HVDownTask *task) {
+        return task && task->path() == path && task->status() != HVDownTask::InAlbum;
+    });
 
     --m_indexDelete;
     if (m_deleteView && m_indexDeleteAll > 0) {

@@ -42,19 +42,18 @@ void HVSelectFileView::initView()
     setObjectName(QStringLiteral("selectFileView"));
     // The texts may be longer than the phone's short ones: the side buttons
     // grow inwards, the title keeps the middle.
-    m_buttonCancel = barButton(this, "buttonCancel", QRect(10, 9, 70, 44), localized("photo_button_cancel"),
-                               QStringLiteral("left"));
+    m_buttonCancel =
+        barButton(this, "buttonCancel", QRect(10, 9, 70, 44), localized("photo_button_cancel"), QStringLiteral("left"));
     m_buttonCancel->setProperty("tag", kCancelTag);
     connect(m_buttonCancel, &QPushButton::clicked, this, [this] { actionClick(m_buttonCancel); });
 
-    m_labelTitle =
-        barButton(this, "labelTitle", QRect(w / 2 - 100, 9, 200, 44), localized("photo_choose_count"),
-                  QStringLiteral("center"));
+    m_labelTitle = barButton(this, "labelTitle", QRect(w / 2 - 100, 9, 200, 44), localized("photo_choose_count"),
+                             QStringLiteral("center"));
     // A title only: it takes no taps.
     m_labelTitle->setEnabled(false);
 
-    m_buttonSelectAll = barButton(this, "buttonSelectAll", QRect(w - 90, 9, 80, 44), localized("All_Select"),
-                                  QStringLiteral("right"));
+    m_buttonSelectAll =
+        barButton(this, "buttonSelectAll", QRect(w - 90, 9, 80, 44), localized("All_Select"), QStringLiteral("right"));
     m_buttonSelectAll->setProperty("tag", kSelectAllTag);
     connect(m_buttonSelectAll, &QPushButton::clicked, this, [this] { actionClick(m_buttonSelectAll); });
 }

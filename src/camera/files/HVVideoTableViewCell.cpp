@@ -8,6 +8,8 @@
 #include "HVThumbImageView.h"
 #include "MainScreen.h"
 
+#include <QGraphicsDropShadowEffect>
+
 namespace {
 
 constexpr int kDissolveMs = 1000;
@@ -26,6 +28,12 @@ QLabel *rowLabel(QWidget *parent, const char *name, const QRect &frame, const QS
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // White text lies over the key frame: a faint shadow keeps it legible on bright pictures.
+    auto *shadow = new QGraphicsDropShadowEffect(label);
+    shadow->setBlurRadius(4);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 170));
+    label->setGraphicsEffect(shadow);
     return label;
 }
 
@@ -76,10 +84,10 @@ void HVVideoTableViewCell::againInit()
     QPalette separatorPalette = separator->palette();
     separatorPalette.setColor(QPalette::Window, grey);
     separator->setPalette(separatorPalette);
-    m_labelMouth = rowLabel(this, "labelMouth", QRect(48, 10, 30, 15), QStringLiteral("10"), "DINCond-Light", 13,
-                            Qt::AlignLeft);
-    m_labelYear = rowLabel(this, "labelYear", QRect(48, 25, 50, 15), QStringLiteral("2014"), "DINCond-Light", 13,
-                           Qt::AlignLeft);
+    m_labelMouth =
+        rowLabel(this, "labelMouth", QRect(48, 10, 30, 15), QStringLiteral("10"), "DINCond-Light", 13, Qt::AlignLeft);
+    m_labelYear =
+        rowLabel(this, "labelYear", QRect(48, 25, 50, 15), QStringLiteral("2014"), "DINCond-Light", 13, Qt::AlignLeft);
     m_labelTime = rowLabel(this, "labelTime", QRect(w - 100, 10, 100, 30), QStringLiteral("00:22:00"),
                            "DINCond-Regular", 25, Qt::AlignHCenter);
     m_countNumAtIndex = rowLabel(this, "countNumAtIndex", QRect(w - 100, 80, 100, 30), QStringLiteral("0/0"),
@@ -154,22 +162,21 @@ void HVVideoTableViewCell::setRObject(const HVResultObject &result)
     m_request.reset();
     const quint64 showing = m_showing;
     const QString pathMain = m_fmObject ? m_fmObject->pathMain : QString();
-    HVFileThumbnails::decode(this, result.loadedData(), true, MainScreen::width(), m_imgView->path(), imageSize(),
-                             [this, showing, pathMain](const QImage &picture) {
-                                 if (showing != m_showing)
-                                     return;
-                                 // No picture from the bytes: the default one stays.
-                                 QPixmap shown = picture.isNull()
-                                                     ? FileBrowserArt::imageNamed(QStringLiteral("video_default"))
-                                                     : QPixmap::fromImage(picture);
-                                 m_hasThumbnail = !picture.isNull();
-                                 HVFileThumbnails::dissolve(m_imgView, shown, kDissolveMs);
-                                 // The media-info reply came before the key frame and was cached.
-                                 HVFileThumbnails::lookup(this, QString(), pathMain, QSize(),
-                                                          [this, showing](const QImage &, const QString &duration) {
-                                                              if (showing == m_showing)
-                                                                  m_labelTime->setText(
-                                                                      HVSettingUtil::turnDurationToTime(duration));
-                                                          });
-                             });
+    HVFileThumbnails::decode(
+        this, result.loadedData(), true, MainScreen::width(), m_imgView->path(), imageSize(),
+        [this, showing, pathMain](const QImage &picture) {
+            if (showing != m_showing)
+                return;
+            // No picture from the bytes: the default one stays.
+            QPixmap shown = picture.isNull() ? FileBrowserArt::imageNamed(QStringLiteral("video_default"))
+                                             : QPixmap::fromImage(picture);
+            m_hasThumbnail = !picture.isNull();
+            HVFileThumbnails::dissolve(m_imgView, shown, kDissolveMs);
+            // The media-info reply came before the key frame and was cached.
+            HVFileThumbnails::lookup(this, QString(), pathMain, QSize(),
+                                     [this, showing](const QImage &, const QString &duration) {
+                                         if (showing == m_showing)
+                                             m_labelTime->setText(HVSettingUtil::turnDurationToTime(duration));
+                                     });
+        });
 }

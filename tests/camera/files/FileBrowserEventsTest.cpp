@@ -1,12 +1,13 @@
 #include "FileBrowserFixture.h"
 
+#include "AppNames.h"
 #include "Clock.h"
 #include "HVDownTask.h"
 #include "HVFailViewController.h"
 #include "HVFileDownTableViewCell.h"
+#include "HVFilePageControl.h"
 #include "HVManagerCenter.h"
 #include "HVPreviewPhotoViewController.h"
-#include "HVFilePageControl.h"
 #include "MainScreen.h"
 #include "MainThread.h"
 #include "RQPhotoBrowser.h"
@@ -114,8 +115,14 @@ TEST_F(FileBrowserEvents, CameraEventsWhileOnScreenOnly)
     nav->pushViewController(new ViewController(), false);
     ASSERT_TRUE(sendEventAndWait("sd_card_status", {{"param", "remove"}}));
     EXPECT_FALSE(AlertView::visibleAlertWithTag(HVFileViewController::kCardRemovedAlertTag));
+    manager->setBytesTotalFree(5);
+    NotificationCenter::defaultCenter().postNotificationName(AppNotification::EndBackground);
+    EXPECT_EQ(manager->bytesTotalFree(), 5) << "not observed while covered";
     nav->popViewControllerAnimated(false);
     ASSERT_TRUE(waitUntil([&] { return browser->isOnScreen(); }));
+    // Back from the background: the budget is the free space less the reserve.
+    NotificationCenter::defaultCenter().postNotificationName(AppNotification::EndBackground);
+    EXPECT_EQ(manager->bytesTotalFree(), qint64(100) * 1024 * 1024 * 1024 - 524288000);
 
     ASSERT_TRUE(sendEventAndWait("start_photo_capture"));
     EXPECT_TRUE(HVThumbClient::sharedManager()->pause());
@@ -152,7 +159,8 @@ TEST_F(FileBrowserEvents, LostConnectionLeadsToOneFailureScreen)
     task("A.jpg", HVDownTask::Stopped);
     ManualClock clock;
     camera.closeData(true);
-    ASSERT_TRUE(waitUntil([&] { return Delayed::isPending(browser, QString::fromLatin1(HVFileViewController::kFailKey)); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return Delayed::isPending(browser, QString::fromLatin1(HVFileViewController::kFailKey)); }));
     clock.advance(HVFileViewController::kFailDelayMs - 200);
     NotificationCenter::defaultCenter().postNotificationName(LinkNotification::ConnectFail);
     clock.advance(HVFileViewController::kFailDelayMs - 200);
@@ -182,9 +190,9 @@ TEST_F(FileBrowserEvents, BackAsksWhileDownloadsAreUnfinished)
         qint64 status;
         bool asks;
     };
-    for (const Case &c : {Case{HVDownTask::InAlbum, false}, Case{HVDownTask::Failed, false},
-                          Case{HVDownTask::Downloaded, false}, Case{HVDownTask::Waiting, true},
-                          Case{HVDownTask::Stopped, true}}) {
+    for (const Case &c :
+         {Case{HVDownTask::InAlbum, false}, Case{HVDownTask::Failed, false}, Case{HVDownTask::Downloaded, false},
+          Case{HVDownTask::Waiting, true}, Case{HVDownTask::Stopped, true}}) {
         SCOPED_TRACE(c.status);
         manager->setContinuance(0);
         manager->fileList().clear();

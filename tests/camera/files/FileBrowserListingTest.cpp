@@ -2,9 +2,9 @@
 
 #include "HVDownTask.h"
 #include "HVFilePageControl.h"
-#include "MainScreen.h"
 #include "HVVideoTableViewCell.h"
 #include "Localization.h"
+#include "MainScreen.h"
 
 #include <QLabel>
 
@@ -49,8 +49,8 @@ TEST_F(FileBrowserListing, ListsTheMediaFoldersAndBuildsSortedRecords)
     manager->fileList().append(task);
 
     open(HVFileViewController::PagePhotos);
-    EXPECT_EQ(listingParams(), QStringList({kRoot + kOptions, kRoot + "100MEDIA/" + kOptions,
-                                            kRoot + "101MEDIA/" + kOptions}));
+    EXPECT_EQ(listingParams(),
+              QStringList({kRoot + kOptions, kRoot + "100MEDIA/" + kOptions, kRoot + "101MEDIA/" + kOptions}));
     const QList<int> ids = camera.commandIds();
     ASSERT_GE(ids.indexOf(16777229), 0);
     EXPECT_LT(ids.indexOf(16777229), ids.indexOf(1282)) << "the file-access state comes first";

@@ -129,8 +129,8 @@ TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
     EXPECT_FALSE(browser->isSelectMode());
     EXPECT_TRUE(hintShown(localized("camera_file_download_add")));
     EXPECT_FALSE(browser->labelNumber()->isHidden());
-    ASSERT_TRUE(waitUntil(
-        [&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2; }, 20000));
+    ASSERT_TRUE(
+        waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return browser->labelNumber()->isHidden(); }));
 
     // Photo 0 again with photo 3: photo 3 is queued, and the hint says some were already there.
@@ -140,8 +140,8 @@ TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
     tapBar(browser->multiEditView()->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return manager->fileList().size() == 3; }));
     EXPECT_TRUE(hintShown(localized("camera_file_have_download_photo")));
-    ASSERT_TRUE(waitUntil(
-        [&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 3; }, 20000));
+    ASSERT_TRUE(
+        waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 3; }, 20000));
 
     // The download page shows the manager's tasks.
     QTest::mouseClick(browser->segmentedControl()->segmentButton(2), Qt::LeftButton);

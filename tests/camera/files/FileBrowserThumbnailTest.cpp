@@ -1,6 +1,10 @@
 #include "FileBrowserFixture.h"
 
+#include "Clock.h"
 #include "DiskCache.h"
+#include "HVDownTask.h"
+#include "HVFileDownTableViewCell.h"
+#include "HVFilePageControl.h"
 #include "HVThumbImageView.h"
 #include "MainScreen.h"
 
@@ -101,4 +105,51 @@ TEST_F(FileBrowserThumbnails, PicturesAreDecodedOffTheMainThreadAndLateOnesDropp
     ASSERT_TRUE(waitUntil([&] { return photoCell(1)->showsThumbnail(); }));
     EXPECT_FALSE(photoCell(0)->showsThumbnail());
     EXPECT_TRUE(DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(kRoot + "100MEDIA/P0000.jpg")).isNull());
+}
+
+// On the download page the camera's answers go to the download rows of their
+// paths: a photo's JPEG and a video's key frame, each cached under its path,
+// and none of them to the grid behind.
+TEST_F(FileBrowserThumbnails, AnswersReachTheDownloadRowsOfTheirPaths)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(1);
+    const QString photo = kRoot + "100MEDIA/D0001.jpg";
+    const QString video = kRoot + "100MEDIA/V0001.mp4";
+    thumbnails.insert(photo, jpegOf(Qt::magenta));
+    thumbnails.insert(video, keyFrameOf(Qt::green));
+    for (const QString &path : {photo, video}) {
+        auto *task = new HVDownTask(manager);
+        task->setName(path.section(QLatin1Char('/'), -1));
+        task->setPath(path);
+        task->setStatus(HVDownTask::InAlbum);
+        manager->fileList().append(task);
+    }
+    open(HVFileViewController::PagePhotos);
+    ASSERT_TRUE(thumbnailsSettled());
+
+    ManualClock clock;
+    QTest::mouseClick(browser->segmentedControl()->segmentButton(2), Qt::LeftButton);
+    clock.advance(HVFileViewController::kPageAnimationMs + 20);
+    ASSERT_EQ(browser->type(), unsigned(HVFileViewController::PageDownloads));
+    ASSERT_TRUE(thumbnailsSettled());
+    const QStringList asked = paramsOf(1025);
+    EXPECT_EQ(asked.count(photo), 1);
+    EXPECT_EQ(asked.count(video), 1);
+    for (const QString &path : {photo, video}) {
+        const QImage cached = DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(path));
+        ASSERT_FALSE(cached.isNull()) << qPrintable(path);
+        const QColor centre = cached.pixelColor(cached.width() / 2, cached.height() / 2);
+        const QColor expected = path == photo ? QColor(Qt::magenta) : QColor(Qt::green);
+        EXPECT_NEAR(centre.red(), expected.red(), 40) << qPrintable(path);
+        EXPECT_NEAR(centre.green(), expected.green(), 40) << qPrintable(path);
+        EXPECT_NEAR(centre.blue(), expected.blue(), 40) << qPrintable(path);
+    }
+    for (int row = 0; row < 2; ++row) {
+        HVFileDownTableViewCell *cell = browser->tableViewDownload()->cellForRowAtIndex(row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->rObject().path(), manager->fileList().at(row)->path());
+    }
+    EXPECT_TRUE(photoCell(0)->rObject().path().isEmpty() ||
+                photoCell(0)->rObject().path() == browser->mutArrPhoto().at(0)->path);
 }
