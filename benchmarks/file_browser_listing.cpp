@@ -49,13 +49,15 @@ QByteArray folderReplyBytes(int files)
                                  .arg(i % 60, 2, 10, QLatin1Char('0'));
         if (i % 20 == 19 && i + 1 < files) {
             const QString base = QStringLiteral("YDXJ%1").arg(i, 5, 10, QLatin1Char('0'));
-            listing.append(QJsonObject{{base + QStringLiteral(".mp4"), QStringLiteral("52428800 bytes|") + time}});
-            listing.append(QJsonObject{{base + QStringLiteral("_thm.mp4"), QStringLiteral("1048576 bytes|") + time}});
+            listing.append(QJsonObject{
+                {QString(base + QStringLiteral(".mp4")), QString(QStringLiteral("52428800 bytes|") + time)}});
+            listing.append(QJsonObject{
+                {QString(base + QStringLiteral("_thm.mp4")), QString(QStringLiteral("1048576 bytes|") + time)}});
             i += 2;
             continue;
         }
-        listing.append(QJsonObject{
-            {QStringLiteral("YDXJ%1.jpg").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("4194304 bytes|") + time}});
+        listing.append(QJsonObject{{QStringLiteral("YDXJ%1.jpg").arg(i, 5, 10, QLatin1Char('0')),
+                                    QString(QStringLiteral("4194304 bytes|") + time)}});
         ++i;
     }
     return QJsonDocument(QJsonObject{{"rval", 0}, {"msg_id", 1282}, {"listing", listing}})
