@@ -129,6 +129,7 @@ TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
     EXPECT_FALSE(browser->isSelectMode());
     EXPECT_TRUE(hintShown(localized("camera_file_download_add")));
     EXPECT_FALSE(browser->labelNumber()->isHidden());
+    saveScreenshot(window.get(), "file_browser_download_badge");
     ASSERT_TRUE(
         waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return browser->labelNumber()->isHidden(); }));
