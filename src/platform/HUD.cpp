@@ -129,6 +129,13 @@ void HUD::setCustomView(QWidget *view)
     relayout();
 }
 
+void HUD::setMinSize(const QSize &size)
+{
+    m_minSize = size;
+    relayout();
+    update();
+}
+
 void HUD::setDimBackground(bool dim)
 {
     m_dim = dim;
@@ -142,13 +149,13 @@ void HUD::setUserInteractionEnabled(bool enabled)
 
 QRect HUD::boxRect() const
 {
-    const int w = qMin(220, qMax(120, width() - 40));
+    const int w = qMax(m_minSize.width(), qMin(220, qMax(120, width() - 40)));
     int extra = 2 * m_margin;
     if (m_mode == Indeterminate)
         extra += 36;
     else if (m_mode == CustomView && m_customView)
         extra += m_customView->height() + 8;
-    const int h = m_label->height() + extra;
+    const int h = qMax(m_minSize.height(), m_label->height() + extra);
     return QRect((width() - w) / 2, (height() - h) / 2 + m_yOffset, w, h);
 }
 

@@ -39,6 +39,9 @@ public:
     // Shown above the label in CustomView mode; the HUD takes ownership.
     void setCustomView(QWidget *view);
     QWidget *customView() const { return m_customView; }
+    // The box is never smaller than this.
+    void setMinSize(const QSize &size);
+    QSize minSize() const { return m_minSize; }
     // A dimmed background over the whole view.
     void setDimBackground(bool dim);
     bool dimBackground() const { return m_dim; }
@@ -59,5 +62,6 @@ private:
     int m_margin = 12;
     int m_yOffset = 0;
     bool m_dim = false;
+    QSize m_minSize;
     QPointer<QWidget> m_customView;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ActionSheet.h"
+#include "ActivityViewController.h"
+#include "HUD.h"
 #include "HVEditView.h"
 #include "HVFileManagerObject.h"
 #include "HVViewController.h"
@@ -7,6 +10,7 @@
 #include "RQPhoto.h"
 #include "RQPhotoBrowserDelegate.h"
 #include "RQZoomingScrollView.h"
+#include "ShareService.h"
 #include "WeakDelegate.h"
 
 #include <QList>
@@ -17,8 +21,8 @@
 #include <limits>
 #include <memory>
 
+class AlertView;
 class ClockTimer;
-class HUD;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
@@ -38,8 +42,11 @@ struct Notification;
 // Sources by concern: RQPhotoBrowser.cpp (set-up, data, life cycle),
 // RQPhotoBrowser_Paging.cpp (tiling, geometry, scrolling, jumps, releasing),
 // RQPhotoBrowser_Controls.cpp (bars, title, showing and hiding, grid, Done),
-// RQPhotoBrowser_Camera.cpp (the camera-file, share and play hooks),
-// RQPhotoBrowser_Route.cpp (opening from the route table with URLs).
+// RQPhotoBrowser_Camera.cpp (camera files: download and delete bar, count
+// button, the camera's replies, opening on camera files),
+// RQPhotoBrowser_Share.cpp (action button, sharing, the progress HUD, play,
+// save, copy and mail), RQPhotoBrowser_Route.cpp (opening from the route
+// table with URLs).
 class RQPhotoBrowser : public HVViewController, public HVEditViewDelegate, public pxwPlayTheVideoDelegate
 {
     Q_OBJECT
@@ -51,6 +58,16 @@ public:
     static constexpr int kStatusBarHeight = 20;
     static constexpr int kControlsAnimationMs = 350;
     static constexpr int kGridAnimationMs = 300;
+    // Alerts of the camera pages' delete.
+    static constexpr int kDeleteWithEmptyListTag = 444;
+    static constexpr int kDeleteConfirmTag = 445;
+    static constexpr int kEditViewHeight = 64;
+    // The album video's share sheet shows the HUD under it after this long.
+    static constexpr int kActivityHudDelayMs = 2000;
+    static constexpr int kCompleteHudMs = 1500;
+    // The progress HUD, once shown, stays at least this long (no flash).
+    static constexpr int kProgressHudMinShowMs = 1000;
+    static constexpr int kProgressHudMinSide = 120;
 
     explicit RQPhotoBrowser(QWidget *parent = nullptr);
     explicit RQPhotoBrowser(RQPhotoBrowserDelegate *delegate, QWidget *parent = nullptr);
@@ -62,6 +79,14 @@ public:
     // through the route table: args "urls" (list of texts), "index",
     // "pxwPlayVideo" and the bool settings by name.
     static RQPhotoBrowser *browserForRoute(const QVariantMap &args);
+    // A browser over camera photos, as the camera file browser opens it: one
+    // page per record (the camera file over HTTP, the record as its
+    // fmobject), records the camera file browser's own list. With no source the
+    // browser makes the pages itself.
+    static RQPhotoBrowser *browserForCameraFiles(QList<HVFileManagerObject::Ptr> *records, quint64 index,
+                                                 RQPhotoBrowserDelegate *source = nullptr);
+    // The page source of one camera file.
+    static RQPhotoPtr cameraPhotoPage(const HVFileManagerObject::Ptr &record);
 
     // Settings.
     RQPhotoBrowserDelegate *delegate() const { return m_delegate.get(); }
@@ -168,14 +193,56 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    // Hooks of the camera-file and sharing side (download and delete bar,
-    // count button, share, play); the defaults here do only what the pages
-    // need, the camera side fills them in.
+    // Camera pages (hvFileFlag): the download and delete bar, the count
+    // button, the delete alerts and the camera's replies.
     void editViewClickedButtonAtIndex(HVEditView *view, int index) override;
+    void alertViewClickedButtonAtIndex(AlertView *alert, int buttonIndex);
     void socketServeSuccess(KDSocketServe *serve, const QVariantMap &reply) override;
     void socketServeFail(KDSocketServe *serve, const QVariantMap &reply) override;
-    void playTheVideoWithURL(const QUrl &url) override;
+    void actionLoad();
+    void htttpPreviewLoaded(const Notification &notification);
+    void saveFileErrorAlert();
+    // Thumbnails of camera pages from the camera (nothing calls these yet).
+    void getThumb(const RQPhotoPtr &photo);
+    void fileLoadingNotification(const Notification &notification);
+    void fileLoadedNotification(const Notification &notification);
+
+    // Sharing and playing (web pictures and the album's items).
     virtual void actionButtonPressed();
+    void shareImageWithRQPhoto(const RQPhotoPtr &photo);
+    // The picture of a photo-library asset at its full size, turned upright
+    // (any thread); null when the asset is gone or unreadable.
+    static QImage fullResolutionImageFromALAsset(const QString &assetUrl);
+    void setupShareWithShareImage(const ShareService::ShareImage &image);
+    // The share content of a picture.
+    static ShareService::Content shareContentWithImage(const ShareService::ShareImage &image);
+    void playTheVideoWithURL(const QUrl &url) override;
+    ActivityViewController *activityViewController() const { return m_activityViewController; }
+    void setActivityViewController(ActivityViewController *controller);
+    // The kind of the last action-button press: a web picture, an album photo
+    // (neither: an album video).
+    bool internetImage() const { return m_internetImage; }
+    bool whetherImage() const { return m_whetherImage; }
+
+    // The browser's own HUD over its view.
+    HUD *progressHUD();
+    void showProgressHUDWithMessage(const QString &message);
+    void hideProgressHUD(bool animated);
+    void showProgressHUDCompleteMessage(const QString &message);
+
+    // Save, copy and mail of the shown picture: an action sheet's answers.
+    // The browser shows no action sheet, so no user reaches them.
+    void actionSheetClickedButtonAtIndex(ActionSheet *sheet, int buttonIndex);
+    void actionSheetDidDismissWithButtonIndex(ActionSheet *sheet, int buttonIndex);
+    void savePhoto();
+    void actuallySavePhoto(const RQPhotoPtr &photo);
+    void imageDidFinishSavingWithError(const QImage &image, const QString &error);
+    void copyPhoto();
+    void actuallyCopyPhoto(const RQPhotoPtr &photo);
+    void emailPhoto();
+    void actuallyEmailPhoto(const RQPhotoPtr &photo);
+    // result 3: failed.
+    void mailComposeControllerDidFinishWithResult(int result, const QString &error);
 
     // Views (tests and the camera side).
     RQScrollView *pagingScrollView() const { return m_pagingScrollView; }
@@ -239,6 +306,15 @@ private:
     bool isLeavingNavigationStack() const;
     bool isFirstScreenOfStack() const;
     void installSwipeToDismiss();
+    HVFileManagerObject::Ptr currentRecord();
+    void refreshLoadCount();
+    void downloadRecord(const HVFileManagerObject::Ptr &record);
+    void sendDeleteCommand(const HVFileManagerObject::Ptr &record);
+    void removeAllHUDs();
+    void showDeleteAlert(int tag, const QString &message, const QString &cancel, const QString &other);
+    void shareAlbumVideo(const RQPhotoPtr &photo);
+    void setNavigationBarTakesTouches(bool takes);
+    void showProgressHUDNow();
 
     WeakDelegate<RQPhotoBrowserDelegate> m_delegate;
     bool m_displayActionButton = true;
@@ -302,4 +378,17 @@ private:
     QPointer<HVEditView> m_editView;
     QPointer<QPushButton> m_buttonLoad;
     qint64 m_loadNumber = 0;
+    // The file the delete question is about, fixed when delete was tapped.
+    HVFileManagerObject::Ptr m_deleteRecord;
+
+    QPointer<ActivityViewController> m_activityViewController;
+    QPointer<HUD> m_progressHUD;
+    qint64 m_progressHudShownAtMs = 0;
+    // Tells a pending hide of the HUD that it was shown again meanwhile.
+    quint64 m_progressHudShowing = 0;
+    QPointer<ActionSheet> m_actionsSheet;
+    QPointer<ActionSheet> m_theActionSheet;
+    QPointer<ActionSheet> m_shareAndSaveActionSheet;
+    bool m_internetImage = false;
+    bool m_whetherImage = false;
 };

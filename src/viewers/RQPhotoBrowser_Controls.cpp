@@ -266,6 +266,11 @@ void RQPhotoBrowser::layoutBars()
         m_toolbar->setGeometry(frameForToolbar());
         m_toolbar->raise();
     }
+    // The camera pages' bar stays along the bottom whatever the window's size.
+    if (m_editView) {
+        m_editView->setGeometry(0, height() - kEditViewHeight, w, kEditViewHeight);
+        m_editView->raise();
+    }
 }
 
 void RQPhotoBrowser::updateNavigation()

@@ -54,6 +54,7 @@ bool SimCamera::start()
     makeCard();
     script();
     scriptSettingsScreens();
+    scriptFileDelete();
     scriptFileBrowser();
     firmwareScript();
     if (!m_camera.start(m_commandPort, m_dataPort) || !m_http->start(m_httpPort))
@@ -328,16 +329,6 @@ void SimCamera::scriptFileBrowser()
                                  ? m_cwd + QLatin1Char(' ') + param.trimmed()
                                  : param);
     });
-    m_camera.setResponder(1281, [this](const QJsonObject &c) {
-        // Only a file of the card goes; a video takes its low-resolution copy with it.
-        const QString local = localPath(c.value(QStringLiteral("param")).toString());
-        if (local.isEmpty() || !QFile::remove(local))
-            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1281}});
-        const QFileInfo info(local);
-        if (info.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0)
-            QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral("_thm.") + info.suffix()));
-        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1281}});
-    });
     m_camera.setResponder(16777229, [this](const QJsonObject &) {
         m_fileAccess = true;
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777229}});
@@ -507,6 +498,21 @@ void SimCamera::viewfinderBackAfterCapture()
     // A camera stops its viewfinder for a capture and says "vf_start" once it
     // runs again; the app keeps the picture frozen until then.
     QTimer::singleShot(kViewfinderRestartMs, this, [this] { m_camera.sendEvent(QStringLiteral("vf_start")); });
+}
+
+void SimCamera::scriptFileDelete()
+{
+    m_camera.setResponder(1281, [this](const QJsonObject &c) {
+        // Only files on the card; anything else is refused as a camera refuses it.
+        const QString local = localPath(c.value(QStringLiteral("param")).toString());
+        if (local.isEmpty() || !QFile::remove(local))
+            return compact(QJsonObject{{"rval", -1}, {"msg_id", 1281}});
+        // A video takes its low-resolution copy with it.
+        const QFileInfo info(local);
+        if (info.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0)
+            QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral("_thm.") + info.suffix()));
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 1281}});
+    });
 }
 
 QString SimCamera::localPath(const QString &cameraPath) const

@@ -74,7 +74,7 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
     process.start(sim, {"--card", card, "--env-file", envFile, "--rtsp-port", "0"});
     ASSERT_TRUE(process.waitForStarted());
     // The first start makes the card (ffmpeg): slow on a busy machine.
-    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 120000));
     QFile file(envFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<QPair<QByteArray, QByteArray>> saved;

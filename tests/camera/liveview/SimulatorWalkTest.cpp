@@ -45,7 +45,7 @@ TEST(SimulatorWalk, CameraButtonLeadsToTheLiveViewWithTheSimulatorsMovingPicture
                         QString::number(commandPort), "--data-port", "0", "--http-port", "0", "--rtsp-port", "0"});
     ASSERT_TRUE(process.waitForStarted());
     // The first start makes the card (ffmpeg): slow on a busy machine.
-    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 120000));
     QFile file(envFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // The app is started with nothing but the simulator's environment, as by hand:

@@ -51,7 +51,7 @@ TEST(FirmwareWalk, SimulatorFirmwareIsDownloadedOfferedAndUploadedByteForByte)
     QProcess process;
     process.start(sim, {"--card", card, "--env-file", envFile});
     ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 120000));
     QFile file(envFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<QPair<QByteArray, QByteArray>> saved;

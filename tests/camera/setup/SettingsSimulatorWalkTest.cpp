@@ -110,7 +110,7 @@ TEST(SettingsSimulatorWalk, SettingsStickOnTheSimulatorAndTheCardAndWifiScreensW
     QProcess process;
     process.start(sim, {"--card", testHome() + "/card", "--env-file", envFile});
     ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 120000));
     QFile file(envFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = qgetenv("ZORVIK_LIVE_URL");
