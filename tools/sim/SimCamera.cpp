@@ -55,6 +55,7 @@ bool SimCamera::start()
     script();
     scriptSettingsScreens();
     scriptFileDelete();
+    scriptFileBrowser();
     firmwareScript();
     if (!m_camera.start(m_commandPort, m_dataPort) || !m_http->start(m_httpPort))
         return false;
@@ -286,6 +287,58 @@ void SimCamera::script()
     });
 }
 
+QByteArray SimCamera::folderListing(const QString &param) const
+{
+    // "<folder>/ -D -S": the options follow the folder after a blank.
+    QString folder = param;
+    const qsizetype options = folder.indexOf(QLatin1String(" -"));
+    if (options >= 0)
+        folder.truncate(options);
+    if (!folder.startsWith(QLatin1Char('/')))
+        folder = m_cwd + QLatin1Char('/') + folder;
+    QString rel = folder;
+    if (rel.startsWith(QLatin1String("/tmp/fuse_d")))
+        rel = rel.mid(11);
+    const QDir dir(QDir::cleanPath(m_root + QLatin1Char('/') + rel));
+    const QString root = QDir::cleanPath(m_root);
+    if (dir.absolutePath() != root && !dir.absolutePath().startsWith(root + QLatin1Char('/')))
+        return compact(QJsonObject{{"rval", -26}, {"msg_id", 1282}});
+    if (!dir.exists())
+        return compact(QJsonObject{{"rval", -26}, {"msg_id", 1282}});
+    QJsonArray list;
+    // Folders first, their names ending in "/", then files: "<size> bytes|<time>".
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        list.push_back(QJsonObject{
+            {info.fileName() + QLatin1Char('/'),
+             QStringLiteral("0 bytes|%1").arg(info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
+    }
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        list.push_back(QJsonObject{
+            {info.fileName(), QStringLiteral("%1 bytes|%2")
+                                  .arg(info.size())
+                                  .arg(info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
+    }
+    return compact(QJsonObject{{"rval", 0}, {"msg_id", 1282}, {"listing", list}});
+}
+
+void SimCamera::scriptFileBrowser()
+{
+    m_camera.setResponder(1282, [this](const QJsonObject &c) {
+        const QString param = c.value(QStringLiteral("param")).toString();
+        return folderListing(param.trimmed().isEmpty() || param.trimmed().startsWith(QLatin1Char('-'))
+                                 ? m_cwd + QLatin1Char(' ') + param.trimmed()
+                                 : param);
+    });
+    m_camera.setResponder(16777229, [this](const QJsonObject &) {
+        m_fileAccess = true;
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777229}});
+    });
+    m_camera.setResponder(16777230, [this](const QJsonObject &) {
+        m_fileAccess = false;
+        return compact(QJsonObject{{"rval", 0}, {"msg_id", 16777230}});
+    });
+}
+
 void SimCamera::scriptSettingsScreens()
 {
     // Every setting the settings list shows, so each row has a value.
@@ -454,6 +507,10 @@ void SimCamera::scriptFileDelete()
         const QString local = localPath(c.value(QStringLiteral("param")).toString());
         if (local.isEmpty() || !QFile::remove(local))
             return compact(QJsonObject{{"rval", -1}, {"msg_id", 1281}});
+        // A video takes its low-resolution copy with it.
+        const QFileInfo info(local);
+        if (info.suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0)
+            QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral("_thm.") + info.suffix()));
         return compact(QJsonObject{{"rval", 0}, {"msg_id", 1281}});
     });
 }

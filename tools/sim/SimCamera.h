@@ -41,8 +41,14 @@ private:
     // The settings screens: the remaining settings, set (message 2) with the
     // factory reset, the viewfinder stop, card space (5) and format (4).
     void scriptSettingsScreens();
-    // Deleting a card file (message 1281 with its camera path).
+    // Deleting a card file (message 1281 with its camera path); a video's
+    // low-resolution copy goes with it.
     void scriptFileDelete();
+    // The file browser: listings with folders ("100MEDIA/") and options
+    // ("<folder> -D -S"), entering and leaving the file-access state
+    // (16777229, 16777230).
+    void scriptFileBrowser();
+    QByteArray folderListing(const QString &param) const;
     // What the card's files and m_unlistedKb take.
     qint64 cardUsedKb() const;
     QByteArray listing(const QString &cameraPath) const;
@@ -85,4 +91,6 @@ private:
     qint64 m_uploadExpected = -1;
     QString m_uploadMd5;
     QByteArray m_upload;
+    // Between 16777229 and 16777230 the camera serves its files.
+    bool m_fileAccess = false;
 };

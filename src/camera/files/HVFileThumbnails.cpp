@@ -1,0 +1,184 @@
+#include "HVFileThumbnails.h"
+
+#include "DecodeFrame.h"
+#include "DiskCache.h"
+#include "HVThumbClient.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+#include <QVariantAnimation>
+#include <atomic>
+
+namespace {
+
+std::atomic<quint64> g_generation{1};
+std::atomic<int> g_pending{0};
+
+// One thread of its own: thumbnails never wait behind, or hold up, other
+// background work, and they are read and decoded in the order asked.
+QThreadPool *pool()
+{
+    static QPointer<QThreadPool> instance;
+    if (!instance) {
+        instance = new QThreadPool(QCoreApplication::instance());
+        instance->setMaxThreadCount(1);
+    }
+    return instance;
+}
+
+// Runs job off the main thread, then its result step on the main thread while
+// context lives. The guard is made here, on the caller's (main) thread.
+void run(QObject *context, std::function<std::function<void()>()> job)
+{
+    QPointer<QObject> guard(context);
+    ++g_pending;
+    pool()->start([guard, job = std::move(job)] {
+        std::function<void()> result = job();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, result = std::move(result)] {
+                --g_pending;
+                if (guard && result)
+                    result();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+QImage HVFileThumbnails::aspectFill(const QImage &image, const QSize &size)
+{
+    if (image.isNull() || size.isEmpty())
+        return image;
+    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const int x = (scaled.width() - size.width()) / 2;
+    const int y = (scaled.height() - size.height()) / 2;
+    return scaled.copy(x, y, size.width(), size.height());
+}
+
+void HVFileThumbnails::lookup(QObject *context, const QString &path, const QString &pathMain, const QSize &displaySize,
+                              LookupDone done)
+{
+    run(context, [path, pathMain, displaySize, done = std::move(done)]() -> std::function<void()> {
+        const QImage cached =
+            path.isEmpty() ? QImage() : DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(path));
+        const QString duration = pathMain.isEmpty()
+                                     ? QString()
+                                     : DiskCache::shared().stringForKey(HVThumbClient::durationCacheKey(pathMain));
+        const QImage shown = aspectFill(cached, displaySize);
+        return [done, shown, duration] { done(shown, duration); };
+    });
+}
+
+void HVFileThumbnails::decode(QObject *context, const QByteArray &data, bool keyFrame, int screenWidth,
+                              const QString &cachePath, const QSize &displaySize, DecodeDone done)
+{
+    run(context,
+        [data, keyFrame, screenWidth, cachePath, displaySize, done = std::move(done)]() -> std::function<void()> {
+            QImage picture;
+            if (keyFrame) {
+                if (!data.isEmpty()) {
+                    DecodeFrame decoder;
+                    decoder.setScreenWidth(screenWidth);
+                    if (decoder.setupFFmpeg())
+                        picture = decoder.decodeFrametoRgb(data);
+                    decoder.deinitFFmpeg();
+                }
+            } else {
+                picture = QImage::fromData(data);
+            }
+            if (!picture.isNull())
+                DiskCache::shared().setImageForKey(picture, HVThumbClient::cacheKeyForText(cachePath), kCacheSeconds);
+            const QImage shown = aspectFill(picture, displaySize);
+            return [done, shown] { done(shown); };
+        });
+}
+
+bool HVFileThumbnails::isIdle()
+{
+    return g_pending.load() == 0;
+}
+
+quint64 HVFileThumbnails::queueGeneration()
+{
+    return g_generation.load();
+}
+
+void HVFileThumbnails::newQueueGeneration()
+{
+    ++g_generation;
+}
+
+void HVFileThumbnails::clearQueue()
+{
+    HVThumbClient::sharedManager()->clearQueue();
+    newQueueGeneration();
+}
+
+namespace {
+const char *kFadeProperty = "zorvik.dissolve";
+
+QVariantAnimation *fadeOf(QLabel *view)
+{
+    return view ? view->property(kFadeProperty).value<QVariantAnimation *>() : nullptr;
+}
+} // namespace
+
+bool HVFileThumbnails::isDissolving(QLabel *view)
+{
+    return fadeOf(view) != nullptr;
+}
+
+void HVFileThumbnails::stopDissolve(QLabel *view)
+{
+    if (QVariantAnimation *fade = fadeOf(view)) {
+        view->setProperty(kFadeProperty, QVariant());
+        fade->stop();
+    }
+}
+
+void HVFileThumbnails::dissolve(QLabel *view, const QPixmap &picture, int ms)
+{
+    if (!view)
+        return;
+    stopDissolve(view);
+    const QPixmap from = view->pixmap();
+    const QSize size = view->size();
+    auto *fade = new QVariantAnimation(view);
+    fade->setDuration(ms);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    view->setProperty(kFadeProperty, QVariant::fromValue(fade));
+    QPointer<QLabel> guard(view);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, view, [guard, from, picture, size](const QVariant &v) {
+        if (!guard || size.isEmpty())
+            return;
+        const double t = v.toDouble();
+        QPixmap frame(size);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        p.setOpacity(1.0 - t);
+        if (!from.isNull())
+            p.drawPixmap(frame.rect(), from);
+        p.setOpacity(t);
+        if (!picture.isNull())
+            p.drawPixmap(frame.rect(), picture);
+        p.end();
+        guard->setPixmap(frame);
+    });
+    QObject::connect(fade, &QVariantAnimation::finished, view, [guard, picture, fade] {
+        if (!guard)
+            return;
+        if (fadeOf(guard) == fade)
+            guard->setProperty(kFadeProperty, QVariant());
+        if (picture.isNull())
+            guard->clear();
+        else
+            guard->setPixmap(picture);
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

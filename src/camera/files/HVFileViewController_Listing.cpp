@@ -1,0 +1,236 @@
+// The file browser's listing of the card (message 1282), the media
+// information of videos (1026) and the routing of the camera's replies.
+#include "HVFileViewController.h"
+
+#include "CameraMessages.h"
+#include "DiskCache.h"
+#include "HUD.h"
+#include "HVErrorUtil.h"
+#include "HVFileDownManager.h"
+#include "HVFilePageControl.h"
+#include "HVFileThumbnails.h"
+#include "HVFileUtilPlus.h"
+#include "HVJsonPaser.h"
+#include "HVSendCommandHandler.h"
+#include "HVSendObject.h"
+#include "HVThumbClient.h"
+#include "Localization.h"
+#include "ViewControllerHUD.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSet>
+
+namespace {
+
+const QString kListingOptions = QStringLiteral(" -D -S");
+
+QString mediaRoot()
+{
+    return QString::fromLatin1(HVFileManagerObject::kCameraMediaRoot);
+}
+
+HVSendObjectPtr sentCommand(const QVariantMap &reply)
+{
+    return reply.value(QStringLiteral("sending_object")).value<HVSendObjectPtr>();
+}
+
+// The "param" of the command a reply answers (its camera path, or the
+// listing's folder and options).
+QString sentParam(const QVariantMap &reply)
+{
+    const HVSendObjectPtr sent = sentCommand(reply);
+    if (!sent)
+        return QString();
+    return QJsonDocument::fromJson(sent->cmd().toUtf8()).object().value(QStringLiteral("param")).toString();
+}
+
+// A listing's entries that can be files of the folder listed: one-member
+// objects named by a plain file name. The camera's names are not trusted: a
+// name with a separator, "." or ".." would put a record outside the folder.
+QVariantList fileEntries(const QVariantList &listing)
+{
+    QVariantList files;
+    files.reserve(listing.size());
+    for (const QVariant &element : listing) {
+        if (element.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap entry = element.toMap();
+        if (entry.size() == 1 && HVFileUtilPlus::isPlainFileName(entry.constBegin().key()))
+            files.append(element);
+    }
+    return files;
+}
+
+} // namespace
+
+void HVFileViewController::startListing()
+{
+    HVSendCommandHandler::takeIdelSendMsg_Id();
+    HVSendCommandHandler::lsParam(mediaRoot() + kListingOptions);
+}
+
+void HVFileViewController::socketServeSuccess(KDSocketServe *, const QVariantMap &reply)
+{
+    switch (HVJsonPaser::intValue(reply.value(QStringLiteral("msg_id")), 0)) {
+    case CameraMsg::ListFiles:
+        if (m_isDCIM)
+            dcimListed(reply.value(QStringLiteral("listing")).toList());
+        else
+            folderListed(reply);
+        break;
+    case CameraMsg::MediaInfo:
+        mediaInfoReceived(reply);
+        break;
+    case CameraMsg::DeleteFile:
+        deleteReplied(reply);
+        break;
+    case CameraMsg::ChangeDirectory:
+        // Never asked for by this screen. Listing the working directory would be
+        // read as one more media folder, so only its name is kept.
+        m_filePath = reply.value(QStringLiteral("pwd")).toString();
+        break;
+    default:
+        break;
+    }
+}
+
+void HVFileViewController::socketServeFail(KDSocketServe *, const QVariantMap &reply)
+{
+    // A refused listing would leave the screen loading for good: the camera's
+    // reason shows and the card counts as listed without that folder. Other
+    // refusals (media information, a delete) change nothing.
+    if (HVJsonPaser::intValue(reply.value(QStringLiteral("msg_id")), 0) == CameraMsg::ListFiles)
+        listingRefused(reply);
+}
+
+void HVFileViewController::dcimListed(const QVariantList &listing)
+{
+    for (const QVariant &element : listing) {
+        const QVariantMap entry = element.toMap();
+        if (entry.isEmpty())
+            continue;
+        const QString name = entry.constBegin().key();
+        if (!validateUseful(name))
+            continue;
+        m_arrFileName.append(element);
+        m_isDCIM = false;
+        // All folders are asked for at once; the send queue writes them one by
+        // one, each after the previous reply.
+        HVSendCommandHandler::lsParam(mediaRoot() + name + kListingOptions);
+    }
+    // An empty card, or one without a media folder: nothing more will come.
+    if (m_arrFileName.isEmpty()) {
+        m_isDCIM = false;
+        m_listed = true;
+        leaveLoadingState();
+        showNotices();
+    }
+}
+
+void HVFileViewController::folderListed(const QVariantMap &reply)
+{
+    if (m_listed)
+        return; // a late reply after the card counted as listed
+    const QString param = sentParam(reply);
+    // Replies come in the order asked; a reply that names no folder of ours is
+    // still that folder's turn.
+    const QString folderParam = param.startsWith(mediaRoot()) ? param : QString();
+    const QVariantList files = fileEntries(reply.value(QStringLiteral("listing")).toList());
+    const qsizetype photosBefore = m_mutArrPhoto.size();
+    if (!folderParam.isEmpty())
+        HVFileManagerObject::appendFolderListing(files, folderParam, m_mutArrPhoto, m_mutArrVideo);
+
+    // Photos already handed to the download manager are marked, by camera path.
+    QSet<QString> taskPaths;
+    for (const HVDownTask *task : HVFileDownManager::sharedFileDownManager()->fileList()) {
+        if (task)
+            taskPaths.insert(task->path());
+    }
+    if (!taskPaths.isEmpty()) {
+        for (qsizetype i = photosBefore; i < m_mutArrPhoto.size(); ++i) {
+            if (taskPaths.contains(m_mutArrPhoto.at(i)->path))
+                m_mutArrPhoto.at(i)->isLoaded = true;
+        }
+    }
+    ++m_countIndex;
+    if (m_countIndex == m_arrFileName.size())
+        completeListing();
+}
+
+void HVFileViewController::listingRefused(const QVariantMap &reply)
+{
+    if (m_listed)
+        return;
+    const QString text = HVErrorUtil::showErrorWithCommend(HVJsonPaser::intValue(reply.value(QStringLiteral("rval"))));
+    ViewControllerHUD::showHint(text == QLatin1String("0") ? localized("camera_file_list_error") : text);
+    if (m_isDCIM) {
+        // The card's root could not be read: show it empty.
+        m_isDCIM = false;
+        m_listed = true;
+        leaveLoadingState();
+        showNotices();
+        return;
+    }
+    ++m_countIndex;
+    if (m_countIndex == m_arrFileName.size())
+        completeListing();
+}
+
+void HVFileViewController::completeListing()
+{
+    m_listed = true;
+    HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
+    // Tasks that waited while the browser was closed start again.
+    const QList<HVDownTask *> tasks = manager->fileList();
+    for (HVDownTask *task : tasks) {
+        if (task && task->status() == HVDownTask::Waiting)
+            manager->addDownTaskToQueue(task);
+    }
+    m_fileLists = &manager->fileList();
+    updateBadge();
+    HVFileManagerObject::sortByTimeThenName(m_mutArrPhoto);
+    HVFileManagerObject::sortByTimeThenName(m_mutArrVideo);
+    leaveLoadingState();
+    showNotices();
+    if (m_type != PagePhotos)
+        m_tableViewVideo->reloadData();
+    else
+        m_collectionView->reloadData();
+}
+
+void HVFileViewController::leaveLoadingState()
+{
+    m_loading = false;
+    m_scrollViews->setScrollEnabled(true);
+    m_segmentedControl->setUserInteractionEnabled(true);
+    HUD::hideHUDForView(m_scrollViews);
+}
+
+void HVFileViewController::showNotices()
+{
+    m_labelVideoTips->setVisible(m_mutArrVideo.isEmpty());
+    m_labelTips->setVisible(m_mutArrPhoto.isEmpty());
+}
+
+void HVFileViewController::mediaInfoReceived(const QVariantMap &reply)
+{
+    // The video is found by its main file's camera path, the command's
+    // parameter (two folders may hold files of the same name).
+    const QString pathMain = sentParam(reply);
+    if (pathMain.isEmpty())
+        return;
+    for (const HVFileManagerObject::Ptr &record : std::as_const(m_mutArrVideo)) {
+        if (record->pathMain != pathMain)
+            continue;
+        const QVariant value = reply.value(QStringLiteral("duration"));
+        QString duration = value.toString();
+        if (HVJsonPaser::intValue(value, 0) <= 0)
+            duration = QStringLiteral("1"); // 0, below, or not a number
+        record->duration = duration;
+        DiskCache::shared().setStringForKey(duration, HVThumbClient::durationCacheKey(record->pathMain),
+                                            HVFileThumbnails::kCacheSeconds);
+        return;
+    }
+}

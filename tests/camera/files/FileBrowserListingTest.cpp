@@ -1,0 +1,155 @@
+#include "FileBrowserFixture.h"
+
+#include "HVDownTask.h"
+#include "HVFilePageControl.h"
+#include "HVVideoTableViewCell.h"
+#include "Localization.h"
+#include "MainScreen.h"
+
+#include <QLabel>
+
+namespace {
+
+class FileBrowserListing : public FileBrowserFixture
+{
+};
+
+QStringList pathsOf(const QList<HVFileManagerObject::Ptr> &records)
+{
+    QStringList paths;
+    for (const auto &record : records)
+        paths << record->path;
+    return paths;
+}
+
+} // namespace
+
+// The conversation on the wire: the file-access state, the root, then each
+// media folder in the root's order; the records it yields, sorted newest
+// first, with "_thm" copies paired and camera names that are no plain file
+// names left out.
+TEST_F(FileBrowserListing, ListsTheMediaFoldersAndBuildsSortedRecords)
+{
+    setFolders({"100MEDIA/", "MISC/", "100MEDIA", "101MEDIA/", "../MEDIA/"});
+    addEntry("100MEDIA/", "A.jpg", "2015-05-31 23:59:59");
+    addEntry("100MEDIA/", "V1.mp4", "2015-06-01 09:00:00", QByteArray(5000, 'v'));
+    addEntry("100MEDIA/", "V1_thm.mp4", "2015-06-01 09:00:00", QByteArray(500, 't'));
+    addEntry("100MEDIA/", "V2_thm.mp4", "2015-06-01 08:00:00"); // its main file comes later: dropped
+    addEntry("100MEDIA/", "V2.mp4", "2015-06-01 08:00:00");
+    addEntry("100MEDIA/", "../../etc/passwd", "2015-06-01 12:00:00");
+    addEntry("100MEDIA/", "sub/B.jpg", "2015-06-01 12:00:00");
+    addEntry("100MEDIA/", "..", "2015-06-01 12:00:00");
+    addEntry("101MEDIA/", "C.jpg", "2015-06-01 10:00:00");
+    addEntry("101MEDIA/", "D.jpg", "2015-06-01 10:00:00");
+    addEntry("101MEDIA/", "E.jpg", "2015-06-01 11:00:00");
+    // A photo already handed to the download manager (any status) is marked loaded.
+    HVDownTask *task = new HVDownTask(manager);
+    task->setPath(kRoot + "101MEDIA/D.jpg");
+    task->setStatus(HVDownTask::Failed);
+    manager->fileList().append(task);
+
+    open(HVFileViewController::PagePhotos);
+    EXPECT_EQ(listingParams(),
+              QStringList({kRoot + kOptions, kRoot + "100MEDIA/" + kOptions, kRoot + "101MEDIA/" + kOptions}));
+    const QList<int> ids = camera.commandIds();
+    ASSERT_GE(ids.indexOf(16777229), 0);
+    EXPECT_LT(ids.indexOf(16777229), ids.indexOf(1282)) << "the file-access state comes first";
+
+    EXPECT_EQ(pathsOf(browser->mutArrPhoto()), QStringList({kRoot + "101MEDIA/E.jpg", kRoot + "101MEDIA/D.jpg",
+                                                            kRoot + "101MEDIA/C.jpg", kRoot + "100MEDIA/A.jpg"}));
+    EXPECT_TRUE(browser->mutArrPhoto().at(1)->isLoaded);
+    EXPECT_FALSE(browser->mutArrPhoto().at(0)->isLoaded);
+    ASSERT_EQ(browser->mutArrVideo().size(), 2);
+    const auto v1 = browser->mutArrVideo().at(0);
+    EXPECT_EQ(v1->name, "V1_thm.mp4");
+    EXPECT_EQ(v1->pathMain, kRoot + "100MEDIA/V1.mp4");
+    EXPECT_EQ(v1->sizeMain, 5000);
+    EXPECT_EQ(browser->mutArrVideo().at(1)->path, kRoot + "100MEDIA/V2.mp4");
+
+    // Pages: the grid on page 1, every photo a cell; the download page is the manager's list.
+    EXPECT_FALSE(HUD::HUDForView(browser->scrollViews()));
+    EXPECT_TRUE(browser->scrollViews()->isScrollEnabled());
+    EXPECT_EQ(browser->scrollViews()->contentOffset().x(), MainScreen::width());
+    EXPECT_EQ(browser->segmentedControl()->selectedSegmentIndex(), 1);
+    EXPECT_EQ(browser->collectionView()->numberOfItems(), 4);
+    EXPECT_EQ(browser->collectionView()->visibleCells().size(), 4);
+    EXPECT_EQ(&browser->fileLists(), &manager->fileList());
+    EXPECT_TRUE(browser->labelTips()->isHidden());
+    ASSERT_TRUE(thumbnailsSettled());
+    ASSERT_TRUE(waitUntil([&] { return photoCell(3) && photoCell(3)->showsThumbnail(); }));
+    waitUntil([&] { return !HVFileThumbnails::isDissolving(photoCell(3)->imgView()); }, 5000);
+    saveScreenshot(window.get(), "file_browser_photos");
+}
+
+// Cards that end the loading state in other ways, each leaving the screen
+// usable: empty, no media folder, a refused root, one refused folder.
+TEST_F(FileBrowserListing, EmptyOrRefusedListingsLeaveTheLoadingState)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList folders;
+        QStringList refusedFolders;
+        int photos;
+        bool hint;
+    };
+    const QList<Case> cases{
+        {"empty card", {}, {}, 0, false},
+        {"no media folder", {"MISC/", "100MEDIA"}, {}, 0, false},
+        {"refused root", {"100MEDIA/"}, {""}, 0, true},
+        {"one folder refused", {"100MEDIA/", "101MEDIA/"}, {"100MEDIA/"}, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        listings.clear();
+        refused.clear();
+        setFolders(c.folders);
+        addPhotos(3, "100MEDIA/");
+        addPhotos(2, "101MEDIA/");
+        for (const QString &folder : c.refusedFolders)
+            refused.insert(kRoot + folder + kOptions);
+        open(HVFileViewController::PageVideos);
+        EXPECT_FALSE(browser->isLoading());
+        EXPECT_EQ(browser->mutArrPhoto().size(), c.photos);
+        EXPECT_TRUE(browser->scrollViews()->isScrollEnabled());
+        EXPECT_TRUE(browser->segmentedControl()->isUserInteractionEnabled());
+        EXPECT_EQ(browser->labelTips()->isHidden(), c.photos > 0);
+        EXPECT_FALSE(browser->labelVideoTips()->isHidden());
+        EXPECT_EQ(hintShown(localized("camera_file_list_error")), c.hint);
+        if (QString(c.name) == "empty card")
+            saveScreenshot(window.get(), "file_browser_empty_card");
+        window.reset();
+        settleEvents();
+    }
+}
+
+// The video page: one row per video with its place in the list, its date and
+// its duration; the camera's duration of 0 reads as one second.
+TEST_F(FileBrowserListing, VideoPageShowsRowsWithDateAndDuration)
+{
+    setFolders({"100MEDIA/"});
+    addEntry("100MEDIA/", "V1.mp4", "2015-03-07 10:00:00");
+    addEntry("100MEDIA/", "V2.mp4", "2015-03-06 10:00:00");
+    durations.insert(kRoot + "100MEDIA/V1.mp4", 75);
+    durations.insert(kRoot + "100MEDIA/V2.mp4", 0);
+    open(HVFileViewController::PageVideos);
+    EXPECT_EQ(browser->scrollViews()->contentOffset().x(), 0);
+    EXPECT_EQ(browser->segmentedControl()->selectedSegmentIndex(), 0);
+    ASSERT_EQ(browser->tableViewVideo()->visibleCells().size(), 2);
+    auto *row = qobject_cast<HVVideoTableViewCell *>(browser->tableViewVideo()->cellForItem(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->countNumAtIndex()->text(), "1/2");
+    EXPECT_EQ(row->labelDay()->text(), "07");
+    EXPECT_EQ(row->labelMouth()->text(), "03");
+    EXPECT_EQ(row->labelYear()->text(), "2015");
+    ASSERT_TRUE(thumbnailsSettled());
+    EXPECT_EQ(paramsOf(1026), QStringList({kRoot + "100MEDIA/V1.mp4", kRoot + "100MEDIA/V2.mp4"}));
+    EXPECT_EQ(browser->mutArrVideo().at(0)->duration, "75");
+    EXPECT_EQ(browser->mutArrVideo().at(1)->duration, "1");
+    // The key frame decodes off the main thread; the row then shows it and the cached duration.
+    ASSERT_TRUE(waitUntil([&] { return row->labelTime()->text() == "01:15"; }));
+    auto *second = qobject_cast<HVVideoTableViewCell *>(browser->tableViewVideo()->cellForItem(1));
+    ASSERT_TRUE(waitUntil([&] { return second->labelTime()->text() == "00:01"; }));
+    waitUntil([&] { return !HVFileThumbnails::isDissolving(row->imgView()); }, 5000);
+    saveScreenshot(window.get(), "file_browser_videos");
+}

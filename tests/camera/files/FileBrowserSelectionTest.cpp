@@ -1,0 +1,261 @@
+#include "FileBrowserFixture.h"
+
+#include "Clock.h"
+#include "HVDeleteView.h"
+#include "HVDownTask.h"
+#include "HVEditView.h"
+#include "HVFilePageControl.h"
+#include "HVSelectFileView.h"
+#include "Localization.h"
+#include "PhotoLibrary.h"
+#include "QXProgressView.h"
+
+#include <QLabel>
+
+namespace {
+
+class FileBrowserSelection : public FileBrowserFixture
+{
+protected:
+    // A press held past the long-press time on a grid cell, on the test's clock.
+    void longPress(int index, ManualClock &clock)
+    {
+        HVPhotoCollectionViewCell *cell = photoCell(index);
+        ASSERT_NE(cell, nullptr);
+        const QPoint at = cell->rect().center();
+        QTest::mousePress(cell, Qt::LeftButton, {}, at);
+        clock.advance(HVPhotoCollectionViewCell::kLongPressMs + 10);
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, at);
+    }
+    void tapBar(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QStringList selectedNames() const
+    {
+        QStringList names;
+        for (const auto &record : browser->mutArrPhoto())
+            if (record->isSelect)
+                names << record->name;
+        return names;
+    }
+    // The camera answers this many more deletes, then none (-1: all).
+    void answerDeletes(int count)
+    {
+        deleteAnswers = count;
+        camera.setResponder(1281, [this](const QJsonObject &) {
+            if (deleteAnswers == 0)
+                return QByteArray();
+            if (deleteAnswers > 0)
+                --deleteAnswers;
+            return compactJson({{"rval", 0}, {"msg_id", 1281}});
+        });
+    }
+    int deleteAnswers = -1;
+};
+
+} // namespace
+
+// Long presses and taps select photos; the select bar counts them, selects all
+// or none, and cancel leaves select mode with nothing selected.
+TEST_F(FileBrowserSelection, LongPressStartsSelectModeAndTheBarSelectsAllOrNone)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(5);
+    open();
+    ManualClock clock;
+    EXPECT_FALSE(browser->isSelectMode());
+    longPress(1, clock);
+    EXPECT_TRUE(browser->isSelectMode());
+    EXPECT_FALSE(browser->scrollViews()->isScrollEnabled());
+    EXPECT_EQ(selectedNames(), QStringList({"P0001.jpg"}));
+    EXPECT_EQ(browser->selectFileView()->labelTitle()->text(), localized("camera_file_selected").arg(1));
+    // In select mode a tap toggles; the photo browser does not open.
+    tapItem(browser->collectionView(), 3);
+    EXPECT_EQ(selectedNames(), QStringList({"P0001.jpg", "P0003.jpg"}));
+    EXPECT_EQ(nav->topViewController(), browser);
+    saveScreenshot(window.get(), "file_browser_select_mode");
+
+    tapBar(browser->selectFileView()->buttonSelectAll());
+    EXPECT_EQ(selectedNames().size(), 5);
+    EXPECT_TRUE(browser->selectFileView()->isAll());
+    EXPECT_EQ(browser->selectFileView()->buttonSelectAll()->text(), localized("No_Select"));
+    EXPECT_EQ(browser->selectFileView()->labelTitle()->text(), localized("camera_file_selected_plural").arg(5));
+    tapBar(browser->selectFileView()->buttonSelectAll());
+    EXPECT_TRUE(selectedNames().isEmpty());
+    EXPECT_EQ(browser->selectFileView()->labelTitle()->text(), localized("camera_file_can_select"));
+    // A long press on a selected photo deselects it again.
+    longPress(2, clock);
+    longPress(2, clock);
+    EXPECT_TRUE(selectedNames().isEmpty());
+    longPress(4, clock);
+    tapBar(browser->selectFileView()->buttonCancel());
+    EXPECT_FALSE(browser->isSelectMode());
+    EXPECT_TRUE(selectedNames().isEmpty());
+    EXPECT_TRUE(browser->scrollViews()->isScrollEnabled());
+}
+
+// Several photos go to the download manager in grid order and land in the
+// album; photos already handed over are not queued twice; a selection over
+// the budget is refused with nothing queued.
+TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(4);
+    open();
+    ManualClock clock;
+
+    // The budget: the not-yet-loaded total must be strictly below it.
+    const qint64 one = browser->mutArrPhoto().at(0)->size + browser->mutArrPhoto().at(1)->size;
+    struct Budget
+    {
+        qint64 budget;
+        bool accepted;
+    };
+    for (const Budget &b : {Budget{one, false}, Budget{0, false}}) {
+        longPress(0, clock);
+        longPress(1, clock);
+        manager->setBytesTotalFree(b.budget);
+        tapBar(browser->multiEditView()->downloadButton());
+        EXPECT_TRUE(hintShown(localized("camera_file_download_error"))) << b.budget;
+        EXPECT_TRUE(browser->isSelectMode());
+        EXPECT_TRUE(manager->fileList().isEmpty());
+        tapBar(browser->selectFileView()->buttonCancel());
+    }
+    manager->setBytesTotalFree(one + 1);
+    longPress(0, clock);
+    longPress(2, clock);
+    tapBar(browser->multiEditView()->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return manager->fileList().size() == 2; }));
+    EXPECT_EQ(manager->fileList().at(0)->path(), browser->mutArrPhoto().at(0)->path);
+    EXPECT_EQ(manager->fileList().at(1)->path(), browser->mutArrPhoto().at(2)->path);
+    EXPECT_FALSE(browser->isSelectMode());
+    EXPECT_TRUE(hintShown(localized("camera_file_download_add")));
+    EXPECT_FALSE(browser->labelNumber()->isHidden());
+    saveScreenshot(window.get(), "file_browser_download_badge");
+    ASSERT_TRUE(
+        waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return browser->labelNumber()->isHidden(); }));
+
+    // Photo 0 again with photo 3: photo 3 is queued, and the hint says some were already there.
+    manager->setBytesTotalFree(qint64(1) << 40);
+    longPress(0, clock);
+    longPress(3, clock);
+    tapBar(browser->multiEditView()->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return manager->fileList().size() == 3; }));
+    EXPECT_TRUE(hintShown(localized("camera_file_have_download_photo")));
+    ASSERT_TRUE(
+        waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 3; }, 20000));
+
+    // The download page shows the manager's tasks.
+    QTest::mouseClick(browser->segmentedControl()->segmentButton(2), Qt::LeftButton);
+    clock.advance(HVFileViewController::kPageAnimationMs + 20);
+    EXPECT_EQ(browser->type(), unsigned(HVFileViewController::PageDownloads));
+    EXPECT_EQ(browser->tableViewDownload()->numberOfRows(), 3);
+    saveScreenshot(window.get(), "file_browser_downloads");
+}
+
+// The delete run: one command per selected photo, by camera path; the panel
+// counts the replies; the records and their unfinished tasks go. Cancel drops
+// the deletes not yet sent. Downloads in progress refuse a delete.
+TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
+{
+    setFolders({"100MEDIA/", "101MEDIA/"});
+    addPhotos(6, "100MEDIA/");
+    // The same name in another folder: the reply names its path, not just its name.
+    addEntry("101MEDIA/", "P0001.jpg", "2015-01-01 00:00:00");
+    open();
+    ManualClock clock;
+    ASSERT_EQ(browser->mutArrPhoto().size(), 7);
+    ASSERT_TRUE(thumbnailsSettled());
+
+    // A waiting download refuses the delete.
+    auto *waiting = new HVDownTask(manager);
+    waiting->setPath(kRoot + "100MEDIA/P0003.jpg");
+    waiting->setStatus(HVDownTask::Waiting);
+    manager->fileList().append(waiting);
+    longPress(0, clock);
+    tapBar(browser->multiEditView()->deleteButton());
+    EXPECT_TRUE(hintShown(localized("camer_file_loading_not_delete")));
+    EXPECT_FALSE(AlertView::visibleAlertWithTag(HVFileViewController::kDeleteAlertTag));
+    // A failed one does not, and leaves the list with its photo.
+    waiting->setStatus(HVDownTask::Failed);
+    auto *inAlbum = new HVDownTask(manager);
+    inAlbum->setPath(kRoot + "101MEDIA/P0001.jpg");
+    inAlbum->setStatus(HVDownTask::InAlbum);
+    manager->fileList().append(inAlbum);
+
+    // Select the other folder's P0001, P0000 and P0003 (grid order: newest first).
+    longPress(0, clock); // off again
+    QList<int> chosen;
+    for (int i = 0; i < browser->mutArrPhoto().size(); ++i) {
+        const QString path = browser->mutArrPhoto().at(i)->path;
+        if (path == kRoot + "101MEDIA/P0001.jpg" || path.endsWith("100MEDIA/P0000.jpg") ||
+            path.endsWith("100MEDIA/P0003.jpg"))
+            chosen << i;
+    }
+    ASSERT_EQ(chosen.size(), 3);
+    for (int i : chosen)
+        longPress(i, clock);
+    answerDeletes(-1);
+    tapBar(browser->multiEditView()->deleteButton());
+    ASSERT_TRUE(answerAlert(HVFileViewController::kDeleteAlertTag, 1));
+    ASSERT_TRUE(waitUntil([&] { return !browser->deleteView() && !browser->isSelectMode(); }, 10000));
+    const QStringList deleted = paramsOf(1281);
+    ASSERT_EQ(deleted.size(), 3);
+    EXPECT_TRUE(deleted.contains(kRoot + "101MEDIA/P0001.jpg"));
+    QStringList left;
+    for (const auto &record : browser->mutArrPhoto())
+        left << record->path;
+    EXPECT_EQ(left, QStringList({kRoot + "100MEDIA/P0001.jpg", kRoot + "100MEDIA/P0002.jpg",
+                                 kRoot + "100MEDIA/P0004.jpg", kRoot + "100MEDIA/P0005.jpg"}));
+    EXPECT_EQ(manager->fileList(), QList<HVDownTask *>({inAlbum})) << "the failed task left, the album's stayed";
+    EXPECT_EQ(waiting->status(), HVDownTask::Failed);
+
+    // A run of three whose camera answers only the first: the panel counts 1 of
+    // 3; the second waits for its answer; cancel drops the third unsent.
+    answerDeletes(1);
+    longPress(0, clock);
+    longPress(1, clock);
+    longPress(2, clock);
+    tapBar(browser->multiEditView()->deleteButton());
+    ASSERT_TRUE(answerAlert(HVFileViewController::kDeleteAlertTag, 1));
+    ASSERT_TRUE(browser->deleteView());
+    ASSERT_TRUE(waitUntil([&] { return browser->deleteView()->labelNumber()->text() == "1/3"; }));
+    EXPECT_EQ(browser->deleteView()->labelPercentage()->text(), "33%");
+    EXPECT_NEAR(browser->deleteView()->progressValue(), 1.0 / 3, 1e-6);
+    ASSERT_TRUE(waitUntil([&] { return paramsOf(1281).size() == 5; }));
+    saveScreenshot(window.get(), "file_browser_delete_panel");
+    QTest::mouseClick(browser->deleteView()->cancelButton(), Qt::LeftButton);
+    settleEvents();
+    EXPECT_FALSE(browser->deleteView());
+    EXPECT_FALSE(browser->isSelectMode());
+    EXPECT_EQ(browser->mutArrPhoto().size(), 3);
+    EXPECT_TRUE(selectedNames().isEmpty());
+    EXPECT_TRUE(KDSocketServe::sharedSocketServe()->queue().isEmpty()) << "the third delete was dropped";
+    EXPECT_EQ(paramsOf(1281).size(), 5);
+}
+
+// The two bars report their buttons by tag, and nothing without a delegate.
+TEST(FileBrowserBars, ButtonsReportTheirTags)
+{
+    struct Recorder : HVSelectFileViewDelegate, HVDeleteViewDelegate
+    {
+        QList<int> tags;
+        void selectFileViewClickedButtonAtIndex(HVSelectFileView *, int index) override { tags << index; }
+        void deleteViewClickedButtonAtIndex(HVDeleteView *, int index) override { tags << index; }
+    } recorder;
+    HVSelectFileView bar(QRect(0, 0, 375, 64));
+    HVDeleteView panel(QRect(0, 0, 375, 667));
+    bar.show();
+    panel.show();
+    QTest::mouseClick(bar.buttonCancel(), Qt::LeftButton);
+    QTest::mouseClick(bar.buttonSelectAll(), Qt::LeftButton);
+    QTest::mouseClick(bar.labelTitle(), Qt::LeftButton);
+    QTest::mouseClick(panel.cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(recorder.tags.isEmpty());
+    bar.setDelegate(&recorder);
+    panel.setDelegate(&recorder);
+    QTest::mouseClick(bar.buttonCancel(), Qt::LeftButton);
+    QTest::mouseClick(bar.buttonSelectAll(), Qt::LeftButton);
+    QTest::mouseClick(bar.labelTitle(), Qt::LeftButton);
+    QTest::mouseClick(panel.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.tags, QList<int>({HVSelectFileView::kCancelTag, HVSelectFileView::kSelectAllTag, 0}));
+}
