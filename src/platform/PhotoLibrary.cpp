@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -148,11 +149,69 @@ QString PhotoLibrary::filePathForAssetUrl(const QString &assetUrl) const
 {
     if (!assetUrl.startsWith(kAssetPrefix))
         return QString();
-    const QString name = assetUrl.mid(kAssetPrefix.size());
-    if (!isPlainName(name))
+    const QString rest = assetUrl.mid(kAssetPrefix.size());
+    auto inSavedPhotos = [this](const QString &name) {
+        if (!isPlainName(name))
+            return QString();
+        const QString path = QDir(savedPhotosPath()).filePath(name);
+        return QFileInfo(path).isFile() ? path : QString();
+    };
+    // A plain asset URL names the file as it is (a name may hold "?").
+    const QString plain = inSavedPhotos(rest);
+    if (!plain.isEmpty())
+        return plain;
+    // The representation form: the encoded name before the query.
+    const int query = rest.indexOf(QLatin1Char('?'));
+    if (query < 0)
         return QString();
-    const QString path = QDir(savedPhotosPath()).filePath(name);
-    return QFileInfo(path).isFile() ? path : QString();
+    return inSavedPhotos(QUrl::fromPercentEncoding(rest.left(query).toUtf8()));
+}
+
+QString PhotoLibrary::representationUrlText(const PhotoAsset &asset)
+{
+    const QString name =
+        asset.url.startsWith(kAssetPrefix) ? asset.url.mid(kAssetPrefix.size()) : QFileInfo(asset.filePath).fileName();
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return kAssetPrefix + encoded + QStringLiteral("?id=") + encoded + QStringLiteral("&ext=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(name).suffix()));
+}
+
+bool PhotoLibrary::isImageFileName(const QString &name)
+{
+    static const QStringList images = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                       QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("webp"),
+                                       QStringLiteral("heic"), QStringLiteral("tif"),  QStringLiteral("tiff")};
+    return images.contains(QFileInfo(name).suffix().toLower());
+}
+
+void PhotoLibrary::enumerateAlbum(const QString &albumName, QObject *context, AlbumListing completion) const
+{
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    const QString root = rootPath();
+    QThreadPool::globalInstance()->start([this, albumName, root, guard, hasContext, completion] {
+        QList<PhotoAsset> assets;
+        QString error;
+        const QFileInfo rootInfo(root);
+        const QFileInfo album(QDir(root).filePath(albumName));
+        if (rootInfo.exists() && !rootInfo.isDir())
+            error = QStringLiteral("The photo library cannot be read.");
+        else if (album.isDir() && !album.isReadable())
+            error = QStringLiteral("Global denied access");
+        else if (isPlainName(albumName) && albumName != savedPhotosName() && album.isDir())
+            assets = assetsIn(album.absoluteFilePath(), QSize());
+        QObject *receiver = hasContext ? guard.data() : QCoreApplication::instance();
+        if (!receiver)
+            return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [guard, hasContext, completion, assets, error] {
+                if (hasContext && !guard)
+                    return;
+                completion(assets, error);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString PhotoLibrary::addAssetToAlbum(const QString &assetUrl, const QString &albumName)
