@@ -180,9 +180,11 @@ void JNCategoryListViewController::loadMoreData()
     const int page = nextPageNumber();
     JNSecondSquareBJSON::loadDataWithURLStringWithBlock(
         pageURLString(page), this, [this, page](std::shared_ptr<JNSecondSquareBProperties> model, const QString &) {
+            // A page that arrived counts, with or without its list.
+            if (model)
+                m_pageNumber = page;
             const std::optional<QVariantList> items = model ? model->items(m_itemsKey) : std::nullopt;
             if (items) {
-                m_pageNumber = page;
                 listItems().append(*items);
             }
             if (PullUpFooter *footer = refreshFooter())

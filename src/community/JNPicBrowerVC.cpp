@@ -171,9 +171,11 @@ void JNPicBrowerVC::loadMoreData()
     const int page = nextPageNumber();
     JNHotPhotosJSON::loadDataWithURLStringBlock(
         pageURLString(page), this, [this, page](std::shared_ptr<JNHotPhotosProperties> model, const QString &) {
+            // A page that arrived counts, with or without its list.
+            if (model)
+                m_pageNumber = page;
             const std::optional<QVariantList> items = model ? model->picInfoData() : std::nullopt;
             if (items) {
-                m_pageNumber = page;
                 m_allDataArray.append(*items);
                 reloadData();
             }
