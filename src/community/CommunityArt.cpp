@@ -180,12 +180,14 @@ QPixmap faqLogo(const QString &caption)
 
 QPixmap phoneStep(int step, const QString &caption)
 {
-    QPixmap pixmap = canvas(520, 720);
+    // The screen's page indicator sits 130 points below the middle, which is
+    // 320 points down this picture: the band around it stays empty.
+    QPixmap pixmap = canvas(520, 760);
     pixmap.setDevicePixelRatio(2.0);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     // The phone.
-    const QRectF phone(55, 10, 150, 270);
+    const QRectF phone(55, 0, 150, 260);
     p.setPen(QPen(Qt::white, 3));
     p.setBrush(QColor(255, 255, 255, 30));
     p.drawRoundedRect(phone, 18, 18);
@@ -235,9 +237,9 @@ QPixmap phoneStep(int step, const QString &caption)
     // The step's number and what to do.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(228, 0, 59));
-    p.drawEllipse(QPointF(130, 300), 14, 14);
-    centredText(p, QRectF(116, 286, 28, 28), QString::number(step), 15, Qt::white, true);
-    centredText(p, QRectF(0, 318, 260, 42), caption, 15, Qt::white, true);
+    p.drawEllipse(QPointF(130, 282), 14, 14);
+    centredText(p, QRectF(116, 268, 28, 28), QString::number(step), 15, Qt::white, true);
+    centredText(p, QRectF(0, 336, 260, 42), caption, 15, Qt::white, true);
     return pixmap;
 }
 

@@ -27,6 +27,14 @@ void CommunityWebView::hideAllHUDs(QWidget *view)
     }
 }
 
+void CommunityWebView::paintWhiteBehind(QWidget *content)
+{
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    content->setPalette(palette);
+}
+
 void CommunityWebView::loadingChangedTo(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {

@@ -17,6 +17,8 @@ public:
 
     // Hides every HUD over view (the loading HUDs of all loads so far).
     static void hideAllHUDs(QWidget *view);
+    // The page's screen is white where the page does not reach (below it).
+    static void paintWhiteBehind(QWidget *content);
 
 Q_SIGNALS:
     void didStartLoad();

@@ -26,6 +26,7 @@ void JNFAQDetailViewController::viewDidLoad()
     if (NavigationController *nav = navigationController())
         nav->setNavigationBarHiddenAnimated(false, true);
     auto *view = new CommunityWebView(contentView());
+    CommunityWebView::paintWhiteBehind(contentView());
     view->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
     connect(view, &CommunityWebView::didStartLoad, this, &JNFAQDetailViewController::webViewDidStartLoad);
     connect(view, &CommunityWebView::didFinishLoad, this, &JNFAQDetailViewController::webViewDidFinishLoad);

@@ -18,6 +18,7 @@ void JNMallViewController::viewDidLoad()
     JNFatherViewController::viewDidLoad();
     setTitle(localized("sns_buy"));
     auto *view = new CommunityWebView(contentView());
+    CommunityWebView::paintWhiteBehind(contentView());
     view->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
     connect(view, &CommunityWebView::didStartLoad, this, &JNMallViewController::webViewDidStartLoad);
     connect(view, &CommunityWebView::didFinishLoad, this, &JNMallViewController::webViewDidFinishLoad);

@@ -23,6 +23,7 @@ void JNUserGuideViewController::viewDidLoad()
 {
     JNFatherViewController::viewDidLoad();
     auto *view = new CommunityWebView(contentView());
+    CommunityWebView::paintWhiteBehind(contentView());
     view->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
     connect(view, &CommunityWebView::didStartLoad, this, &JNUserGuideViewController::webViewDidStartLoad);
     connect(view, &CommunityWebView::didFinishLoad, this, &JNUserGuideViewController::webViewDidFinishLoad);

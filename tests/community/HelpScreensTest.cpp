@@ -45,7 +45,12 @@ namespace {
 LoopbackHttpServer::Response page(const QString &title, const QString &body)
 {
     LoopbackHttpServer::Response r;
-    r.body = QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, body).toUtf8();
+    // A coloured band on top tells when the page has been drawn.
+    r.body = QStringLiteral("<html><head><title>%1</title></head><body style='margin:0'>"
+                            "<div style='background:#ce4331;color:white;height:40px;font:20px sans-serif'>%1</div>"
+                            "%2</body></html>")
+                 .arg(title, body)
+                 .toUtf8();
     return r;
 }
 
@@ -111,6 +116,12 @@ protected:
         return waitUntil(
             [&] { return view->page()->title() == title && !harness.hudTexts().contains(localized("sns_loading")); },
             30000);
+    }
+
+    // The page's band shows in the view.
+    static bool drawn(CommunityWebView *view)
+    {
+        return waitUntil([&] { return view->grab().toImage().pixelColor(300, 5) == QColor(0xce4331); }, 30000);
     }
 
     LoopbackHttpServer server;
@@ -196,6 +207,7 @@ TEST_F(HelpScreensTest, FaqGridAnswerPageAndHistoryAwareBack)
         << answer->webView()->page()->title().toStdString() << harness.hudTexts().join(",").toStdString()
         << answer->webView()->url().toString().toStdString();
     EXPECT_EQ(server.requests(QStringLiteral("/mb/list")).last().rawQuery, QStringLiteral("typeId=4"));
+    EXPECT_TRUE(drawn(answer->webView()));
     saveScreenshot(harness.window.get(), QStringLiteral("community_faq_answer"));
 
     // The user follows a link inside the page, then goes back: the page goes
@@ -229,6 +241,7 @@ TEST_F(HelpScreensTest, GuideAndStoreShowOneLoadingHudPerLoadAndDropThemAll)
     ASSERT_TRUE(loaded(harness, guide->webView(), QStringLiteral("Guide")));
     EXPECT_TRUE(harness.hudTexts().isEmpty()) << "the frame's page left no HUD behind";
     EXPECT_EQ(guide->webView()->url().toString(), server.baseUrl() + QStringLiteral("/guide/index.html"));
+    EXPECT_TRUE(drawn(guide->webView()));
     saveScreenshot(harness.window.get(), QStringLiteral("community_user_guide"));
 
     // The store, on the setting's address.
@@ -239,6 +252,7 @@ TEST_F(HelpScreensTest, GuideAndStoreShowOneLoadingHudPerLoadAndDropThemAll)
     ASSERT_TRUE(loaded(harness, store->webView(), QStringLiteral("Store")));
     EXPECT_TRUE(harness.hudTexts().isEmpty());
     EXPECT_EQ(store->webView()->url().toString(), server.baseUrl() + QStringLiteral("/store/index.html"));
+    EXPECT_TRUE(drawn(store->webView()));
     saveScreenshot(harness.window.get(), QStringLiteral("community_store"));
 
     // Loads that start one after another (a page and its frames) each add a
