@@ -14,6 +14,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -307,13 +311,33 @@ bool PhotoLibrary::albumExists(const QString &name) const
 QList<PhotoAsset> PhotoLibrary::assetsIn(const QString &folder, const QSize &thumbnailSize) const
 {
     QList<PhotoAsset> out;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &info : files) {
+    // Oldest first, names backwards between equal times (the order of a
+    // reversed time sort). Each file's time is read once: a sort that asks for
+    // it at every comparison converts times over and over, which shows in big
+    // albums.
+    struct Entry
+    {
+        QFileInfo info;
+        qint64 ms;
+    };
+    std::vector<Entry> entries;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files, QDir::Unsorted)) {
+        struct stat st;
+        const qint64 ms = ::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0
+                              ? qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000
+                              : 0;
+        entries.push_back(Entry{info, ms});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.ms != b.ms ? a.ms < b.ms : a.info.fileName() > b.info.fileName();
+    });
+    for (const Entry &entry : entries) {
+        const QFileInfo &info = entry.info;
         PhotoAsset asset;
         asset.filePath = info.absoluteFilePath();
         asset.url = kAssetPrefix + info.fileName();
         asset.isVideo = isVideoFileName(info.fileName());
-        asset.date = info.lastModified();
+        asset.date = QDateTime::fromMSecsSinceEpoch(entry.ms, Qt::UTC);
         if (thumbnailSize.isValid() && !asset.isVideo) {
             QImageReader reader(asset.filePath);
             reader.setAutoTransform(true);
