@@ -1,4 +1,5 @@
 #include "AlbumThumbnailer.h"
+#include "AlertView.h"
 #include "Clock.h"
 #include "CommunityHarness.h"
 #include "HVAppDelegate.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -254,4 +256,28 @@ TEST_F(AlbumGridTest, ThumbnailsAreMadeOnlyForCellsOnScreen)
     EXPECT_FALSE(grid->thumbnailer()->thumbnail(grid->dataArray().at(119)).isNull());
     EXPECT_TRUE(grid->cellForIndex(119));
     EXPECT_FALSE(grid->cellForIndex(0)) << "cells off screen are reused";
+}
+
+TEST_F(AlbumGridTest, UnreadableLibraryIsAnAlertAndNoMessage)
+{
+    // A file stands where the library's folder should be.
+    const QString root = PhotoLibrary::shared().rootPath();
+    QDir(root).removeRecursively();
+    QDir().mkpath(QFileInfo(root).absolutePath());
+    {
+        QFile blocker(root);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    CommunityHarness harness;
+    auto *grid = new JNMyVideosViewController();
+    harness.push(grid);
+    ASSERT_TRUE(waitUntil([] { return !AlertView::visibleAlerts().isEmpty(); }, 10000));
+    AlertView *alert = AlertView::visibleAlerts().first();
+    EXPECT_EQ(alert->title(), localized("save_cannot_get"));
+    EXPECT_EQ(alert->message(), localized("effect_save_file_error_message"));
+    EXPECT_FALSE(grid->loadingView());
+    EXPECT_TRUE(grid->infoLabel()->isHidden());
+    EXPECT_FALSE(grid->collectionView());
+    AlertView::dismissAll();
+    QFile::remove(root);
 }
