@@ -22,6 +22,11 @@
 #include "JNFirmwareBackgroundDownload.h"
 #include "JNFirmwareDownloadingProgressViewController.h"
 #include "JNGuidingViewController.h"
+#include "JNMallViewController.h"
+#include "JNMyVideosViewController.h"
+#include "JNPicBrowerVC.h"
+#include "JNSecondBViewController.h"
+#include "JNSettingViewController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
 #include "MainScreen.h"
@@ -129,6 +134,8 @@ void HVAppDelegate::installHooks()
                                      });
     // Every full-screen photo viewer offers to save its photo into the album.
     PhotoViewerSaveToAlbum::install();
+    // The community settings show the application's version.
+    JNSettingViewController::setVersionSource([] { return shortVersion(); });
 }
 
 void HVAppDelegate::installRoutes()
@@ -145,6 +152,20 @@ void HVAppDelegate::installRoutes()
     Routes::registerFactory(Route::MediaPlayer, [](const QVariantMap &) { return new MediaPlayer(); });
     Routes::registerFactory(Route::PhotoBrowser,
                             [](const QVariantMap &args) { return RQPhotoBrowser::browserForRoute(args); });
+    Routes::registerFactory(Route::CommunityCategory, [](const QVariantMap &args) {
+        auto *list = new JNSecondBViewController();
+        const QString url = args.value(QStringLiteral("url")).toString();
+        list->setRequestURLString(
+            url.isEmpty() ? JNSecondBViewController::categoryURLString(args.value(QStringLiteral("type")).toString())
+                          : url);
+        list->setTitle(args.value(QStringLiteral("title")).toString());
+        return list;
+    });
+    Routes::registerFactory(Route::CommunityHotPhotos, [](const QVariantMap &) { return new JNPicBrowerVC(); });
+    Routes::registerFactory(Route::CommunityAlbum, [](const QVariantMap &) { return new JNMyVideosViewController(); });
+    Routes::registerFactory(Route::CommunityStore, [](const QVariantMap &) { return new JNMallViewController(); });
+    Routes::registerFactory(Route::CommunitySettings,
+                            [](const QVariantMap &) { return new JNSettingViewController(); });
 }
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()

@@ -1,6 +1,7 @@
 #include "JNCategoryListViewController.h"
 
 #include "CommunityArt.h"
+#include "CommunityGridView.h"
 #include "JNLoadingView.h"
 #include "JNSecondSquareBJSON.h"
 #include "JNSecondSquareBProperties.h"
@@ -12,12 +13,10 @@
 #include "Routes.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 
 namespace {
 constexpr double kGap = 4.0;
-constexpr int kTapSlop = 8;
 } // namespace
 
 JNCategoryListViewController::JNCategoryListViewController(const QString &itemsKey, QWidget *parent)
@@ -115,18 +114,16 @@ void JNCategoryListViewController::showInfo(const QString &key, int width, int l
 
 void JNCategoryListViewController::buildGrid()
 {
-    auto *grid = new QScrollArea(contentView());
-    grid->setObjectName(QStringLiteral("collectionView"));
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setWidgetResizable(false);
-    grid->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *grid = new CommunityGridView(contentView());
     grid->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
-    auto *content = new QWidget();
-    content->setObjectName(QStringLiteral("collectionContent"));
-    grid->setWidget(content);
-    grid->viewport()->installEventFilter(this);
+    connect(grid, &CommunityGridView::tapped, this, [this](const QPoint &at) {
+        for (int i = 0; i < m_cells.size(); ++i) {
+            if (m_cells[i] && m_cells[i]->geometry().contains(at)) {
+                didSelectItemAtIndex(i);
+                break;
+            }
+        }
+    });
     grid->show();
     m_collectionView = grid;
     reloadData();
@@ -183,9 +180,11 @@ void JNCategoryListViewController::loadMoreData()
     const int page = nextPageNumber();
     JNSecondSquareBJSON::loadDataWithURLStringWithBlock(
         pageURLString(page), this, [this, page](std::shared_ptr<JNSecondSquareBProperties> model, const QString &) {
+            // A page that arrived counts, with or without its list.
+            if (model)
+                m_pageNumber = page;
             const std::optional<QVariantList> items = model ? model->items(m_itemsKey) : std::nullopt;
             if (items) {
-                m_pageNumber = page;
                 listItems().append(*items);
             }
             if (PullUpFooter *footer = refreshFooter())
@@ -217,30 +216,4 @@ void JNCategoryListViewController::viewDidDisappear(bool animated)
     JNFatherViewController::viewDidDisappear(animated);
     if (JNLoadingView *loading = loadingView())
         loading->stopTurning();
-}
-
-bool JNCategoryListViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_collectionView && watched == m_collectionView->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            m_pressPos = mouse->position().toPoint();
-            m_pressed = mouse->button() == Qt::LeftButton;
-        } else if (event->type() == QEvent::MouseButtonRelease && m_pressed) {
-            m_pressed = false;
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            const QPoint at = mouse->position().toPoint();
-            // A tap, not the end of a drag or a pull.
-            if ((at - m_pressPos).manhattanLength() <= kTapSlop) {
-                const QPoint inContent = m_collectionView->widget()->mapFrom(m_collectionView->viewport(), at);
-                for (int i = 0; i < m_cells.size(); ++i) {
-                    if (m_cells[i] && m_cells[i]->geometry().contains(inContent)) {
-                        didSelectItemAtIndex(i);
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    return JNFatherViewController::eventFilter(watched, event);
 }

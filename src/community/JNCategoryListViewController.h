@@ -54,7 +54,6 @@ public:
 protected:
     // The placeholder shown in a cell until its picture arrives.
     virtual QPixmap placeholderImage();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QVariantList &listItems() { return allDataArrayForRefresh(); }
@@ -70,7 +69,6 @@ private:
     QPointer<QScrollArea> m_collectionView;
     QPointer<QLabel> m_infoLabel;
     QList<QPointer<JNVideoViewCell>> m_cells;
+    // This screen's last page that arrived (the first page is 1).
     int m_pageNumber = 1;
-    QPoint m_pressPos;
-    bool m_pressed = false;
 };

@@ -1,6 +1,7 @@
 #include "JNVideoViewCell.h"
 
-#include "WebImage.h"
+#include "CommunityArt.h"
+#include "ImageLoader.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -61,8 +62,10 @@ void JNVideoViewCell::fill(const QVariantMap &item, const QPixmap &placeholder)
     m_address = item.value(QStringLiteral("thumbnailUrl")).toString();
     m_hasPicture = false;
     showPicture(placeholder);
+    if (!CommunityArt::isWebAddress(m_address))
+        return; // the server's address must be a web one; the placeholder stays
     const QString address = m_address;
-    WebImage::load(address, this, [this, address](const QImage &image) {
+    ImageLoader::shared().load(QUrl(address), this, [this, address](const QImage &image, const QString &) {
         if (address != m_address || image.isNull())
             return; // the cell shows another item meanwhile, or keeps its placeholder
         m_hasPicture = true;

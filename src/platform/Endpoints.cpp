@@ -86,6 +86,12 @@ QString communityWebBase()
     return withoutTrailingSlash(setting(QStringLiteral("community_web_base"), serverUrl()));
 }
 
+QString storeHomeUrl()
+{
+    return setting(QStringLiteral("store_home_url"), communityWebBase() + QStringLiteral("/store/index.html"),
+                   "ZORVIK_STORE_URL");
+}
+
 QString accountServiceBase()
 {
     return withoutTrailingSlash(setting(QStringLiteral("account_service_base"), QString()));

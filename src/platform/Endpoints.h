@@ -20,6 +20,9 @@ double connectTimeoutSeconds(); // 20 s
 // else the API's base).
 QString communityApiBase();
 QString communityWebBase();
+// The online store's home page (setting "store_home_url" or ZORVIK_STORE_URL,
+// else the community web base's "/store/index.html").
+QString storeHomeUrl();
 // The external account service of the login: its base address and our client
 // id there (settings "account_service_base" and "account_client_id"; no default,
 // so an unconfigured build offers no login).

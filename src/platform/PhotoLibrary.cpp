@@ -12,7 +12,12 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -148,11 +153,69 @@ QString PhotoLibrary::filePathForAssetUrl(const QString &assetUrl) const
 {
     if (!assetUrl.startsWith(kAssetPrefix))
         return QString();
-    const QString name = assetUrl.mid(kAssetPrefix.size());
-    if (!isPlainName(name))
+    const QString rest = assetUrl.mid(kAssetPrefix.size());
+    auto inSavedPhotos = [this](const QString &name) {
+        if (!isPlainName(name))
+            return QString();
+        const QString path = QDir(savedPhotosPath()).filePath(name);
+        return QFileInfo(path).isFile() ? path : QString();
+    };
+    // A plain asset URL names the file as it is (a name may hold "?").
+    const QString plain = inSavedPhotos(rest);
+    if (!plain.isEmpty())
+        return plain;
+    // The representation form: the encoded name before the query.
+    const int query = rest.indexOf(QLatin1Char('?'));
+    if (query < 0)
         return QString();
-    const QString path = QDir(savedPhotosPath()).filePath(name);
-    return QFileInfo(path).isFile() ? path : QString();
+    return inSavedPhotos(QUrl::fromPercentEncoding(rest.left(query).toUtf8()));
+}
+
+QString PhotoLibrary::representationUrlText(const PhotoAsset &asset)
+{
+    const QString name =
+        asset.url.startsWith(kAssetPrefix) ? asset.url.mid(kAssetPrefix.size()) : QFileInfo(asset.filePath).fileName();
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return kAssetPrefix + encoded + QStringLiteral("?id=") + encoded + QStringLiteral("&ext=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(name).suffix()));
+}
+
+bool PhotoLibrary::isImageFileName(const QString &name)
+{
+    static const QStringList images = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                       QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("webp"),
+                                       QStringLiteral("heic"), QStringLiteral("tif"),  QStringLiteral("tiff")};
+    return images.contains(QFileInfo(name).suffix().toLower());
+}
+
+void PhotoLibrary::enumerateAlbum(const QString &albumName, QObject *context, AlbumListing completion) const
+{
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    const QString root = rootPath();
+    QThreadPool::globalInstance()->start([this, albumName, root, guard, hasContext, completion] {
+        QList<PhotoAsset> assets;
+        QString error;
+        const QFileInfo rootInfo(root);
+        const QFileInfo album(QDir(root).filePath(albumName));
+        if (rootInfo.exists() && !rootInfo.isDir())
+            error = QStringLiteral("The photo library cannot be read.");
+        else if (album.isDir() && !album.isReadable())
+            error = QStringLiteral("Global denied access");
+        else if (isPlainName(albumName) && albumName != savedPhotosName() && album.isDir())
+            assets = assetsIn(album.absoluteFilePath(), QSize());
+        QObject *receiver = hasContext ? guard.data() : QCoreApplication::instance();
+        if (!receiver)
+            return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [guard, hasContext, completion, assets, error] {
+                if (hasContext && !guard)
+                    return;
+                completion(assets, error);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString PhotoLibrary::addAssetToAlbum(const QString &assetUrl, const QString &albumName)
@@ -248,13 +311,33 @@ bool PhotoLibrary::albumExists(const QString &name) const
 QList<PhotoAsset> PhotoLibrary::assetsIn(const QString &folder, const QSize &thumbnailSize) const
 {
     QList<PhotoAsset> out;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &info : files) {
+    // Oldest first, names backwards between equal times (the order of a
+    // reversed time sort). Each file's time is read once: a sort that asks for
+    // it at every comparison converts times over and over, which shows in big
+    // albums.
+    struct Entry
+    {
+        QFileInfo info;
+        qint64 ms;
+    };
+    std::vector<Entry> entries;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files, QDir::Unsorted)) {
+        struct stat st;
+        const qint64 ms = ::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0
+                              ? qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000
+                              : 0;
+        entries.push_back(Entry{info, ms});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.ms != b.ms ? a.ms < b.ms : a.info.fileName() > b.info.fileName();
+    });
+    for (const Entry &entry : entries) {
+        const QFileInfo &info = entry.info;
         PhotoAsset asset;
         asset.filePath = info.absoluteFilePath();
         asset.url = kAssetPrefix + info.fileName();
         asset.isVideo = isVideoFileName(info.fileName());
-        asset.date = info.lastModified();
+        asset.date = QDateTime::fromMSecsSinceEpoch(entry.ms, Qt::UTC);
         if (thumbnailSize.isValid() && !asset.isVideo) {
             QImageReader reader(asset.filePath);
             reader.setAutoTransform(true);

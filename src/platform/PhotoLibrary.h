@@ -63,11 +63,26 @@ public:
     bool albumExists(const QString &name) const;
     QList<PhotoAsset> assetsInAlbum(const QString &albumName, const QSize &thumbnailSize = QSize()) const;
     QList<PhotoAsset> savedPhotos(const QSize &thumbnailSize = QSize()) const;
-    // The file behind an asset URL of the saved photos, empty when unknown.
+    // The file behind an asset URL of the saved photos, empty when unknown. The
+    // representation form (representationUrlText) is understood as well.
     QString filePathForAssetUrl(const QString &assetUrl) const;
+
+    // Lists an album off the main thread, without thumbnails, in the library's
+    // order (oldest first). A missing album is an empty list; a library or
+    // album that cannot be read is an error ("Global denied access" when the
+    // album may not be read). The completion runs on the main thread while
+    // context lives.
+    using AlbumListing = std::function<void(const QList<PhotoAsset> &assets, const QString &error)>;
+    void enumerateAlbum(const QString &albumName, QObject *context, AlbumListing completion) const;
+    // The text form of an asset's representation URL, as the phone's library
+    // gives it: the asset URL with a query that ends in "&ext=" and the stored
+    // file's extension as it is written ("clip.mp4" gives "&ext=mp4").
+    static QString representationUrlText(const PhotoAsset &asset);
 
     static bool isPlainName(const QString &name);
     static bool isVideoFileName(const QString &name);
+    // A picture file the library shows (by its extension).
+    static bool isImageFileName(const QString &name);
 
 private:
     PhotoLibrary() = default;

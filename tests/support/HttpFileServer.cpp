@@ -31,6 +31,12 @@ void HttpFileServer::setRedirect(const QString &path, const QString &location, i
     m_redirects[path.toStdString()] = {location.toStdString(), status};
 }
 
+void HttpFileServer::setRouteHandler(const QString &path, RouteHandler handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_handlers[path.toStdString()] = std::move(handler);
+}
+
 QList<HttpFileServer::Request> HttpFileServer::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -53,22 +59,34 @@ bool HttpFileServer::start(quint16 fixedPort)
         // range a second time out of the part already chosen and add its own
         // Content-Range header. The request object is not const inside httplib.
         const_cast<httplib::Request &>(req).ranges.clear();
+        RouteHandler handler;
+        Request request;
         {
             QMutexLocker lock(&m_mutex);
             QMap<QString, QString> query;
             for (const auto &param : req.params)
                 query.insert(QString::fromStdString(param.first), QString::fromStdString(param.second));
-            m_requests.push_back(Request{path, range, QString::fromStdString(req.target), query});
+            request = Request{path, range, QString::fromStdString(req.target), query};
+            m_requests.push_back(request);
+            const auto found = m_handlers.find(req.path);
+            if (found != m_handlers.end())
+                handler = found->second;
             const auto redirect = m_redirects.find(req.path);
             if (redirect != m_redirects.end()) {
                 res.set_redirect(redirect->second.first, redirect->second.second);
                 return;
             }
             const auto route = m_routes.find(req.path);
-            if (route != m_routes.end()) {
+            if (!handler && route != m_routes.end()) {
                 res.set_content(route->second.first, route->second.second.c_str());
                 return;
             }
+        }
+        if (handler) {
+            const RouteReply reply = handler(request);
+            res.status = reply.status;
+            res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+            return;
         }
         if (m_delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs.load()));

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,16 @@ public:
     QList<Request> requests() const;
     int requestCount() const;
 
+    // A route whose answer depends on the request (paged lists by their query).
+    struct RouteReply
+    {
+        int status = 200;
+        QByteArray body;
+        QString contentType = QStringLiteral("text/html");
+    };
+    using RouteHandler = std::function<RouteReply(const Request &request)>;
+    void setRouteHandler(const QString &path, RouteHandler handler);
+
 private:
     QString m_root;
     std::unique_ptr<httplib::Server> m_server;
@@ -77,4 +88,5 @@ private:
     QList<Request> m_requests;
     std::map<std::string, std::pair<std::string, std::string>> m_routes;
     std::map<std::string, std::pair<std::string, int>> m_redirects;
+    std::map<std::string, RouteHandler> m_handlers;
 };

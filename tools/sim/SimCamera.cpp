@@ -60,6 +60,8 @@ bool SimCamera::start()
     if (!m_camera.start(m_commandPort, m_dataPort) || !m_http->start(m_httpPort))
         return false;
     serveFirmware();
+    serveCommunityLists();
+    serveHelpPages();
     return true;
 }
 

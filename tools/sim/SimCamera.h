@@ -33,6 +33,10 @@ public:
     // Firmware: the version the maker's server offers, its file, and where the
     // camera keeps the last upload it accepted.
     static constexpr const char *kOfferedFirmware = "1.1.0";
+    // Pages of the community lists that hold items; later pages are empty.
+    static constexpr int kListPages = 3;
+    static constexpr int kVideosPerPage = 6;
+    static constexpr int kPhotosPerPage = 12;
     QString firmwareFilePath() const;
     QString uploadedFirmwarePath() const;
 
@@ -71,6 +75,15 @@ private:
     // The camera's side of a firmware update: announcement, upload, update.
     void firmwareScript();
     void receiveFirmwareBytes(const QByteArray &bytes);
+    // The community's paged lists: category videos ("/video/levelPage") and
+    // hot photos ("/pic/levelPage"), with their pictures and a video.
+    void serveCommunityLists();
+    // The community's small web pages: the store, the FAQ answers ("/mb/list")
+    // and the user guide.
+    void serveHelpPages();
+    // The pictures and the video the lists name, made once under the card's
+    // "community" folder.
+    void makeCommunityMedia();
 
     QString m_root;
     FakeCamera m_camera;
