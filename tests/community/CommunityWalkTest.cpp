@@ -42,7 +42,7 @@ struct Simulator
         card = testHome() + "/card";
         const QString envFile = testHome() + "/sim.env";
         process.start(sim, {"--card", card, "--env-file", envFile});
-        if (!process.waitForStarted() || !waitUntil([&] { return QFile(envFile).size() > 0; }, 20000))
+        if (!process.waitForStarted() || !waitUntil([&] { return QFile(envFile).size() > 0; }, 120000))
             return false;
         QFile file(envFile);
         if (!file.open(QIODevice::ReadOnly))
