@@ -76,14 +76,20 @@ MoviePlayerController::MoviePlayerController(QObject *parent)
             setState(Paused);
             break;
         case QMediaPlayer::StoppedState:
-            // The end of the movie leaves it paused at its last frame, as the phone's player does.
-            setState(m_ended ? Paused : Stopped);
+            // Only stop() stops: the end of the movie leaves it paused, as the phone's player does.
+            setState(m_stopRequested ? Stopped : Paused);
             break;
         }
     });
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            m_ended = true;
+        if (status == QMediaPlayer::EndOfMedia) {
+            // The end reported just after a seek back from the last frames belongs to the
+            // playback the seek left: the movie stands where it was sent.
+            const bool stale =
+                m_seekSincePlay >= 0 && m_player->position() < qMax<qint64>(0, m_player->duration() - 500);
+            m_ended = !stale;
+            m_resumeAt = stale ? m_seekSincePlay : -1;
+        }
         updateLoadState();
     });
     connect(m_player, &QMediaPlayer::errorOccurred, this,
@@ -107,6 +113,9 @@ void MoviePlayerController::setContentURL(const QUrl &url)
 {
     m_url = url;
     m_ended = false;
+    m_stopRequested = false;
+    m_seekSincePlay = -1;
+    m_resumeAt = -1;
     m_error.clear();
     m_player->setSource(url);
     updateLoadState();
@@ -121,21 +130,31 @@ void MoviePlayerController::setScalingMode(ScalingMode mode)
 
 void MoviePlayerController::play()
 {
+    m_stopRequested = false;
+    m_seekSincePlay = -1;
     if (m_ended) {
         m_ended = false;
         m_player->setPosition(0);
     }
+    const qint64 resumeAt = m_resumeAt;
+    m_resumeAt = -1;
     m_player->play();
+    if (resumeAt > 0)
+        m_player->setPosition(resumeAt);
 }
 
 void MoviePlayerController::pause()
 {
+    m_stopRequested = false;
     m_player->pause();
 }
 
 void MoviePlayerController::stop()
 {
     m_ended = false;
+    m_stopRequested = true;
+    m_seekSincePlay = -1;
+    m_resumeAt = -1;
     m_player->stop();
     setState(Stopped);
 }
@@ -149,13 +168,19 @@ double MoviePlayerController::currentPlaybackTime() const
 {
     if (m_ended)
         return duration();
+    if (m_resumeAt >= 0)
+        return m_resumeAt / 1000.0;
     return qMax<qint64>(0, m_player->position()) / 1000.0;
 }
 
 void MoviePlayerController::setCurrentPlaybackTime(double seconds)
 {
     m_ended = false;
-    m_player->setPosition(qint64(qMax(0.0, seconds) * 1000.0));
+    const qint64 ms = qint64(qMax(0.0, seconds) * 1000.0);
+    m_seekSincePlay = ms;
+    if (m_resumeAt >= 0)
+        m_resumeAt = ms;
+    m_player->setPosition(ms);
 }
 
 float MoviePlayerController::volume() const

@@ -113,6 +113,11 @@ private:
     PlaybackState m_state = Stopped;
     int m_loadState = LoadStateUnknown;
     bool m_ended = false;
+    bool m_stopRequested = false;
+    // Milliseconds of the last seek since play (-1: none), and where a movie
+    // that went quiet after such a seek stands (-1: where the backend says).
+    qint64 m_seekSincePlay = -1;
+    qint64 m_resumeAt = -1;
     quint64 m_frames = 0;
     QString m_error;
 };

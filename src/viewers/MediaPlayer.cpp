@@ -199,10 +199,8 @@ void MediaPlayer::viewWillDisappear(bool animated)
     JNFatherViewController::viewWillDisappear(animated);
     if (m_contentBuilt)
         HVPlayMediaView::sharedManager()->stop();
-    if (m_indicatorView) {
-        m_indicatorView->stopAnimating();
-        m_indicatorView->deleteLater();
-    }
+    // The spinner goes at once: a load-state change still queued finds no spinner to start again.
+    delete m_indicatorView.data();
     NavigationController *nav = navigationController();
     if (!nav || !nav->viewControllers().contains(this)) {
         leaveForGood();

@@ -301,7 +301,8 @@ TEST_F(MediaPlayerTest, AtTheEndTheMoviePausesAtTheStart)
     MediaPlayer *player = openServedClip(server, 2);
     ASSERT_NE(player, nullptr);
     MoviePlayerController *movie = HVPlayMediaView::sharedManager();
-    ASSERT_TRUE(waitUntil([&] { return movie->duration() > 1.5 && movie->currentPlaybackTime() >= 2.0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return movie->duration() > 1.5 && movie->currentPlaybackTime() >= 2.0; }, 30000))
+        << movie->duration() << " " << movie->currentPlaybackTime() << " " << movie->playbackState();
     player->overlay()->setControlsAlpha(0.3);
     clock.advance(MediaPlayer::kPositionIntervalMs);
     EXPECT_EQ(player->slider_s()->value(), 0.0f);
@@ -310,7 +311,8 @@ TEST_F(MediaPlayerTest, AtTheEndTheMoviePausesAtTheStart)
     EXPECT_TRUE(player->positionTimer()->isPaused());
     EXPECT_EQ(ControllerView::alphaOf(player->overlay()->leftButton()), 1.0);
     EXPECT_EQ(player->didPlayTimeLabel_s()->text(), QStringLiteral("00:02")) << "labels keep the last tick's texts";
-    ASSERT_TRUE(waitUntil([&] { return movie->playbackState() == MoviePlayerController::Paused; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return movie->playbackState() == MoviePlayerController::Paused; }, 10000))
+        << movie->playbackState() << " at " << movie->currentPlaybackTime();
     EXPECT_LT(movie->currentPlaybackTime(), 0.5);
     // Play starts again from the beginning.
     QTest::mouseClick(player->play_pause_btn(), Qt::LeftButton);
