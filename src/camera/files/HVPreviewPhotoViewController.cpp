@@ -52,6 +52,14 @@ QPushButton *HVPreviewPhotoViewController::playButton() const
     return nullptr;
 }
 
+namespace {
+// Moves a widget so that its geometry's centre is on point.
+void centreOn(QWidget *widget, const QPoint &point)
+{
+    widget->move(point.x() - (widget->width() - 1) / 2, point.y() - (widget->height() - 1) / 2);
+}
+} // namespace
+
 QPoint HVPreviewPhotoViewController::keyFrameCentre() const
 {
     return QPoint(MainScreen::width() / 2, MainScreen::height() / 2 - 64);
@@ -97,7 +105,7 @@ void HVPreviewPhotoViewController::viewDidLoad()
     play->setIcon(QIcon(PlayerArt::imageNamed(QStringLiteral("bofang_bg"))));
     play->setIconSize(QSize(44, 44));
     play->resize(44, 44);
-    play->move(keyFrame->geometry().center() - QPoint(22, 22));
+    centreOn(play, keyFrame->geometry().center());
     connect(play, &QPushButton::clicked, this, &HVPreviewPhotoViewController::actionClick);
     play->show();
 
@@ -121,7 +129,7 @@ void HVPreviewPhotoViewController::showKeyFrame(const QPixmap &picture, int widt
     const int height = picture.height() * kKeyFrameWidth / qMax(1, picture.width());
     m_imageViewPlaceHolder->setPixmap(picture);
     m_imageViewPlaceHolder->resize(width, height);
-    m_imageViewPlaceHolder->move(keyFrameCentre() - QPoint(width / 2, height / 2));
+    centreOn(m_imageViewPlaceHolder, keyFrameCentre());
 }
 
 bool HVPreviewPhotoViewController::eventFilter(QObject *watched, QEvent *event)
@@ -169,6 +177,7 @@ void HVPreviewPhotoViewController::viewWillDisappear(bool animated)
         m_editView->hide();
     StatusBar::setHidden(true);
     NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, LinkNotification::Video);
     center.removeObserver(this, LinkNotification::Loading);
     center.removeObserver(this, LinkNotification::Loaded);
     center.removeObserver(this, DownloadNotification::Loaded);
@@ -198,7 +207,7 @@ void HVPreviewPhotoViewController::videoLoadedNotification(const Notification &n
     DiskCache::shared().setImageForKey(picture, keyFrameCacheKey(m_file->path), kKeyFrameCacheSeconds);
     showKeyFrame(QPixmap::fromImage(picture), kKeyFrameWidth);
     if (QPushButton *play = playButton(); play && m_imageViewPlaceHolder)
-        play->move(m_imageViewPlaceHolder->geometry().center() - QPoint(play->width() / 2, play->height() / 2));
+        centreOn(play, m_imageViewPlaceHolder->geometry().center());
 }
 
 void HVPreviewPhotoViewController::actionClick()
@@ -214,6 +223,7 @@ void HVPreviewPhotoViewController::actionClick()
     movie->moviePlayer()->play();
     movie->presentOver(this);
     m_moviePlayer = movie;
+    connect(movie, &MoviePlayerViewController::dismissed, this, [this] { m_moviePlayer = nullptr; });
 }
 
 void HVPreviewPhotoViewController::actionLoad()

@@ -181,19 +181,24 @@ void HVPreviewPhotoViewController::sendDeletes()
     // A video without a copy is one file: one request.
     if (m_file->path != m_file->pathMain) {
         m_pendingDeletes << m_file->path;
-        HVSendCommandHandler::deleteFileDic(m_file->path, {{QStringLiteral("name"), m_file->name}});
+        HVSendCommandHandler::deleteFileDic(
+            m_file->path, {{QStringLiteral("name"), m_file->name}, {QStringLiteral("path"), m_file->path}});
     }
     m_pendingDeletes << m_file->pathMain;
-    HVSendCommandHandler::deleteFileDic(m_file->pathMain, {{QStringLiteral("name"), m_file->nameMain}});
+    HVSendCommandHandler::deleteFileDic(
+        m_file->pathMain, {{QStringLiteral("name"), m_file->nameMain}, {QStringLiteral("path"), m_file->pathMain}});
 }
 
 void HVPreviewPhotoViewController::socketServeSuccess(KDSocketServe *, const QVariantMap &reply)
 {
     if (reply.value(QStringLiteral("msg_id")).toInt() != CameraMsg::DeleteFile || m_pendingDeletes.isEmpty())
         return;
-    QString path = m_pendingDeletes.takeFirst();
-    if (const auto sent = reply.value(QStringLiteral("sending_object")).value<HVSendObjectPtr>())
+    // The camera answers in sending order; the request itself says which file it was.
+    QString path = m_pendingDeletes.first();
+    if (const auto sent = reply.value(QStringLiteral("sending_object")).value<HVSendObjectPtr>();
+        sent && m_pendingDeletes.contains(sent->path()))
         path = sent->path();
+    m_pendingDeletes.removeOne(path);
     // The screen closes once the main file is gone, not on the copy's answer.
     if (path == m_file->pathMain)
         mainFileDeleted();
