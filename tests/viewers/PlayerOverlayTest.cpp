@@ -25,6 +25,8 @@ struct Overlay
     Overlay()
     {
         host->resize(667, 375);
+        // The movie's black under the transparent overlay, as the player shows it.
+        host->setStyleSheet(QStringLiteral("background: black;"));
         view = HVPlayMediaView::initPlayer(host.get());
         controls = view->controls();
         controls->setParent(host.get());

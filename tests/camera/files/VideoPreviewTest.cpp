@@ -237,6 +237,10 @@ TEST_F(VideoPreviewTest, DownloadsInTheChosenQualityOnceOverHttp)
         tapBar(preview, HVEditView::kDownloadTag);
         const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
         ASSERT_EQ(sheets.size(), 1);
+        if (c.choice == 2) {
+            settleEvents();
+            saveScreenshot(window.get(), QStringLiteral("video_preview_quality_sheet"));
+        }
         QTest::mouseClick(sheets.first()->buttonAtIndex(c.choice), Qt::LeftButton);
         settleEvents();
         EXPECT_EQ(manager->fileList().size(), c.tasks) << c.choice;
