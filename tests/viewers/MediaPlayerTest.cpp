@@ -1,4 +1,5 @@
 #include "MediaPlayer.h"
+#include "ActionSheet.h"
 #include "AlertView.h"
 #include "Clock.h"
 #include "ControllerView.h"
@@ -8,6 +9,7 @@
 #include "HVPlayMediaView.h"
 #include "HttpFileServer.h"
 #include "JNFatherNavigationController.h"
+#include "Localization.h"
 #include "MoviePlayerController.h"
 #include "PhotoLibrary.h"
 #include "PlayerButton.h"
@@ -16,6 +18,7 @@
 #include "PlayerTimer.h"
 #include "ReachabilityMonitor.h"
 #include "Routes.h"
+#include "ShareService.h"
 #include "Window.h"
 
 #include <QLabel>
@@ -356,4 +359,48 @@ TEST_F(MediaPlayerTest, DownloadOfAnOnlineVideoNamesItFromAPlainTitle)
     for (HVDownTask *task : manager->fileList())
         manager->deleteDownTask(task);
     manager->fileList().clear();
+}
+
+TEST_F(MediaPlayerTest, ShareSendsTheVideosLinkAndReportsAFailure)
+{
+    HttpFileServer server(testHome() + "/www");
+    MediaPlayer *player = openServedClip(server, 8);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(waitUntil([] { return playing(); }, 30000));
+    ShareService &share = ShareService::shared();
+    share.reset();
+    share.connectWeChat(QStringLiteral("wx-test"));
+    ShareService::Content sent;
+    ShareService::ResultHandler answer;
+    share.setPresenter(
+        [&](ShareService::Platform, const ShareService::Content &content, ShareService::ResultHandler done) {
+            sent = content;
+            answer = done;
+        });
+
+    auto *button = qobject_cast<QPushButton *>(player->rightBarItem());
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible()) << "the share button is on the navigation bar";
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return !playing(); }, 10000)) << "the movie pauses for the share";
+    const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    QTest::mouseClick(sheets.first()->buttonAtIndex(0), Qt::LeftButton);
+    settleEvents();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(sent.url, QStringLiteral("http://127.0.0.1:9/share/1"));
+    EXPECT_EQ(sent.text, localized("share_iWantToShare") + QStringLiteral(" http://127.0.0.1:9/share/1"));
+    EXPECT_EQ(sent.imageUrl, QStringLiteral("http://127.0.0.1:9/1.jpg"));
+    EXPECT_EQ(sent.mediaType, 2);
+
+    answer(ShareService::WeChat, ShareService::Fail);
+    settleEvents();
+    const QList<AlertView *> alerts = AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first()->message().startsWith(localized("share_fail") + QLatin1Char(',')));
+    EXPECT_FALSE(playing()) << "the movie stays paused after a share";
+    for (ActionSheet *sheet : ActionSheet::visibleSheets())
+        sheet->deleteLater();
+    share.setPresenter(nullptr);
+    share.reset();
 }

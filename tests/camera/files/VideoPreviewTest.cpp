@@ -266,6 +266,16 @@ TEST_F(VideoPreviewTest, DownloadsInTheChosenQualityOnceOverHttp)
     EXPECT_TRUE(fetched.contains("/DCIM/100MEDIA/V_thm.mp4"));
     EXPECT_EQ(preview->buttonLoad()->text(), QStringLiteral("0"));
 
+    // The count button opens the download list, which shows both tasks.
+    QTest::mouseClick(preview->buttonLoad(), Qt::LeftButton);
+    settleEvents();
+    auto *downloads = qobject_cast<HVDownloadVideoViewController *>(nav->topViewController());
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_TRUE(downloads->isMe());
+    nav->popViewControllerAnimated(false);
+    settleEvents();
+    EXPECT_EQ(nav->topViewController(), preview);
+
     // A video without a copy skips the choice; a file as large as the budget is refused.
     nav->popViewControllerAnimated(false);
     const HVFileManagerObject::Ptr single = video("S", false);
