@@ -11,6 +11,7 @@
 #include "JNFatherNavigationController.h"
 #include "Localization.h"
 #include "MoviePlayerController.h"
+#include "NotificationCenter.h"
 #include "PhotoLibrary.h"
 #include "PlayerButton.h"
 #include "PlayerSlider.h"
@@ -295,6 +296,12 @@ TEST_F(MediaPlayerTest, SeekAndVolumeByDragAndTheSliders)
     settleEvents();
     EXPECT_TRUE(player->play_pause_btn()->isSelected());
     EXPECT_FALSE(player->positionTimer()->isPaused());
+
+    // A notification of any name refreshes the buttons from the movie's state.
+    player->play_pause_btn()->setSelected(false);
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("AnyOtherNotification"));
+    settleEvents();
+    EXPECT_TRUE(player->play_pause_btn()->isSelected());
 }
 
 TEST_F(MediaPlayerTest, AtTheEndTheMoviePausesAtTheStart)
