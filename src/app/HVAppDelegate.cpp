@@ -149,7 +149,17 @@ void HVAppDelegate::installRoutes()
     Routes::registerFactory(Route::FirmwareInfo, [](const QVariantMap &) { return new JNFirmTipsViewController(); });
     Routes::registerFactory(Route::FirmwareDownload,
                             [](const QVariantMap &) { return new JNFirmwareDownloadingProgressViewController(); });
-    Routes::registerFactory(Route::MediaPlayer, [](const QVariantMap &) { return new MediaPlayer(); });
+    Routes::registerFactory(Route::MediaPlayer, [](const QVariantMap &args) {
+        // An album video ("local") plays without a title or share links.
+        auto *player = new MediaPlayer();
+        player->setUrlString(args.value(QStringLiteral("url")).toString());
+        if (!args.value(QStringLiteral("local")).toBool()) {
+            player->setTitle(args.value(QStringLiteral("title")).toString());
+            player->setShareUrlString(args.value(QStringLiteral("shareUrl")).toString());
+            player->setSharePictureUrlString(args.value(QStringLiteral("image")).toString());
+        }
+        return player;
+    });
     Routes::registerFactory(Route::PhotoBrowser,
                             [](const QVariantMap &args) { return RQPhotoBrowser::browserForRoute(args); });
     Routes::registerFactory(Route::CommunityCategory, [](const QVariantMap &args) {

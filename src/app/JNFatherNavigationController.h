@@ -15,7 +15,7 @@ public:
 
     explicit JNFatherNavigationController(ViewController *root = nullptr, QWidget *parent = nullptr);
 
-    int supportedInterfaceOrientations() const;
+    int supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const;
     int preferredInterfaceOrientationForPresentation() const { return kOrientationPortrait; }
 

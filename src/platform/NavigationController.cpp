@@ -34,7 +34,12 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_back);
     layout->addWidget(m_title, 1);
-    layout->addSpacing(44);
+    m_rightSlot = new QWidget(this);
+    m_rightSlot->setObjectName(QStringLiteral("navigationRightSlot"));
+    m_rightSlot->setMinimumWidth(44);
+    auto *slotLayout = new QHBoxLayout(m_rightSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_rightSlot);
     connect(m_back, &QPushButton::clicked, this, &NavigationBar::backClicked);
     setBarColor(QColor(206, 67, 49), Qt::white);
 }
@@ -47,6 +52,22 @@ void NavigationBar::setTitle(const QString &title)
 QString NavigationBar::title() const
 {
     return m_title->text();
+}
+
+void NavigationBar::setRightItem(QWidget *item)
+{
+    if (m_right == item)
+        return;
+    if (m_right) {
+        m_right->hide();
+        m_right->setParent(m_rightOwner);
+    }
+    m_right = item;
+    m_rightOwner = item ? item->parentWidget() : nullptr;
+    if (item) {
+        m_rightSlot->layout()->addWidget(item);
+        item->show();
+    }
 }
 
 void NavigationBar::setBackVisible(bool visible)
@@ -120,6 +141,10 @@ void NavigationController::adopt(ViewController *controller)
         connect(controller, &ViewController::titleChanged, m_bar, [this, controller](const QString &t) {
             if (topViewController() == controller)
                 m_bar->setTitle(t);
+        });
+        connect(controller, &ViewController::rightBarItemChanged, m_bar, [this, controller] {
+            if (topViewController() == controller)
+                m_bar->setRightItem(controller->rightBarItem());
         });
     }
     controller->m_navigationController = this;
@@ -219,6 +244,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     if (toGuard) {
         m_stackWidget->setCurrentWidget(toGuard);
         m_bar->setTitle(toGuard->title());
+        m_bar->setRightItem(toGuard->rightBarItem());
         m_bar->setBackVisible(viewControllers().size() > 1);
         setNavigationBarHiddenAnimated(m_barHidden, false);
     }

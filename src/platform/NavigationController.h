@@ -20,6 +20,10 @@ public:
     void setBackVisible(bool visible);
     void setBarColor(const QColor &color, const QColor &tint);
     QPushButton *backButton() const { return m_back; }
+    // Shows item (owned by its screen) at the right; the previous one goes back
+    // to its owner, hidden.
+    void setRightItem(QWidget *item);
+    QWidget *rightItem() const { return m_right; }
 
 Q_SIGNALS:
     void backClicked();
@@ -27,6 +31,9 @@ Q_SIGNALS:
 private:
     QLabel *m_title;
     QPushButton *m_back;
+    QWidget *m_rightSlot;
+    QPointer<QWidget> m_right;
+    QPointer<QWidget> m_rightOwner;
 };
 
 // A stack of screens over a QStackedWidget. The disappearing screen gets its
@@ -56,6 +63,9 @@ public:
 
     // Hooks for subclasses (rotation rule, bar style).
     virtual void didShowViewController(ViewController *controller) {}
+    // The orientations the interface may take now, as a mask of
+    // 1 << orientation (DeviceOrientation's values): portrait only here.
+    virtual int supportedInterfaceOrientations() const { return 1 << 1; }
 
 Q_SIGNALS:
     void stackChanged();

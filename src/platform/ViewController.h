@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -35,13 +36,24 @@ public:
     // its own back action (a custom left bar button) replaces this.
     virtual void navigationBackPressed();
 
+    // The interface is about to turn to toOrientation (DeviceOrientation's
+    // values); sent to the top screen before the window turns.
+    virtual void willRotateToInterfaceOrientation(int toOrientation, double duration) {}
+
+    // The widget shown at the right of the navigation bar while this screen is
+    // on top (a button, say); the screen keeps owning it.
+    QWidget *rightBarItem() const { return m_rightBarItem; }
+    void setRightBarItem(QWidget *item);
+
 Q_SIGNALS:
     void titleChanged(const QString &title);
+    void rightBarItemChanged();
 
 private:
     friend class NavigationController;
     NavigationController *m_navigationController = nullptr;
     QString m_title;
+    QPointer<QWidget> m_rightBarItem;
     bool m_loaded = false;
     bool m_onScreen = false;
 };

@@ -16,7 +16,7 @@ enum class Route {
     CameraSettings,
     FirmwareInfo,
     FirmwareDownload, // the community side's firmware download screen
-    MediaPlayer,      // args: "url", "title", "image", "local" (bool)
+    MediaPlayer,      // args: "url", "title", "image", "shareUrl", "local" (bool)
     PhotoBrowser,     // args: "urls" (texts), "index", "pxwPlayVideo" and the bool settings by name
     DownloadList,
     CommunityCategory, // args: "type" (the category's typeId), "title"; or "url", the first page's address

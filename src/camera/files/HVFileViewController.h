@@ -9,6 +9,7 @@
 #include "HVPhotoCollectionViewCell.h"
 #include "HVResultObject.h"
 #include "HVSelectFileView.h"
+#include "HVVideoListOwner.h"
 #include "HVViewController.h"
 #include "RQPhoto.h"
 #include "RQPhotoBrowser.h"
@@ -47,7 +48,8 @@ class HVFileViewController : public HVViewController,
                              public HVEditViewDelegate,
                              public HVSelectFileViewDelegate,
                              public HVDeleteViewDelegate,
-                             public HVPhotoCollectionViewCellDelegate
+                             public HVPhotoCollectionViewCellDelegate,
+                             public HVVideoListOwner
 {
     Q_OBJECT
 public:
@@ -134,7 +136,7 @@ public:
 
     // Fields.
     QList<HVFileManagerObject::Ptr> &mutArrPhoto() { return m_mutArrPhoto; }
-    QList<HVFileManagerObject::Ptr> &mutArrVideo() { return m_mutArrVideo; }
+    QList<HVFileManagerObject::Ptr> &mutArrVideo() override { return m_mutArrVideo; }
     const QVariantList &arrFileName() const { return m_arrFileName; }
     bool isDCIM() const { return m_isDCIM; }
     int countIndex() const { return m_countIndex; }

@@ -1,0 +1,112 @@
+// The video player's share of an online video and its (unreached) download.
+#include "MediaPlayer.h"
+
+#include "ActionSheet.h"
+#include "AlbumHelper.h"
+#include "AlertView.h"
+#include "HVDownTask.h"
+#include "HVFileDownManager.h"
+#include "HVFileUtilPlus.h"
+#include "HVPlayMediaView.h"
+#include "HudQuickMessages.h"
+#include "Localization.h"
+#include "MoviePlayerController.h"
+#include "PhotoLibrary.h"
+#include "ShareService.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+namespace {
+ShareService::Platform platformNamed(const QString &name)
+{
+    if (name == QLatin1String("WeChat"))
+        return ShareService::WeChat;
+    if (name == QLatin1String("SinaWeibo"))
+        return ShareService::SinaWeibo;
+    if (name == QLatin1String("QZone"))
+        return ShareService::QZone;
+    return ShareService::QQ;
+}
+} // namespace
+
+void MediaPlayer::shareBtnClicked(QWidget *sender)
+{
+    if (isPlayingLocalVideo())
+        return;
+    HVPlayMediaView::sharedManager()->pause();
+
+    ShareService::Content content;
+    content.text = QStringLiteral("%1 %2").arg(localized("share_iWantToShare"), m_shareUrlString);
+    content.imageUrl = m_sharePictureUrlString;
+    content.title = localized("share_myShare");
+    content.url = m_shareUrlString;
+    content.description = localized("share_iWantToShare");
+    content.mediaType = 2;
+
+    const QStringList services = ShareService::shared().connectedServices();
+    QPointer<MediaPlayer> guard(this);
+    auto *sheet =
+        new ActionSheet(QString(), localized("Cancel"), services, [guard, services, content](ActionSheet *, int index) {
+            if (!guard || index < 0 || index >= services.size())
+                return;
+            QWidget *hudView = guard->scrolleView();
+            // Started: a HUD until the service answers.
+            HudQuickMessages::showMessageToView(localized("share_opening"), hudView);
+            const QString service = services.at(index);
+            ShareService::shared().share(platformNamed(service), content,
+                                         [guard, service](ShareService::Platform, ShareService::ShareResult result) {
+                                             if (!guard)
+                                                 return;
+                                             HudQuickMessages::hideHUDForView(guard->scrolleView());
+                                             if (result == ShareService::Success) {
+                                                 HudQuickMessages::showSuccess(localized("share_success"));
+                                             } else if (result == ShareService::Fail) {
+                                                 // The service reports no error of its own: its name stands for the
+                                                 // description.
+                                                 auto *alert = new AlertView(
+                                                     QString(),
+                                                     QStringLiteral("%1,%2:%3,%4:%5")
+                                                         .arg(localized("share_fail"), localized("share_fail_code"))
+                                                         .arg(-1)
+                                                         .arg(localized("share_fail_desc"), service),
+                                                     localized("sns_confirm"), {}, nullptr, guard);
+                                                 alert->show();
+                                             }
+                                         });
+        });
+    sheet->showFromView(sender ? sender : this);
+}
+
+void MediaPlayer::downloadButtonClicked()
+{
+    AlbumHelper::addZorvikAlbumForIOS8();
+    const QString error = PhotoLibrary::shared().createAlbum(AlbumHelper::zorvikAlbumName());
+    if (!error.isEmpty()) {
+        auto *alert = new AlertView(localized("effect_save_file_error"), localized("effect_save_file_error_message"),
+                                    localized("sns_confirm"), {}, nullptr, this);
+        alert->show();
+        return;
+    }
+    if (m_shareUrlString.isEmpty()) {
+        HudQuickMessages::showErrorToView(localized("sns_watch_finish_download_video"), scrolleView());
+        return;
+    }
+    const QString name = title() + QStringLiteral(".mp4");
+    // The server's title names a file: it gets the same check as a camera's file name.
+    if (!HVFileUtilPlus::isPlainFileName(name)) {
+        HudQuickMessages::showError(localized("sns_download_bad_name"));
+        return;
+    }
+    HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
+    for (const HVDownTask *task : manager->fileList()) {
+        if (task && task->url() == m_urlString) {
+            HudQuickMessages::showError(localized("sns_already_download"));
+            return;
+        }
+    }
+    HudQuickMessages::showSuccess(localized("sns_download_to_background"));
+    HVDownTask *task =
+        HVDownTask::initWithSquareNamePathStatusImgUrl(name, m_urlString, HVDownTask::Waiting, m_sharePictureUrlString);
+    manager->addFileDowningLoad(task);
+}
