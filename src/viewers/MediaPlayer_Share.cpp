@@ -17,19 +17,6 @@
 #include <QPointer>
 #include <QScrollArea>
 
-namespace {
-ShareService::Platform platformNamed(const QString &name)
-{
-    if (name == QLatin1String("WeChat"))
-        return ShareService::WeChat;
-    if (name == QLatin1String("SinaWeibo"))
-        return ShareService::SinaWeibo;
-    if (name == QLatin1String("QZone"))
-        return ShareService::QZone;
-    return ShareService::QQ;
-}
-} // namespace
-
 void MediaPlayer::shareBtnClicked(QWidget *sender)
 {
     if (isPlayingLocalVideo())
@@ -38,44 +25,44 @@ void MediaPlayer::shareBtnClicked(QWidget *sender)
 
     ShareService::Content content;
     content.text = QStringLiteral("%1 %2").arg(localized("share_iWantToShare"), m_shareUrlString);
-    content.imageUrl = m_sharePictureUrlString;
+    content.image = ShareService::ShareImage::imageWithUrl(m_sharePictureUrlString);
     content.title = localized("share_myShare");
     content.url = m_shareUrlString;
     content.description = localized("share_iWantToShare");
-    content.mediaType = 2;
+    content.mediaType = ShareService::WebPage;
 
-    const QStringList services = ShareService::shared().connectedServices();
     QPointer<MediaPlayer> guard(this);
-    auto *sheet =
-        new ActionSheet(QString(), localized("Cancel"), services, [guard, services, content](ActionSheet *, int index) {
-            if (!guard || index < 0 || index >= services.size())
+    ShareService::shared().showShareActionSheet(
+        sender ? sender : this, {}, content,
+        [guard](ShareService::ResponseState state, ShareService::Platform, const ShareService::Error &error) {
+            if (!guard)
                 return;
             QWidget *hudView = guard->scrolleView();
-            // Started: a HUD until the service answers.
-            HudQuickMessages::showMessageToView(localized("share_opening"), hudView);
-            const QString service = services.at(index);
-            ShareService::shared().share(platformNamed(service), content,
-                                         [guard, service](ShareService::Platform, ShareService::ShareResult result) {
-                                             if (!guard)
-                                                 return;
-                                             HudQuickMessages::hideHUDForView(guard->scrolleView());
-                                             if (result == ShareService::Success) {
-                                                 HudQuickMessages::showSuccess(localized("share_success"));
-                                             } else if (result == ShareService::Fail) {
-                                                 // The service reports no error of its own: its name stands for the
-                                                 // description.
-                                                 auto *alert = new AlertView(
-                                                     QString(),
-                                                     QStringLiteral("%1,%2:%3,%4:%5")
-                                                         .arg(localized("share_fail"), localized("share_fail_code"))
-                                                         .arg(-1)
-                                                         .arg(localized("share_fail_desc"), service),
-                                                     localized("sns_confirm"), {}, nullptr, guard);
-                                                 alert->show();
-                                             }
-                                         });
+            switch (state) {
+            case ShareService::Begin:
+                // Started: a HUD until the service answers.
+                HudQuickMessages::showMessageToView(localized("share_opening"), hudView);
+                break;
+            case ShareService::Success:
+                HudQuickMessages::hideHUDForView(hudView);
+                HudQuickMessages::showSuccess(localized("share_success"));
+                break;
+            case ShareService::Fail: {
+                HudQuickMessages::hideHUDForView(hudView);
+                auto *alert = new AlertView(QString(),
+                                            QStringLiteral("%1,%2:%3,%4:%5")
+                                                .arg(localized("share_fail"), localized("share_fail_code"),
+                                                     QString::number(error.code), localized("share_fail_desc"),
+                                                     error.description),
+                                            localized("sns_confirm"), {}, nullptr, guard);
+                alert->show();
+                break;
+            }
+            case ShareService::Cancel:
+                HudQuickMessages::hideHUDForView(hudView);
+                break;
+            }
         });
-    sheet->showFromView(sender ? sender : this);
 }
 
 void MediaPlayer::downloadButtonClicked()

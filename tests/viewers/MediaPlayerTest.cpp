@@ -20,11 +20,13 @@
 #include "ReachabilityMonitor.h"
 #include "Routes.h"
 #include "ShareService.h"
+#include "UrlOpener.h"
 #include "Window.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -376,14 +378,13 @@ TEST_F(MediaPlayerTest, ShareSendsTheVideosLinkAndReportsAFailure)
     ASSERT_TRUE(waitUntil([] { return playing(); }, 30000));
     ShareService &share = ShareService::shared();
     share.reset();
-    share.connectWeChat(QStringLiteral("wx-test"));
-    ShareService::Content sent;
-    ShareService::ResultHandler answer;
-    share.setPresenter(
-        [&](ShareService::Platform, const ShareService::Content &content, ShareService::ResultHandler done) {
-            sent = content;
-            answer = done;
-        });
+    share.connectQQ(QStringLiteral("100371282"));
+    // The system browser refuses the service's page: the share fails.
+    QList<QUrl> opened;
+    UrlOpener::setHandler([&](const QUrl &url) {
+        opened << url;
+        return false;
+    });
 
     auto *button = qobject_cast<QPushButton *>(player->rightBarItem());
     ASSERT_NE(button, nullptr);
@@ -393,21 +394,20 @@ TEST_F(MediaPlayerTest, ShareSendsTheVideosLinkAndReportsAFailure)
     const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
     ASSERT_EQ(sheets.size(), 1);
     QTest::mouseClick(sheets.first()->buttonAtIndex(0), Qt::LeftButton);
-    settleEvents();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(sent.url, QStringLiteral("http://127.0.0.1:9/share/1"));
-    EXPECT_EQ(sent.text, localized("share_iWantToShare") + QStringLiteral(" http://127.0.0.1:9/share/1"));
-    EXPECT_EQ(sent.imageUrl, QStringLiteral("http://127.0.0.1:9/1.jpg"));
-    EXPECT_EQ(sent.mediaType, 2);
+    ASSERT_TRUE(waitUntil([] { return !AlertView::visibleAlerts().isEmpty(); }));
+    ASSERT_EQ(opened.size(), 1);
+    const QUrlQuery query(opened.constFirst());
+    EXPECT_EQ(query.queryItemValue("url", QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:9/share/1"));
+    EXPECT_EQ(query.queryItemValue("desc", QUrl::FullyDecoded),
+              localized("share_iWantToShare") + QStringLiteral(" http://127.0.0.1:9/share/1"));
+    EXPECT_EQ(query.queryItemValue("pics", QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:9/1.jpg"));
 
-    answer(ShareService::WeChat, ShareService::Fail);
-    settleEvents();
     const QList<AlertView *> alerts = AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first()->message().startsWith(localized("share_fail") + QLatin1Char(',')));
     EXPECT_FALSE(playing()) << "the movie stays paused after a share";
     for (ActionSheet *sheet : ActionSheet::visibleSheets())
         sheet->deleteLater();
-    share.setPresenter(nullptr);
+    UrlOpener::setHandler(nullptr);
     share.reset();
 }
