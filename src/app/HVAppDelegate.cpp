@@ -10,6 +10,7 @@
 #include "HVFileDownManager.h"
 #include "HVFileUtilPlus.h"
 #include "HVFileViewController.h"
+#include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
 #include "HVSettingsViewController.h"
@@ -18,11 +19,13 @@
 #include "ImageLoader.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
+#include "JNFatherViewController.h"
 #include "JNFirmTipsViewController.h"
 #include "JNFirmwareBackgroundDownload.h"
 #include "JNFirmwareDownloadingProgressViewController.h"
 #include "JNGuidingViewController.h"
 #include "JNSquareController.h"
+#include "SquareArt.h"
 #include "KDSocketServe.h"
 #include "MainScreen.h"
 #include "MediaPlayer.h"
@@ -40,10 +43,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +56,54 @@ namespace {
 QPointer<HVAppDelegate> g_delegate;
 QString g_versionOverride;
 int g_signalPipe[2] = {-1, -1};
+
+// A community screen that is not built yet: its class name on a black page.
+class PlaceholderScreen : public JNFatherViewController
+{
+public:
+    PlaceholderScreen(const QString &className, const QString &title) : m_className(className)
+    {
+        setObjectName(className);
+        setTitle(title.isEmpty() ? className : title);
+    }
+    void viewDidLoad() override
+    {
+        JNFatherViewController::viewDidLoad();
+        auto *label = new QLabel(m_className, contentView());
+        label->setObjectName(QStringLiteral("placeholderClassName"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: white; font-size: 17px;"));
+        label->setGeometry(0, 200, MainScreen::width(), 40);
+    }
+
+private:
+    QString m_className;
+};
+
+// Launch timing for the benchmarks: with ZORVIK_QUIT_AFTER_FIRST_PAINT set, the
+// application prints "first paint" once the square has painted, then quits.
+class FirstPaintWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("first paint\n", stdout);
+                std::fflush(stdout);
+                qApp->quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
 
 void onQuitSignal(int)
 {
@@ -129,6 +182,11 @@ void HVAppDelegate::installHooks()
                                      });
     // Every full-screen photo viewer offers to save its photo into the album.
     PhotoViewerSaveToAlbum::install();
+    // The square's first-use picture goes over the whole window like the live view's.
+    JNSquareController::setLeadImagePresenter([](const QString &name) {
+        HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+        guide->addLeadImageViewWithImage(name, SquareArt::imageNamed(name, guide->size()));
+    });
 }
 
 void HVAppDelegate::installRoutes()
@@ -145,6 +203,21 @@ void HVAppDelegate::installRoutes()
     Routes::registerFactory(Route::MediaPlayer, [](const QVariantMap &) { return new MediaPlayer(); });
     Routes::registerFactory(Route::PhotoBrowser,
                             [](const QVariantMap &args) { return RQPhotoBrowser::browserForRoute(args); });
+
+    // --- Placeholders for the community screens the square opens that are not
+    // built yet; each shows its class name (and a list its title). Replace an
+    // entry here with the real screen's factory when it comes.
+    auto placeholder = [](const QString &className) {
+        return [className](const QVariantMap &args) -> ViewController * {
+            return new PlaceholderScreen(className, args.value(QStringLiteral("title")).toString());
+        };
+    };
+    Routes::registerFactory(Route::CommunityCategory, placeholder(QStringLiteral("JNSecondBViewController")));
+    Routes::registerFactory(Route::CommunityHotPhotos, placeholder(QStringLiteral("JNPicBrowerVC")));
+    Routes::registerFactory(Route::CommunityAlbum, placeholder(QStringLiteral("JNMyVideosViewController")));
+    Routes::registerFactory(Route::CommunityStore, placeholder(QStringLiteral("JNMallViewController")));
+    Routes::registerFactory(Route::CommunitySettings, placeholder(QStringLiteral("JNSettingViewController")));
+    // --- end of placeholders
 }
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
@@ -301,6 +374,10 @@ int HVAppDelegate::applicationMain(QApplication &app)
     quitOnSignals(app);
     HVAppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
+    if (qEnvironmentVariableIsSet("ZORVIK_QUIT_AFTER_FIRST_PAINT") && delegate.navigationController()) {
+        if (ViewController *square = delegate.navigationController()->topViewController())
+            square->installEventFilter(new FirstPaintWatcher(&delegate));
+    }
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
                          switch (state) {

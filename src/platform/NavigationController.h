@@ -20,13 +20,25 @@ public:
     void setBackVisible(bool visible);
     void setBarColor(const QColor &color, const QColor &tint);
     QPushButton *backButton() const { return m_back; }
+    // Shows a screen's title view (in place of the title text) and right
+    // button; the previous ones go back, hidden, to their screen.
+    void setItems(ViewController *owner, QWidget *titleView, QWidget *rightItem);
+    QWidget *titleView() const { return m_titleView; }
+    QWidget *rightItem() const { return m_rightItem; }
 
 Q_SIGNALS:
     void backClicked();
 
 private:
+    void returnItems();
+
     QLabel *m_title;
     QPushButton *m_back;
+    QWidget *m_titleArea;
+    QWidget *m_rightArea;
+    QPointer<ViewController> m_itemsOwner;
+    QPointer<QWidget> m_titleView;
+    QPointer<QWidget> m_rightItem;
 };
 
 // A stack of screens over a QStackedWidget. The disappearing screen gets its

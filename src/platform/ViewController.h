@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -35,8 +36,17 @@ public:
     // its own back action (a custom left bar button) replaces this.
     virtual void navigationBackPressed();
 
+    // What the bar shows for this screen while it is on top: a view in place of
+    // the title and a button at the right. Both belong to the screen; the bar
+    // borrows them while the screen is on top.
+    QWidget *navigationTitleView() const { return m_titleView; }
+    void setNavigationTitleView(QWidget *view);
+    QWidget *rightBarButtonItem() const { return m_rightItem; }
+    void setRightBarButtonItem(QWidget *item);
+
 Q_SIGNALS:
     void titleChanged(const QString &title);
+    void navigationItemsChanged();
 
 private:
     friend class NavigationController;
@@ -44,4 +54,6 @@ private:
     QString m_title;
     bool m_loaded = false;
     bool m_onScreen = false;
+    QPointer<QWidget> m_titleView;
+    QPointer<QWidget> m_rightItem;
 };

@@ -19,7 +19,7 @@ enum class Route {
     MediaPlayer,      // args: "url", "title", "image", "local" (bool)
     PhotoBrowser,     // args: "urls" (texts), "index", "pxwPlayVideo" and the bool settings by name
     DownloadList,
-    CommunityCategory, // args: "type", "title"
+    CommunityCategory, // args: "title", "url" (the first page's address), "type" (the category id)
     CommunityHotPhotos,
     CommunityAlbum,
     CommunityStore,
