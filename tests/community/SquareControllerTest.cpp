@@ -12,6 +12,7 @@
 #include "JNLoadingView.h"
 #include "JNNewCell.h"
 #include "JNSquareController.h"
+#include "Localization.h"
 #include "LoopbackHttpServer.h"
 #include "MainScreen.h"
 #include "PhotoLibrary.h"
@@ -47,27 +48,27 @@ QByteArray makeFeed(LoopbackHttpServer &server, const QString &tag, unsigned rgb
     auto picture = [&](const QString &name) {
         const QString path = QStringLiteral("/pic/%1_%2.png").arg(tag, name);
         server.setPng(path, 160, 160, rgb);
-        return base + path;
+        return QString(base + path);
     };
     const QJsonArray carousel{
         QJsonObject{{"type", "2"},
                     {"name", "Coast ride"},
-                    {"url", base + "/v/ride.mp4"},
-                    {"shareUrl", base + "/share/1"},
+                    {"url", QString(base + "/v/ride.mp4")},
+                    {"shareUrl", QString(base + "/share/1")},
                     {"thumbnailUrl", picture("banner0")}},
         QJsonObject{{"type", "3"}, {"thumbnailUrl", picture("banner1")}},
         QJsonObject{{"type", 2}, {"thumbnailUrl", picture("banner2")}}, // a number is no type
         QJsonObject{{"type", "7"}, {"thumbnailUrl", picture("banner3")}},
     };
     const QJsonArray types{
-        QJsonObject{{"typeId", "11"}, {"typeName", "Surf " + tag}, {"typePic", picture("type0")}},
+        QJsonObject{{"typeId", "11"}, {"typeName", QString("Surf " + tag)}, {"typePic", picture("type0")}},
         QJsonObject{{"typeId", 12}, {"typeName", "Bike"}, {"typePic", picture("type1")}},
         QJsonObject{{"typeId", "5&page=9"}, {"typeName", "Odd"}, {"typePic", picture("type2")}},
     };
     QJsonArray photos;
     for (int i = 0; i < 4; ++i) {
         photos.append(QJsonObject{{"thumbnailUrl", picture(QStringLiteral("hot%1").arg(i))},
-                                  {"picUrl", base + QStringLiteral("/full/%1_%2.jpg").arg(tag).arg(i)}});
+                                  {"picUrl", QString(base + QStringLiteral("/full/%1_%2.jpg").arg(tag).arg(i))}});
     }
     return QJsonDocument(QJsonObject{{"code", "20000"},
                                      {"indexCarouselData", carousel},

@@ -54,7 +54,7 @@ void drawScene(const QString &path, const QSize &size, const QColor &sky, const 
 
 QString url(const QString &root, const QString &baseUrl, const QString &path)
 {
-    return baseUrl + QLatin1Char('/') + QDir(root).relativeFilePath(path);
+    return QString(baseUrl + QLatin1Char('/') + QDir(root).relativeFilePath(path));
 }
 } // namespace
 
@@ -89,7 +89,7 @@ QByteArray write(const QString &root, const QString &folder, const QString &base
         carousel.append(QJsonObject{{"type", QString::fromLatin1(bannerTypes[i])},
                                     {"name", QString::fromUtf8(banners[i].name)},
                                     {"url", url(root, baseUrl, video)},
-                                    {"shareUrl", baseUrl + QStringLiteral("/share/video/%1").arg(i + 1)},
+                                    {"shareUrl", QString(baseUrl + QStringLiteral("/share/video/%1").arg(i + 1))},
                                     {"thumbnailUrl", url(root, baseUrl, picture)}});
     }
 
@@ -121,7 +121,7 @@ QByteArray write(const QString &root, const QString &folder, const QString &base
 
     const QJsonArray recommended{QJsonObject{{"videoName", QStringLiteral("Ride the coast")},
                                              {"videoUrl", url(root, baseUrl, video)},
-                                             {"shareUrl", baseUrl + QStringLiteral("/share/video/1")},
+                                             {"shareUrl", QString(baseUrl + QStringLiteral("/share/video/1"))},
                                              {"thumbnailUrl", url(root, baseUrl, file("banner1.jpg"))}}};
     const QJsonObject feed{{"code", "20000"},       {"indexCarouselData", carousel}, {"typeInfoData", types},
                            {"picInfoData", photos}, {"recommendData", recommended},  {"videoInfoData", QJsonArray()}};
