@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommunityScrollView.h"
 #include "MainScreen.h"
+#include "Swipe.h"
 #include "TestEnv.h"
 
 #include <QAbstractButton>
@@ -89,10 +90,7 @@ TEST_F(CarouselTest, DragPastHalfTurnsThePageAndDelaysTheAdvance)
     clock.advance(2000);
     auto *page = carousel->findChild<QPushButton *>("carouselPage0");
     ASSERT_NE(page, nullptr);
-    QTest::mousePress(page, Qt::LeftButton, {}, QPoint(200, 90));
-    for (int x = 190; x >= 30; x -= 20)
-        QTest::mouseMove(page, QPoint(x, 90));
-    QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(30, 90)); // 170 of 320 points
+    swipe(page, QPoint(200, 90), QPoint(-170, 0)); // 170 of 320 points
     clock.advance(300);
     EXPECT_EQ(offset(carousel), 320);
     EXPECT_EQ(carousel->currentPage(), 1);

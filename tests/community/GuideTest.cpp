@@ -7,6 +7,7 @@
 #include "Localization.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
+#include "Swipe.h"
 #include "TestEnv.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -103,19 +104,13 @@ TEST_F(GuideTest, SwipesTurnThePagesAndBackClosesFromAnyPage)
     auto *page1 = guide->findChild<QWidget *>("guidePage1");
     settleEvents();
     saveScreenshot(window.get(), QStringLiteral("community_guide_page1"));
-    QTest::mousePress(page1, Qt::LeftButton, {}, QPoint(300, 300));
-    for (int px = 280; px >= 100; px -= 30)
-        QTest::mouseMove(page1, QPoint(px, 300));
-    QTest::mouseRelease(page1, Qt::LeftButton, {}, QPoint(100, 300));
+    swipe(page1, QPoint(300, 300), QPoint(-200, 0));
     clock.advance(300);
     EXPECT_EQ(x(), w);
 
     // A swipe that starts on the page's button turns the page; the button does nothing.
     auto *next = button("guideButton2");
-    QTest::mousePress(next, Qt::LeftButton, {}, QPoint(200, 25));
-    for (int px = 230; px <= 290; px += 30)
-        QTest::mouseMove(next, QPoint(px, 25));
-    QTest::mouseRelease(next, Qt::LeftButton, {}, QPoint(290, 25));
+    swipe(next, QPoint(200, 25), QPoint(90, 0), 3);
     clock.advance(300);
     EXPECT_EQ(x(), 0) << "back to page 1";
     EXPECT_EQ(nav->topViewController(), guide);

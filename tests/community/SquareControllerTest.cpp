@@ -21,6 +21,7 @@
 #include "SimCommunityFeed.h"
 #include "SquareCollectionView.h"
 #include "SquareSegmentedControl.h"
+#include "Swipe.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
 #include "Window.h"
@@ -395,10 +396,7 @@ TEST_F(SquareTest, PagerAndSegmentFollowEachOther)
 
     // A swipe on a tile, past the middle, turns to the mine page.
     JNNewCell *tile = cell(0, 1);
-    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(170, 80));
-    for (int x = 150; x >= -40; x -= 20)
-        QTest::mouseMove(tile, QPoint(x, 85));
-    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(-40, 85));
+    swipe(tile, QPoint(170, 80), QPoint(-210, 5));
     EXPECT_TRUE(calls.isEmpty()) << "a swipe over a tile is no tap";
     clock.advance(300);
     EXPECT_EQ(pager->contentOffset().x(), 375);
@@ -412,7 +410,7 @@ TEST_F(SquareTest, PagerAndSegmentFollowEachOther)
     clock.advance(150);
     EXPECT_GT(pager->contentOffset().x(), 0);
     EXPECT_LT(pager->contentOffset().x(), 375);
-    clock.advance(150);
+    clock.advance(150 + 16); // the animation draws in 16 ms frames: its last one lands just after 0.3 s
     EXPECT_EQ(pager->contentOffset().x(), 0);
     EXPECT_EQ(segment->selectedSegmentIndex(), 0);
 }
