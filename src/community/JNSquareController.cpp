@@ -96,8 +96,7 @@ void JNSquareController::setupHeaderView()
     setRightBarButtonItem(settings);
 
     const int segmentWidth = MainScreen::width() / 5;
-    auto *segment =
-        new SquareSegmentedControl({localized("sns_home_found"), localized("sns_home_my")}, segmentWidth);
+    auto *segment = new SquareSegmentedControl({localized("sns_home_found"), localized("sns_home_my")}, segmentWidth);
     connect(segment, &SquareSegmentedControl::valueChanged, this, &JNSquareController::segmentedChange);
     m_segment = segment;
     auto *pot = new QLabel(segment);
@@ -167,14 +166,20 @@ void JNSquareController::setupMineView()
     const QStringList texts = mineArray();
     // Row 0 is an empty spacer row; then one row per entry.
     for (int row = 0; row <= texts.size(); ++row) {
-        auto *cell = new QPushButton(row == 0 ? QString() : texts.at(row - 1), table);
+        auto *cell = new QPushButton(table);
         cell->setObjectName(QStringLiteral("mineRow%1").arg(row));
         cell->setFixedHeight(44);
         cell->setFlat(true);
         cell->setFocusPolicy(Qt::NoFocus);
-        cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: white; "
-                                           "font-size: 17px; text-align: left; padding-left: 15px; }"));
+        cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
         if (row > 0) {
+            // A label, not the button's title: "&" in a text is no shortcut mark.
+            auto *text = new QLabel(texts.at(row - 1), cell);
+            text->setObjectName(QStringLiteral("mineRowText"));
+            text->setTextFormat(Qt::PlainText);
+            text->setAttribute(Qt::WA_TransparentForMouseEvents);
+            text->setStyleSheet(QStringLiteral("color: white; font-size: 17px; background: transparent;"));
+            text->setGeometry(15, 0, w - 50, 44);
             auto *disclosure = new QLabel(QStringLiteral("\u203A"), cell);
             disclosure->setObjectName(QStringLiteral("mineRowDisclosure"));
             disclosure->setAttribute(Qt::WA_TransparentForMouseEvents);

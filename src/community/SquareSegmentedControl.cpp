@@ -1,5 +1,6 @@
 #include "SquareSegmentedControl.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 SquareSegmentedControl::SquareSegmentedControl(const QStringList &titles, int segmentWidth, QWidget *parent)
@@ -8,6 +9,14 @@ SquareSegmentedControl::SquareSegmentedControl(const QStringList &titles, int se
     setObjectName(QStringLiteral("squareSegment"));
     setAttribute(Qt::WA_TranslucentBackground);
     constexpr int kHeight = 32;
+    // Equal segments, wider than asked when a bold title needs it (a longer
+    // language must not be clipped).
+    QFont bold = font();
+    bold.setPixelSize(17);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const QString &title : titles)
+        segmentWidth = qMax(segmentWidth, metrics.horizontalAdvance(title) + 12);
     setFixedSize(segmentWidth * int(titles.size()), kHeight);
     for (int i = 0; i < titles.size(); ++i) {
         auto *button = new QPushButton(titles.at(i), this);

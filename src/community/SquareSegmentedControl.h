@@ -14,6 +14,7 @@ class SquareSegmentedControl : public QWidget
 {
     Q_OBJECT
 public:
+    // segmentWidth is the least width of a segment.
     SquareSegmentedControl(const QStringList &titles, int segmentWidth, QWidget *parent = nullptr);
 
     int selectedSegmentIndex() const { return m_selected; }

@@ -100,11 +100,9 @@ TEST(FeedRequest, AcceptsOnlyAJsonObjectServedAsTextHtml)
     };
     const QByteArray object = R"({"code":"20000","typeInfoData":[{"typeId":7}],"junk":1})";
     const Case cases[] = {
-        {200, "text/html", object, true},
-        {200, "text/html; charset=utf-8", object, true},
+        {200, "text/html", object, true},         {200, "text/html; charset=utf-8", object, true},
         {200, "application/json", object, false}, // valid JSON under another type
-        {500, "text/html", object, false},
-        {200, "text/html", "<html>busy</html>", false},
+        {500, "text/html", object, false},        {200, "text/html", "<html>busy</html>", false},
         {200, "text/html", "[1, 2]", false}, // not an object
     };
     QObject context;
@@ -117,12 +115,12 @@ TEST(FeedRequest, AcceptsOnlyAJsonObjectServedAsTextHtml)
         bool called = false;
         std::shared_ptr<JNFirstSquareProperties> model;
         QString error;
-        JNFirstSquareJSON::loadDataWithBlock(&context, [&](std::shared_ptr<JNFirstSquareProperties> m,
-                                                           const QString &e) {
-            called = true;
-            model = std::move(m);
-            error = e;
-        });
+        JNFirstSquareJSON::loadDataWithBlock(&context,
+                                             [&](std::shared_ptr<JNFirstSquareProperties> m, const QString &e) {
+                                                 called = true;
+                                                 model = std::move(m);
+                                                 error = e;
+                                             });
         EXPECT_FALSE(called) << "the request never answers inside the call";
         ASSERT_TRUE(waitUntil([&] { return called; }, 20000));
         EXPECT_EQ(model != nullptr, c.ok) << c.contentType << " " << c.body.constData();
@@ -154,8 +152,7 @@ TEST(FeedCache, OneRowWithTheLastFeedInTheDocumentsFolder)
     EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
 
     const CacheFile file = readCacheFile();
-    EXPECT_EQ(file.schema,
-              QStringList{"CREATE TABLE t_totalInfo (id integer primary key autoincrement, dict blob)"});
+    EXPECT_EQ(file.schema, QStringList{"CREATE TABLE t_totalInfo (id integer primary key autoincrement, dict blob)"});
     ASSERT_EQ(file.rows.size(), 1) << "each write drops the table and inserts one row";
     EXPECT_EQ(JNFeedCacheTool::unarchive(file.rows.first()), std::optional<QVariantMap>(second));
 }

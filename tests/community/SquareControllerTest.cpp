@@ -28,8 +28,8 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
@@ -98,8 +98,7 @@ protected:
         serve(200, QByteArray());
         JNSquareController::setLeadImagePresenter([this](const QString &name) { leadImages << name; });
         for (Route route : {Route::CommunityCategory, Route::CommunityHotPhotos, Route::CommunityStore,
-                            Route::CommunitySettings, Route::CommunityAlbum, Route::PhotoBrowser,
-                            Route::MediaPlayer}) {
+                            Route::CommunitySettings, Route::CommunityAlbum, Route::PhotoBrowser, Route::MediaPlayer}) {
             Routes::registerFactory(route, [this, route](const QVariantMap &args) {
                 calls.push_back({route, args});
                 return new ViewController();
@@ -274,8 +273,8 @@ TEST_F(SquareTest, FailuresAndErrorRepliesAreNotCached)
     launch();
     ReachabilityMonitor::sharedManager().setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
     ReachabilityMonitor::sharedManager().startMonitoring();
-    ASSERT_TRUE(waitUntil([&] { return feedRequests() == int(std::size(cases)) + 1 && !square->isRequestInFlight(); },
-                          30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return feedRequests() == int(std::size(cases)) + 1 && !square->isRequestInFlight(); }, 30000));
     EXPECT_EQ(square->errorLabel(), nullptr);
     EXPECT_NE(square->collectionView(), nullptr);
     EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(good));
@@ -372,7 +371,8 @@ TEST_F(SquareTest, SettingsAndAlbumButtonsRestHalfASecond)
     calls.clear();
     auto *row = square->mineTable()->findChild<QPushButton *>("mineRow1");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(), localized("sns_content_personal"));
+    ASSERT_NE(row->findChild<QLabel *>("mineRowText"), nullptr);
+    EXPECT_EQ(row->findChild<QLabel *>("mineRowText")->text(), localized("sns_content_personal"));
     QTest::mouseClick(square->mineTable()->findChild<QPushButton *>("mineRow0"), Qt::LeftButton);
     QTest::mouseClick(row, Qt::LeftButton);
     clock.advance(0);

@@ -16,8 +16,7 @@ namespace SimCommunityFeed {
 
 namespace {
 // A picture of a scene: a sky gradient, hills, a sun and a caption.
-void drawScene(const QString &path, const QSize &size, const QColor &sky, const QColor &ground,
-               const QString &caption)
+void drawScene(const QString &path, const QSize &size, const QColor &sky, const QColor &ground, const QString &caption)
 {
     if (QFileInfo::exists(path))
         return;
@@ -67,9 +66,9 @@ QByteArray write(const QString &root, const QString &folder, const QString &base
     const QString video = file(QStringLiteral("ride.mp4"));
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (!QFileInfo::exists(video) && !ffmpeg.isEmpty()) {
-        QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                   "testsrc=size=640x360:rate=25:duration=4", "-c:v", "libx264", "-pix_fmt",
-                                   "yuv420p", video});
+        QProcess::execute(ffmpeg,
+                          {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=4",
+                           "-c:v", "libx264", "-pix_fmt", "yuv420p", video});
     }
 
     struct Scene
