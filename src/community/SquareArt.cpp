@@ -185,7 +185,8 @@ QPixmap leadImage(const QSize &size)
                localized("lead_sns_pages"));
     // The camera button at the foot.
     const double side = 49.0 * w / 320.0;
-    const QPointF button(w / 2, h - side / 2 - 44 - 20);
+    // The footer's place on its page, which starts under the 44-point bar.
+    const QPointF button(w / 2, 44 + h - side / 2 - 44 - 20);
     p.setPen(QPen(Qt::white, 2, Qt::DashLine));
     p.drawEllipse(button, side / 2 + 8, side / 2 + 8);
     p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

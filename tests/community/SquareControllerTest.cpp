@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommunityScrollView.h"
 #include "HVAppDelegate.h"
+#include "HVLeadImgView.h"
 #include "HttpFileServer.h"
 #include "JNFatherNavigationController.h"
 #include "JNFeedCacheTool.h"
@@ -473,6 +474,26 @@ TEST_F(SquareTest, FirstUsePictureOnceByScreenHeight)
         launch();
         EXPECT_EQ(leadImages, QStringList{c.image}) << "only once";
     }
+}
+
+TEST_F(SquareTest, TheFirstLaunchShowsTheFirstUsePictureOverTheWindowUntilATouch)
+{
+    UserDefaults::standard().removeObjectForKey(QStringLiteral("sns"));
+    HVAppDelegate::installHooks();
+    HVAppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunchingWithOptions());
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    ASSERT_TRUE(guide->isShown());
+    EXPECT_EQ(guide->parentWidget(), app.window());
+    EXPECT_EQ(guide->imageName(), QStringLiteral("lead_image_sns"));
+    EXPECT_EQ(guide->geometry(), app.window()->rect());
+    EXPECT_FALSE(guide->pixmap().isNull());
+    EXPECT_EQ(app.window()->childAt(app.window()->rect().center()), guide) << "over the screens";
+    settleEvents();
+    saveScreenshot(app.window(), QStringLiteral("community_square_first_use"));
+    QTest::mouseClick(guide, Qt::LeftButton);
+    EXPECT_FALSE(guide->isShown());
+    app.applicationWillTerminate();
 }
 
 TEST_F(SquareTest, TheSimulatorsFeedWithItsPictures)
