@@ -34,7 +34,11 @@ std::shared_ptr<JNFirstSquareProperties> JNSquareController::getCacheModel()
     const std::optional<QVariantMap> cached = getCacheDict();
     if (!cached || cached->isEmpty())
         return nullptr;
-    m_object = JNFirstSquareProperties::fromDictionary(*cached);
+    // An error reply that an earlier version cached is no feed to show.
+    std::shared_ptr<JNFirstSquareProperties> model = JNFirstSquareProperties::fromDictionary(*cached);
+    if (!model->isCompleteFeed())
+        return nullptr;
+    m_object = std::move(model);
     return m_object;
 }
 
@@ -77,11 +81,11 @@ void JNSquareController::refreshNewData()
         m_loadingView = loading;
     }
     QPointer<JNSquareController> self(this);
-    JNFirstSquareJSON::loadDataWithBlock(this, [self](std::shared_ptr<JNFirstSquareProperties> model,
-                                                      const QString &error) {
-        if (self)
-            self->feedArrived(std::move(model), error);
-    });
+    JNFirstSquareJSON::loadDataWithBlock(this,
+                                         [self](std::shared_ptr<JNFirstSquareProperties> model, const QString &error) {
+                                             if (self)
+                                                 self->feedArrived(std::move(model), error);
+                                         });
 }
 
 void JNSquareController::feedArrived(std::shared_ptr<JNFirstSquareProperties> model, const QString &error)

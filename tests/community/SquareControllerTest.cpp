@@ -281,6 +281,18 @@ TEST_F(SquareTest, FailuresAndErrorRepliesAreNotCached)
     EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(good));
 }
 
+TEST_F(SquareTest, ACachedErrorReplyCountsAsNoCache)
+{
+    // What an older version kept: the server's error answer.
+    JNFeedCacheTool::addTotalInfo(QVariantMap{{"code", "50001"}});
+    serve(200, makeFeed(server, "fresh", kBlue));
+    launch();
+    EXPECT_NE(square->loadingView(), nullptr) << "asked for at once, as with no cache";
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_EQ(JNFeedCacheTool::getCache()->value("code").toString(), QStringLiteral("20000"));
+}
+
 TEST_F(SquareTest, AFailedFirstRequestIsRetriedWhenTheNetworkComes)
 {
     serve(503, QByteArray());

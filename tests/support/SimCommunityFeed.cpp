@@ -45,8 +45,12 @@ void drawScene(const QString &path, const QSize &size, const QColor &sky, const 
     font.setPixelSize(int(h * 0.14));
     font.setBold(true);
     p.setFont(font);
+    // A shadow keeps the caption readable on light ground (snow).
+    const QRectF captionBox(0, h * 0.72, w, h * 0.25);
+    p.setPen(QColor(0, 0, 0, 140));
+    p.drawText(captionBox.translated(h * 0.01, h * 0.01), Qt::AlignCenter, caption);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, h * 0.72, w, h * 0.25), Qt::AlignCenter, caption);
+    p.drawText(captionBox, Qt::AlignCenter, caption);
     p.end();
     image.save(path, "JPG", 85);
 }
