@@ -44,22 +44,22 @@ QByteArray bigFeed()
     for (int i = 0; i < 8; ++i) {
         carousel.append(QJsonObject{{"type", i % 2 ? "3" : "2"},
                                     {"name", QStringLiteral("Featured ride number %1").arg(i)},
-                                    {"url", cdn + QStringLiteral("video_%1.mp4").arg(i)},
+                                    {"url", QString(cdn + QStringLiteral("video_%1.mp4").arg(i))},
                                     {"shareUrl", QStringLiteral("https://www.zorvik.example/share/video/%1").arg(i)},
-                                    {"thumbnailUrl", cdn + QStringLiteral("banner_%1.jpg").arg(i)}});
+                                    {"thumbnailUrl", QString(cdn + QStringLiteral("banner_%1.jpg").arg(i))}});
     }
     QJsonArray types;
     for (int i = 0; i < 12; ++i) {
         types.append(QJsonObject{{"typeId", i + 1},
                                  {"typeName", QStringLiteral("Category %1").arg(i)},
-                                 {"typePic", cdn + QStringLiteral("type_%1.jpg").arg(i)}});
+                                 {"typePic", QString(cdn + QStringLiteral("type_%1.jpg").arg(i))}});
     }
     QJsonArray photos;
     QByteArray json;
     for (int i = 0;; ++i) {
         photos.append(QJsonObject{
-            {"thumbnailUrl", cdn + QStringLiteral("thumb_%1_5f3a9c2e.jpg").arg(i, 6, 10, QLatin1Char('0'))},
-            {"picUrl", cdn + QStringLiteral("full_%1_5f3a9c2e.jpg").arg(i, 6, 10, QLatin1Char('0'))},
+            {"thumbnailUrl", QString(cdn + QStringLiteral("thumb_%1_5f3a9c2e.jpg").arg(i, 6, 10, QLatin1Char('0')))},
+            {"picUrl", QString(cdn + QStringLiteral("full_%1_5f3a9c2e.jpg").arg(i, 6, 10, QLatin1Char('0')))},
             {"author", QStringLiteral("rider_%1").arg(i % 97)},
             {"likes", i * 7 % 1000},
             {"title", QStringLiteral("Morning light over the ridge, shot %1").arg(i)}});
