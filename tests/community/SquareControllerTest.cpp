@@ -203,7 +203,17 @@ TEST_F(SquareTest, FirstLaunchFetchesShowsAndCaches)
     EXPECT_EQ(grid->parentWidget(), square->discoverAndMineView()->contentView());
     grid->scrollToItem(1, 3);
     ASSERT_NE(cell(1, 3), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return showsColour(cell(1, 3)->imageView(), kRed); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int row = 0; row < 4; ++row) {
+                if (!cell(1, row) || !showsColour(cell(1, row)->imageView(), kRed))
+                    return false;
+            }
+            return true;
+        },
+        30000));
+    settleEvents();
+    saveScreenshot(window.get(), QStringLiteral("community_square_hot_photos"));
     grid->setContentOffset(QPointF(0, 0));
     ADScrollPagingView *carousel = square->scrollViewTop();
     ASSERT_NE(carousel, nullptr);
