@@ -3,7 +3,9 @@
 #include "Analytics.h"
 #include "AsyncSocket.h"
 #include "CameraLinkHooks.h"
+#include "CommunityPlaceholderScreen.h"
 #include "FirmwareCheck.h"
+#include "FirstPaintWatcher.h"
 #include "HVConnecViewController.h"
 #include "HVDownServe.h"
 #include "HVFailViewController.h"
@@ -19,13 +21,11 @@
 #include "ImageLoader.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
-#include "JNFatherViewController.h"
 #include "JNFirmTipsViewController.h"
 #include "JNFirmwareBackgroundDownload.h"
 #include "JNFirmwareDownloadingProgressViewController.h"
 #include "JNGuidingViewController.h"
 #include "JNSquareController.h"
-#include "SquareArt.h"
 #include "KDSocketServe.h"
 #include "MainScreen.h"
 #include "MediaPlayer.h"
@@ -37,18 +37,17 @@
 #include "ReachabilityMonitor.h"
 #include "Routes.h"
 #include "ShareService.h"
+#include "SquareArt.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
 #include "Window.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,54 +55,6 @@ namespace {
 QPointer<HVAppDelegate> g_delegate;
 QString g_versionOverride;
 int g_signalPipe[2] = {-1, -1};
-
-// A community screen that is not built yet: its class name on a black page.
-class PlaceholderScreen : public JNFatherViewController
-{
-public:
-    PlaceholderScreen(const QString &className, const QString &title) : m_className(className)
-    {
-        setObjectName(className);
-        setTitle(title.isEmpty() ? className : title);
-    }
-    void viewDidLoad() override
-    {
-        JNFatherViewController::viewDidLoad();
-        auto *label = new QLabel(m_className, contentView());
-        label->setObjectName(QStringLiteral("placeholderClassName"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: white; font-size: 17px;"));
-        label->setGeometry(0, 200, MainScreen::width(), 40);
-    }
-
-private:
-    QString m_className;
-};
-
-// Launch timing for the benchmarks: with ZORVIK_QUIT_AFTER_FIRST_PAINT set, the
-// application prints "first paint" once the square has painted, then quits.
-class FirstPaintWatcher : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, [] {
-                std::fputs("first paint\n", stdout);
-                std::fflush(stdout);
-                qApp->quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
 
 void onQuitSignal(int)
 {
@@ -209,7 +160,7 @@ void HVAppDelegate::installRoutes()
     // entry here with the real screen's factory when it comes.
     auto placeholder = [](const QString &className) {
         return [className](const QVariantMap &args) -> ViewController * {
-            return new PlaceholderScreen(className, args.value(QStringLiteral("title")).toString());
+            return new CommunityPlaceholderScreen(className, args.value(QStringLiteral("title")).toString());
         };
     };
     Routes::registerFactory(Route::CommunityCategory, placeholder(QStringLiteral("JNSecondBViewController")));
