@@ -4,9 +4,9 @@
 #include "CommunityScrollView.h"
 #include "WeakDelegate.h"
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
-#include <QLabel>
 #include <QVariantList>
 #include <QWidget>
 

@@ -42,10 +42,10 @@ protected:
 
         auto *widget = static_cast<QWidget *>(watched);
         // A scroll view's own surface is handled here alone.
-        const bool ownSurface = qobject_cast<CommunityScrollView *>(widget) ||
-                                (widget->parentWidget() &&
-                                 qobject_cast<CommunityScrollView *>(widget->parentWidget()) &&
-                                 static_cast<RQScrollView *>(widget->parentWidget())->contentView() == widget);
+        const bool ownSurface =
+            qobject_cast<CommunityScrollView *>(widget) ||
+            (widget->parentWidget() && qobject_cast<CommunityScrollView *>(widget->parentWidget()) &&
+             static_cast<RQScrollView *>(widget->parentWidget())->contentView() == widget);
         switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() != Qt::LeftButton || !insideScrollView(widget)) {

@@ -82,8 +82,8 @@ void JNGuidingViewController::viewDidLoad()
     m_pager = pager;
 
     setupViewWithPageNumberBackgroundColorHeaderTitleDetailTitleCenterImageNameButtonTitle(
-        1, QColor(225, 75, 32), localized("sns_header_one"), localized("sns_detail_one"),
-        QStringLiteral("pxw_camera"), localized("sns_next"));
+        1, QColor(225, 75, 32), localized("sns_header_one"), localized("sns_detail_one"), QStringLiteral("pxw_camera"),
+        localized("sns_next"));
     setupViewWithPageNumberBackgroundColorHeaderTitleDetailTitleCenterImageNameButtonTitle(
         2, QColor(0, 142, 190), localized("sns_header_two"), localized("sns_detail_two"),
         QStringLiteral("pxw_guide_wifi"), localized("sns_next"));

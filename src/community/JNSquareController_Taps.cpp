@@ -127,9 +127,8 @@ void JNSquareController::tableViewDidSelectRow(int row)
     QPointer<QWidget> cell = m_mineTable->findChild<QWidget *>(QStringLiteral("mineRow1"));
     AlbumHelper::addZorvikAlbumForIOS8();
     const QString albumName = AlbumHelper::zorvikAlbumName();
-    const QString error = PhotoLibrary::shared().albumExists(albumName)
-                              ? QString()
-                              : PhotoLibrary::shared().createAlbum(albumName);
+    const QString error =
+        PhotoLibrary::shared().albumExists(albumName) ? QString() : PhotoLibrary::shared().createAlbum(albumName);
     // The library answers later, as the phone's does.
     QPointer<JNSquareController> self(this);
     Clock::singleShot(0, this, [self, cell, error] {

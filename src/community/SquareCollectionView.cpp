@@ -60,8 +60,8 @@ void SquareCollectionView::layoutItems()
         for (int row = 0; row < section.items; ++row) {
             const int column = row % columns;
             const int line = row / columns;
-            const QRectF frame(section.insets.left() + column * (m_side + m_spacing),
-                               y + line * (m_side + m_spacing), m_side, m_side);
+            const QRectF frame(section.insets.left() + column * (m_side + m_spacing), y + line * (m_side + m_spacing),
+                               m_side, m_side);
             m_frames.push_back({s, row, frame});
         }
         const int lines = (section.items + columns - 1) / columns;
@@ -137,10 +137,9 @@ void SquareCollectionView::updateVisibleCells()
 {
     const QRectF visible = bounds().adjusted(0, -kPrefetch, 0, kPrefetch);
     // The first item whose bottom reaches the visible part; frames grow downwards.
-    auto first = std::lower_bound(m_frames.cbegin(), m_frames.cend(), visible.top(),
-                                  [this](const ItemFrame &item, double top) {
-                                      return item.frame.top() + m_side < top;
-                                  });
+    auto first =
+        std::lower_bound(m_frames.cbegin(), m_frames.cend(), visible.top(),
+                         [this](const ItemFrame &item, double top) { return item.frame.top() + m_side < top; });
     QHash<qint64, QPointer<JNNewCell>> keep;
     for (auto it = first; it != m_frames.cend() && it->frame.top() <= visible.bottom(); ++it) {
         const qint64 k = key(it->section, it->row);
