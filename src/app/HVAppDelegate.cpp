@@ -4,12 +4,14 @@
 #include "AsyncSocket.h"
 #include "CameraLinkHooks.h"
 #include "FirmwareCheck.h"
+#include "FirstPaintWatcher.h"
 #include "HVConnecViewController.h"
 #include "HVDownServe.h"
 #include "HVFailViewController.h"
 #include "HVFileDownManager.h"
 #include "HVFileUtilPlus.h"
 #include "HVFileViewController.h"
+#include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
 #include "HVSettingsViewController.h"
@@ -39,6 +41,7 @@
 #include "ReachabilityMonitor.h"
 #include "Routes.h"
 #include "ShareService.h"
+#include "SquareArt.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -134,8 +137,11 @@ void HVAppDelegate::installHooks()
                                      });
     // Every full-screen photo viewer offers to save its photo into the album.
     PhotoViewerSaveToAlbum::install();
-    // The community settings show the application's version.
-    JNSettingViewController::setVersionSource([] { return shortVersion(); });
+    // The square's first-use picture goes over the whole window like the live view's.
+    JNSquareController::setLeadImagePresenter([](const QString &name) {
+        HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+        guide->addLeadImageViewWithImage(name, SquareArt::imageNamed(name, guide->size()));
+    });
 }
 
 void HVAppDelegate::installRoutes()
@@ -332,6 +338,10 @@ int HVAppDelegate::applicationMain(QApplication &app)
     quitOnSignals(app);
     HVAppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
+    if (qEnvironmentVariableIsSet("ZORVIK_QUIT_AFTER_FIRST_PAINT") && delegate.navigationController()) {
+        if (ViewController *square = delegate.navigationController()->topViewController())
+            square->installEventFilter(new FirstPaintWatcher(&delegate));
+    }
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
                          switch (state) {

@@ -29,17 +29,21 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
     QSizePolicy policy = m_back->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     m_back->setSizePolicy(policy);
-    m_title = new QLabel(this);
+    m_titleArea = new QWidget(this);
+    auto *titleLayout = new QHBoxLayout(m_titleArea);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    m_title = new QLabel(m_titleArea);
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setAlignment(Qt::AlignCenter);
+    titleLayout->addWidget(m_title, 1);
+    // As wide as the back button, so the title stays centred.
+    m_rightArea = new QWidget(this);
+    m_rightArea->setFixedSize(44, 44);
+    auto *rightLayout = new QHBoxLayout(m_rightArea);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_back);
-    layout->addWidget(m_title, 1);
-    m_rightSlot = new QWidget(this);
-    m_rightSlot->setObjectName(QStringLiteral("navigationRightSlot"));
-    m_rightSlot->setMinimumWidth(44);
-    auto *slotLayout = new QHBoxLayout(m_rightSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_rightSlot);
+    layout->addWidget(m_titleArea, 1);
+    layout->addWidget(m_rightArea);
     connect(m_back, &QPushButton::clicked, this, &NavigationBar::backClicked);
     setBarColor(QColor(206, 67, 49), Qt::white);
 }
@@ -54,19 +58,36 @@ QString NavigationBar::title() const
     return m_title->text();
 }
 
-void NavigationBar::setRightItem(QWidget *item)
+void NavigationBar::returnItems()
 {
-    if (m_right == item)
-        return;
-    if (m_right) {
-        m_right->hide();
-        m_right->setParent(m_rightOwner);
+    for (QWidget *item : {m_titleView.data(), m_rightItem.data()}) {
+        if (!item)
+            continue;
+        item->hide();
+        item->setParent(m_itemsOwner);
     }
-    m_right = item;
-    m_rightOwner = item ? item->parentWidget() : nullptr;
-    if (item) {
-        m_rightSlot->layout()->addWidget(item);
-        item->show();
+    m_titleView = nullptr;
+    m_rightItem = nullptr;
+}
+
+void NavigationBar::setItems(ViewController *owner, QWidget *titleView, QWidget *rightItem)
+{
+    if (owner == m_itemsOwner && titleView == m_titleView && rightItem == m_rightItem)
+        return;
+    returnItems();
+    m_itemsOwner = owner;
+    m_titleView = titleView;
+    m_rightItem = rightItem;
+    if (titleView) {
+        titleView->setParent(m_titleArea);
+        static_cast<QHBoxLayout *>(m_titleArea->layout())->addWidget(titleView, 0, Qt::AlignCenter);
+        titleView->show();
+    }
+    m_title->setVisible(!titleView);
+    if (rightItem) {
+        rightItem->setParent(m_rightArea);
+        static_cast<QHBoxLayout *>(m_rightArea->layout())->addWidget(rightItem, 0, Qt::AlignCenter);
+        rightItem->show();
     }
 }
 
@@ -142,9 +163,9 @@ void NavigationController::adopt(ViewController *controller)
             if (topViewController() == controller)
                 m_bar->setTitle(t);
         });
-        connect(controller, &ViewController::rightBarItemChanged, m_bar, [this, controller] {
+        connect(controller, &ViewController::navigationItemsChanged, m_bar, [this, controller] {
             if (topViewController() == controller)
-                m_bar->setRightItem(controller->rightBarItem());
+                m_bar->setItems(controller, controller->navigationTitleView(), controller->rightBarButtonItem());
         });
     }
     controller->m_navigationController = this;
@@ -244,7 +265,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     if (toGuard) {
         m_stackWidget->setCurrentWidget(toGuard);
         m_bar->setTitle(toGuard->title());
-        m_bar->setRightItem(toGuard->rightBarItem());
+        m_bar->setItems(toGuard, toGuard->navigationTitleView(), toGuard->rightBarButtonItem());
         m_bar->setBackVisible(viewControllers().size() > 1);
         setNavigationBarHiddenAnimated(m_barHidden, false);
     }

@@ -20,20 +20,25 @@ public:
     void setBackVisible(bool visible);
     void setBarColor(const QColor &color, const QColor &tint);
     QPushButton *backButton() const { return m_back; }
-    // Shows item (owned by its screen) at the right; the previous one goes back
-    // to its owner, hidden.
-    void setRightItem(QWidget *item);
-    QWidget *rightItem() const { return m_right; }
+    // Shows a screen's title view (in place of the title text) and right
+    // button; the previous ones go back, hidden, to their screen.
+    void setItems(ViewController *owner, QWidget *titleView, QWidget *rightItem);
+    QWidget *titleView() const { return m_titleView; }
+    QWidget *rightItem() const { return m_rightItem; }
 
 Q_SIGNALS:
     void backClicked();
 
 private:
+    void returnItems();
+
     QLabel *m_title;
     QPushButton *m_back;
-    QWidget *m_rightSlot;
-    QPointer<QWidget> m_right;
-    QPointer<QWidget> m_rightOwner;
+    QWidget *m_titleArea;
+    QWidget *m_rightArea;
+    QPointer<ViewController> m_itemsOwner;
+    QPointer<QWidget> m_titleView;
+    QPointer<QWidget> m_rightItem;
 };
 
 // A stack of screens over a QStackedWidget. The disappearing screen gets its

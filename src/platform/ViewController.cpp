@@ -9,22 +9,9 @@ ViewController::ViewController(QWidget *parent) : QWidget(parent)
 
 ViewController::~ViewController()
 {
-    // The bar may be holding the item while this screen goes.
-    delete m_rightBarItem.data();
-}
-
-void ViewController::setRightBarItem(QWidget *item)
-{
-    if (m_rightBarItem == item)
-        return;
-    if (m_rightBarItem)
-        m_rightBarItem->deleteLater();
-    m_rightBarItem = item;
-    if (item) {
-        item->setParent(this);
-        item->hide();
-    }
-    Q_EMIT rightBarItemChanged();
+    // The bar may be holding them: they go with their screen.
+    delete m_titleView.data();
+    delete m_rightItem.data();
 }
 
 void ViewController::setTitle(const QString &title)
@@ -47,4 +34,37 @@ void ViewController::navigationBackPressed()
 {
     if (m_navigationController)
         m_navigationController->popViewControllerAnimated(true);
+}
+
+namespace {
+// An item waits, hidden, on its screen until the bar borrows it.
+void adoptItem(ViewController *screen, QWidget *item)
+{
+    if (!item)
+        return;
+    item->hide();
+    item->setParent(screen);
+}
+} // namespace
+
+void ViewController::setNavigationTitleView(QWidget *view)
+{
+    if (m_titleView == view)
+        return;
+    if (m_titleView && m_titleView != m_rightItem)
+        adoptItem(this, m_titleView);
+    m_titleView = view;
+    adoptItem(this, view);
+    Q_EMIT navigationItemsChanged();
+}
+
+void ViewController::setRightBarButtonItem(QWidget *item)
+{
+    if (m_rightItem == item)
+        return;
+    if (m_rightItem && m_rightItem != m_titleView)
+        adoptItem(this, m_rightItem);
+    m_rightItem = item;
+    adoptItem(this, item);
+    Q_EMIT navigationItemsChanged();
 }

@@ -40,20 +40,24 @@ public:
     // values); sent to the top screen before the window turns.
     virtual void willRotateToInterfaceOrientation(int toOrientation, double duration) {}
 
-    // The widget shown at the right of the navigation bar while this screen is
-    // on top (a button, say); the screen keeps owning it.
-    QWidget *rightBarItem() const { return m_rightBarItem; }
-    void setRightBarItem(QWidget *item);
+    // What the bar shows for this screen while it is on top: a view in place of
+    // the title and a button at the right. Both belong to the screen; the bar
+    // borrows them while the screen is on top.
+    QWidget *navigationTitleView() const { return m_titleView; }
+    void setNavigationTitleView(QWidget *view);
+    QWidget *rightBarButtonItem() const { return m_rightItem; }
+    void setRightBarButtonItem(QWidget *item);
 
 Q_SIGNALS:
     void titleChanged(const QString &title);
-    void rightBarItemChanged();
+    void navigationItemsChanged();
 
 private:
     friend class NavigationController;
     NavigationController *m_navigationController = nullptr;
     QString m_title;
-    QPointer<QWidget> m_rightBarItem;
     bool m_loaded = false;
     bool m_onScreen = false;
+    QPointer<QWidget> m_titleView;
+    QPointer<QWidget> m_rightItem;
 };

@@ -38,6 +38,10 @@ void Window::setRootViewController(NavigationController *root)
     if (root) {
         root->setParent(this);
         layout()->addWidget(root);
+        // The screens are the window's bottom layer: a view already laid over
+        // the window (a first-use picture the root screen showed while it was
+        // being built) stays above them.
+        root->lower();
         root->show();
     }
 }

@@ -150,7 +150,7 @@ void MediaPlayer::theContent()
         share->setIcon(QIcon(PlayerArt::imageNamed(QStringLiteral("share_nor"))));
         share->setIconSize(QSize(22, 22));
         connect(share, &QPushButton::clicked, this, [this, share] { shareBtnClicked(share); });
-        setRightBarItem(share);
+        setRightBarButtonItem(share);
     }
 
     m_playView = HVPlayMediaView::initPlayer(content);

@@ -5,6 +5,7 @@
 #include "ViewController.h"
 #include "Window.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -111,4 +112,48 @@ TEST(Localization, FallsBackToTheKey)
     setCurrentLanguage("zh-Hans");
     EXPECT_EQ(localized("sns_confirm"), QString::fromUtf8("确定"));
     setCurrentLanguage("en");
+}
+
+TEST(NavigationController, TheBarShowsTheTopScreensTitleViewAndRightButton)
+{
+    Window window;
+    auto *root = new ViewController();
+    auto *rootTitle = new QWidget();
+    auto *rootRight = new QWidget();
+    root->setNavigationTitleView(rootTitle);
+    root->setRightBarButtonItem(rootRight);
+    auto *nav = new NavigationController(root);
+    window.setRootViewController(nav);
+    NavigationBar *bar = nav->navigationBar();
+    EXPECT_EQ(bar->titleView(), rootTitle);
+    EXPECT_EQ(bar->rightItem(), rootRight);
+    EXPECT_TRUE(bar->isAncestorOf(rootRight));
+
+    // A screen without items: the bar shows none; its title text is back.
+    auto *plain = new ViewController();
+    plain->setTitle(QStringLiteral("plain"));
+    nav->pushViewController(plain, false);
+    EXPECT_EQ(bar->titleView(), nullptr);
+    EXPECT_EQ(bar->rightItem(), nullptr);
+    EXPECT_EQ(rootRight->parentWidget(), root) << "kept, hidden, by its screen";
+    EXPECT_TRUE(rootRight->isHidden());
+    EXPECT_TRUE(bar->findChild<QLabel *>(QStringLiteral("navigationTitle"))->isVisibleTo(bar));
+
+    // Items set while on top show at once.
+    QPointer<QWidget> later = new QWidget();
+    plain->setRightBarButtonItem(later);
+    EXPECT_EQ(bar->rightItem(), later.data());
+
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(bar->titleView(), rootTitle);
+    EXPECT_EQ(bar->rightItem(), rootRight);
+    EXPECT_FALSE(bar->findChild<QLabel *>(QStringLiteral("navigationTitle"))->isVisibleTo(bar));
+    // The popped screen's item goes with it.
+    ASSERT_TRUE(waitUntil([&] { return later.isNull(); }));
+
+    // A screen that goes while the bar holds its items takes them along.
+    QPointer<QWidget> title(rootTitle);
+    delete root;
+    EXPECT_TRUE(title.isNull());
+    EXPECT_EQ(bar->titleView(), nullptr);
 }

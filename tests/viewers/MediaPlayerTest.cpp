@@ -139,7 +139,7 @@ TEST_F(MediaPlayerTest, AlbumVideoPlaysAtOnceWithoutCheckOrShare)
     nav->pushViewController(player, true);
     EXPECT_TRUE(MediaPlayer::isPlayingLocalVideo());
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
-    EXPECT_EQ(player->rightBarItem(), nullptr) << "no share button for an album video";
+    EXPECT_EQ(player->rightBarButtonItem(), nullptr) << "no share button for an album video";
     ASSERT_NE(player->playView(), nullptr);
     EXPECT_TRUE(waitUntil([] { return HVPlayMediaView::sharedManager()->framesShown() > 3; }, 30000));
     player->shareBtnClicked(nullptr);
@@ -153,7 +153,7 @@ TEST_F(MediaPlayerTest, PlaysAServedClipAndTurnsWithTheFullScreenButtonAndThePho
     MediaPlayer *player = openServedClip(server, 8);
     ASSERT_NE(player, nullptr);
     EXPECT_FALSE(MediaPlayer::isPlayingLocalVideo());
-    ASSERT_NE(player->rightBarItem(), nullptr) << "an online video has a share button";
+    ASSERT_NE(player->rightBarButtonItem(), nullptr) << "an online video has a share button";
     MoviePlayerController *movie = HVPlayMediaView::sharedManager();
     ASSERT_TRUE(waitUntil([&] { return movie->framesShown() > 5 && movie->currentPlaybackTime() > 0.3; }, 30000))
         << movie->errorString().toStdString();
@@ -386,7 +386,7 @@ TEST_F(MediaPlayerTest, ShareSendsTheVideosLinkAndReportsAFailure)
         return false;
     });
 
-    auto *button = qobject_cast<QPushButton *>(player->rightBarItem());
+    auto *button = qobject_cast<QPushButton *>(player->rightBarButtonItem());
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isVisible()) << "the share button is on the navigation bar";
     QTest::mouseClick(button, Qt::LeftButton);

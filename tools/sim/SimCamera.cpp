@@ -1,5 +1,7 @@
 #include "SimCamera.h"
 
+#include "SimCommunityFeed.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -60,8 +62,7 @@ bool SimCamera::start()
     if (!m_camera.start(m_commandPort, m_dataPort) || !m_http->start(m_httpPort))
         return false;
     serveFirmware();
-    serveCommunityLists();
-    serveHelpPages();
+    serveCommunityFeed();
     return true;
 }
 
@@ -636,4 +637,14 @@ void SimCamera::receiveFirmwareBytes(const QByteArray &bytes)
     }
     m_upload.clear();
     m_camera.sendEvent(intact ? QStringLiteral("put_file_complete") : QStringLiteral("put_file_fail"));
+}
+
+// ---------------------------------------------------------------- community
+
+void SimCamera::serveCommunityFeed()
+{
+    const QString folder = QDir(m_root).filePath(QStringLiteral("community"));
+    const QByteArray feed = SimCommunityFeed::write(m_root, folder, m_http->baseUrl());
+    // The maker's server sends its JSON as "text/html".
+    m_http->setRoute(QStringLiteral("/index/allData"), feed, QStringLiteral("text/html; charset=utf-8"));
 }

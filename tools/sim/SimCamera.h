@@ -72,6 +72,9 @@ private:
     static constexpr int kViewfinderRestartMs = 300;
     // The maker's firmware information and file (needs the server's address).
     void serveFirmware();
+    // The maker's square feed ("/index/allData", served as "text/html") with its
+    // pictures and video under <root>/community (needs the server's address).
+    void serveCommunityFeed();
     // The camera's side of a firmware update: announcement, upload, update.
     void firmwareScript();
     void receiveFirmwareBytes(const QByteArray &bytes);

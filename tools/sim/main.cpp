@@ -87,10 +87,6 @@ int main(int argc, char **argv)
             QTextStream(stderr) << "zorvik-sim: no live picture: " << liveServer->errorString() << "\n";
     }
 
-    // The maker's server: minimal JSON answers; later screens add theirs.
-    sim.http().setRoute("/index/allData",
-                        QJsonDocument(QJsonObject{{"code", 20000}, {"data", QJsonObject{}}}).toJson());
-
     const QString env = QStringLiteral("export ZORVIK_CAMERA_HOST=127.0.0.1\n"
                                        "export ZORVIK_COMMAND_PORT=%1\n"
                                        "export ZORVIK_DATA_PORT=%2\n"

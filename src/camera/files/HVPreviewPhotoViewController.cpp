@@ -78,7 +78,7 @@ void HVPreviewPhotoViewController::viewDidLoad()
                                         "white; border-radius: 20px; background: transparent; }"));
     connect(count, &QPushButton::clicked, this, &HVPreviewPhotoViewController::actionLoad);
     m_buttonLoad = count;
-    setRightBarItem(count);
+    setRightBarButtonItem(count);
 
     scrolleView()->setStyleSheet(QStringLiteral("background: rgb(3, 3, 3);"));
     setTitle(m_file->name);

@@ -36,10 +36,16 @@ HVLeadImgView *HVLeadImgView::shareLeadImgView()
 
 void HVLeadImgView::addLeadImageViewWithImage(const QString &imageName)
 {
+    if (Window *window = Window::keyWindow())
+        setGeometry(window->rect());
+    addLeadImageViewWithImage(imageName, LiveViewArt::image(imageName, size()));
+}
+
+void HVLeadImgView::addLeadImageViewWithImage(const QString &imageName, const QPixmap &picture)
+{
     Window *window = Window::keyWindow();
     if (window)
         setGeometry(window->rect());
-    const QPixmap picture = LiveViewArt::image(imageName, size());
     // Without its picture the guide would be an invisible layer that eats the
     // first tap: it is not shown at all.
     if (picture.isNull()) {

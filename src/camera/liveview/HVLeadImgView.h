@@ -16,6 +16,8 @@ public:
     // the new picture when already shown). A name without a picture shows
     // nothing: no invisible layer may take the first touch.
     void addLeadImageViewWithImage(const QString &imageName);
+    // The same with a picture the caller drew (another screen's guide).
+    void addLeadImageViewWithImage(const QString &imageName, const QPixmap &picture);
     QString imageName() const { return m_imageName; }
     bool isShown() const;
 

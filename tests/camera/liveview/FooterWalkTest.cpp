@@ -1,3 +1,4 @@
+#include "AppNames.h"
 #include "CameraLinkHooks.h"
 #include "CaptiveNetwork.h"
 #include "Clock.h"
@@ -10,6 +11,7 @@
 #include "KDSocketServe.h"
 #include "TestEnv.h"
 #include "TouchShield.h"
+#include "UserDefaults.h"
 #include "Window.h"
 
 #include <QJsonArray>
@@ -73,6 +75,9 @@ TEST(FooterWalk, FastDoubleTapOnTheCameraButtonLeavesTheConnectScreenOpen)
     CaptiveNetwork::setSource([] {
         return QList<CaptiveNetwork::Interface>{{QStringLiteral("wlan0"), QVariantMap{{"SSID", "Q47_SIM"}}}};
     });
+    // A later launch: the square's first-use picture, which takes the first
+    // touch anywhere on the window, has been seen.
+    UserDefaults::standard().setObjectForKey(true, DefaultsKey::SquareGuideShown);
     {
         Window window;
         auto *square = new JNSquareController();

@@ -1,0 +1,239 @@
+// Launching onto a square drawn from the cache, without network.
+//
+//   bench_square_launch --benchmark_counters_tabular=true
+//
+// BM_ReadCachedFeed: reading a 1 MB feed from "totalInfo.sqlite" (waiting on
+// the cache's database thread) and building the feed model; reference in the
+// same run: BM_ParseFeedReply, the same feed's JSON parsed and mapped, as a
+// reply from the server would be.
+// BM_SquareFromCache: building the square over that cache and painting it
+// once (the grid makes only the tiles in sight).
+// BM_ProcessStartToFirstPaint: the whole application, from starting the
+// process to the square's first paint (ZORVIK_QUIT_AFTER_FIRST_PAINT makes it
+// say so and quit), on the offscreen platform with the cache and no server;
+// reference in the same run: BM_QtHelloStartToFirstPaint, a Qt Widgets window
+// of the same size with one label, started and timed the same way.
+#include "JNFatherNavigationController.h"
+#include "JNFeedCacheTool.h"
+#include "JNFirstSquareProperties.h"
+#include "JNSquareController.h"
+#include "UserDefaults.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// A feed of about 1 MB: a few banners and categories and some thousands of
+// hot photos with the members a server sends along.
+QByteArray bigFeed()
+{
+    const QString cdn = QStringLiteral("https://cdn.zorvik.example/community/pictures/2026/03/");
+    QJsonArray carousel;
+    for (int i = 0; i < 8; ++i) {
+        carousel.append(QJsonObject{{"type", i % 2 ? "3" : "2"},
+                                    {"name", QStringLiteral("Featured ride number %1").arg(i)},
+                                    {"url", QString(cdn + QStringLiteral("video_%1.mp4").arg(i))},
+                                    {"shareUrl", QStringLiteral("https://www.zorvik.example/share/video/%1").arg(i)},
+                                    {"thumbnailUrl", QString(cdn + QStringLiteral("banner_%1.jpg").arg(i))}});
+    }
+    QJsonArray types;
+    for (int i = 0; i < 12; ++i) {
+        types.append(QJsonObject{{"typeId", i + 1},
+                                 {"typeName", QStringLiteral("Category %1").arg(i)},
+                                 {"typePic", QString(cdn + QStringLiteral("type_%1.jpg").arg(i))}});
+    }
+    QJsonArray photos;
+    QByteArray json;
+    for (int i = 0;; ++i) {
+        photos.append(QJsonObject{
+            {"thumbnailUrl", QString(cdn + QStringLiteral("thumb_%1_5f3a9c2e.jpg").arg(i, 6, 10, QLatin1Char('0')))},
+            {"picUrl", QString(cdn + QStringLiteral("full_%1_5f3a9c2e.jpg").arg(i, 6, 10, QLatin1Char('0')))},
+            {"author", QStringLiteral("rider_%1").arg(i % 97)},
+            {"likes", i * 7 % 1000},
+            {"title", QStringLiteral("Morning light over the ridge, shot %1").arg(i)}});
+        if (i % 200 == 0) {
+            json = QJsonDocument(QJsonObject{{"code", "20000"},
+                                             {"indexCarouselData", carousel},
+                                             {"typeInfoData", types},
+                                             {"picInfoData", photos},
+                                             {"recommendData", QJsonArray()},
+                                             {"videoInfoData", QJsonArray()}})
+                       .toJson(QJsonDocument::Compact);
+            if (json.size() >= 1024 * 1024)
+                return json;
+        }
+    }
+}
+
+struct Fixture
+{
+    QTemporaryDir home;
+    QByteArray json;
+
+    static Fixture &shared()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+
+private:
+    Fixture()
+    {
+        qputenv("ZORVIK_HOME", home.path().toUtf8());
+        qputenv("ZORVIK_SERVER_URL", "http://127.0.0.1:9");
+        UserDefaults::standard().reload();
+        // A later launch: the first-use picture has been seen.
+        UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
+        UserDefaults::standard().synchronize();
+        json = bigFeed();
+        const QVariantMap feed = QJsonDocument::fromJson(json).toVariant().toMap();
+        JNFeedCacheTool::addTotalInfo(JNFirstSquareProperties::fromDictionary(feed)->toDictionary());
+    }
+};
+
+void BM_ReadCachedFeed(benchmark::State &state)
+{
+    Fixture &fixture = Fixture::shared();
+    for (auto _ : state) {
+        const std::optional<QVariantMap> cached = JNFeedCacheTool::getCache();
+        const auto model = JNFirstSquareProperties::fromDictionary(cached.value_or(QVariantMap()));
+        benchmark::DoNotOptimize(model->picInfoData().size());
+        state.counters["photos"] = double(model->picInfoData().size());
+    }
+    state.counters["feed_MB"] = double(fixture.json.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ReadCachedFeed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ParseFeedReply(benchmark::State &state)
+{
+    Fixture &fixture = Fixture::shared();
+    for (auto _ : state) {
+        const QVariantMap feed = QJsonDocument::fromJson(fixture.json).toVariant().toMap();
+        const auto model = JNFirstSquareProperties::fromDictionary(feed);
+        benchmark::DoNotOptimize(model->picInfoData().size());
+    }
+    state.counters["feed_MB"] = double(fixture.json.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ParseFeedReply)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SquareFromCache(benchmark::State &state)
+{
+    Fixture::shared();
+    for (auto _ : state) {
+        auto window = std::make_unique<Window>();
+        window->resize(Window::kWidth, Window::kHeight);
+        auto *square = new JNSquareController();
+        window->setRootViewController(new JNFatherNavigationController(square));
+        QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
+        window->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SquareFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Starts program and times the wait for its "first paint" line.
+double startToFirstPaint(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZORVIK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    QByteArray out;
+    while (!out.contains("first paint")) {
+        if (!process.waitForReadyRead(30000))
+            return -1;
+        out += process.readAllStandardOutput();
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!process.waitForFinished(30000))
+        process.kill();
+    return seconds;
+}
+
+void timeProcess(benchmark::State &state, const QString &program, const QStringList &arguments)
+{
+    Fixture::shared();
+    for (auto _ : state) {
+        const double seconds = startToFirstPaint(program, arguments);
+        if (seconds < 0) {
+            state.SkipWithError("no first paint");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_ProcessStartToFirstPaint(benchmark::State &state)
+{
+    timeProcess(state, QStringLiteral(ZORVIK_APP_PATH), {});
+}
+BENCHMARK(BM_ProcessStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_QtHelloStartToFirstPaint(benchmark::State &state)
+{
+    timeProcess(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--hello-first-paint")});
+}
+BENCHMARK(BM_QtHelloStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The reference program: one window with a label, "first paint" once painted.
+class HelloWindow : public QLabel
+{
+public:
+    HelloWindow() : QLabel(QStringLiteral("Hello")) { resize(Window::kWidth, Window::kHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (m_painted)
+            return;
+        m_painted = true;
+        QTimer::singleShot(0, qApp, [] {
+            std::fputs("first paint\n", stdout);
+            std::fflush(stdout);
+            qApp->quit();
+        });
+    }
+
+private:
+    bool m_painted = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && qstrcmp(argv[1], "--hello-first-paint") == 0) {
+        QApplication app(argc, argv);
+        HelloWindow window;
+        window.show();
+        return app.exec();
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,190 @@
+// The square's feed: its model, its request against a loopback server and its
+// SQLite cache file.
+#include "JNFeedCacheTool.h"
+#include "JNFirstSquareJSON.h"
+#include "JNFirstSquareProperties.h"
+#include "LoopbackHttpServer.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QVariantMap feed(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).toVariant().toMap();
+}
+
+// The rows and the schema of the cache file, read with a connection of our own.
+struct CacheFile
+{
+    QStringList schema;
+    QList<QByteArray> rows;
+};
+
+CacheFile readCacheFile()
+{
+    CacheFile file;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db.setDatabaseName(JNFeedCacheTool::databasePath());
+        EXPECT_TRUE(db.open());
+        QSqlQuery schema(QStringLiteral("select sql from sqlite_master where type = 'table' and name = "
+                                        "'t_totalInfo'"),
+                         db);
+        while (schema.next())
+            file.schema << schema.value(0).toString();
+        QSqlQuery rows(QStringLiteral("select dict from t_totalInfo order by id"), db);
+        while (rows.next())
+            file.rows << rows.value(0).toByteArray();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    return file;
+}
+
+} // namespace
+
+TEST(FeedModel, KeepsTheSixMembersAndTellsAbsentFromEmpty)
+{
+    const auto model = JNFirstSquareProperties::fromDictionary(feed(R"({
+        "code": 20000, "picInfoData": [{"thumbnailUrl": "t", "picUrl": "p"}], "typeInfoData": [],
+        "recommendData": [], "videoInfoData": [1, 2], "extra": "dropped", "indexCarouselData": "not a list"})"));
+    EXPECT_EQ(model->code(), QStringLiteral("20000")) << "a numeric code reads as its text";
+    EXPECT_EQ(model->picInfoData().size(), 1);
+    EXPECT_TRUE(model->indexCarouselData().isEmpty());
+    const QVariantMap back = model->toDictionary();
+    EXPECT_EQ(back.keys(), (QStringList{"code", "picInfoData", "recommendData", "typeInfoData", "videoInfoData"}))
+        << "no carousel (it was no array) and nothing unknown";
+    EXPECT_EQ(back.value("typeInfoData").toList().size(), 0) << "an empty list stays a present, empty list";
+    EXPECT_TRUE(JNFirstSquareProperties::fromDictionary(back)->toDictionary() == back);
+}
+
+TEST(FeedModel, OnlyASuccessfulReplyWithListsIsAFeedToKeep)
+{
+    struct Case
+    {
+        const char *json;
+        bool complete;
+    };
+    const Case cases[] = {
+        {R"({"code": "20000", "typeInfoData": []})", true},
+        {R"({"code": 20000, "picInfoData": [{}]})", true},
+        {R"({"code": "20000", "indexCarouselData": []})", true},
+        {R"({"code": "20000", "recommendData": [], "videoInfoData": []})", false}, // none the square shows
+        {R"({"code": "50000", "msg": "server busy"})", false},
+        {R"({"code": "50000", "typeInfoData": [], "picInfoData": []})", false},
+        {R"({"typeInfoData": [], "picInfoData": []})", false}, // no code at all
+        {R"({})", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JNFirstSquareProperties::fromDictionary(feed(c.json))->isCompleteFeed(), c.complete) << c.json;
+}
+
+TEST(FeedRequest, AcceptsOnlyAJsonObjectServedAsTextHtml)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    qputenv("ZORVIK_SERVER_URL", server.baseUrl().toUtf8());
+    struct Case
+    {
+        int status;
+        const char *contentType;
+        QByteArray body;
+        bool ok;
+    };
+    const QByteArray object = R"({"code":"20000","typeInfoData":[{"typeId":7}],"junk":1})";
+    const Case cases[] = {
+        {200, "text/html", object, true},         {200, "text/html; charset=utf-8", object, true},
+        {200, "application/json", object, false}, // valid JSON under another type
+        {500, "text/html", object, false},        {200, "text/html", "<html>busy</html>", false},
+        {200, "text/html", "[1, 2]", false}, // not an object
+    };
+    QObject context;
+    for (const Case &c : cases) {
+        LoopbackHttpServer::Response response;
+        response.status = c.status;
+        response.contentType = QString::fromLatin1(c.contentType);
+        response.body = c.body;
+        server.setReply(QStringLiteral("/index/allData"), response);
+        bool called = false;
+        std::shared_ptr<JNFirstSquareProperties> model;
+        QString error;
+        JNFirstSquareJSON::loadDataWithBlock(&context,
+                                             [&](std::shared_ptr<JNFirstSquareProperties> m, const QString &e) {
+                                                 called = true;
+                                                 model = std::move(m);
+                                                 error = e;
+                                             });
+        EXPECT_FALSE(called) << "the request never answers inside the call";
+        ASSERT_TRUE(waitUntil([&] { return called; }, 20000));
+        EXPECT_EQ(model != nullptr, c.ok) << c.contentType << " " << c.body.constData();
+        EXPECT_EQ(error.isEmpty(), c.ok);
+        if (model) {
+            EXPECT_EQ(model->typeInfoData().size(), 1);
+            EXPECT_FALSE(model->toDictionary().contains("junk"));
+        }
+    }
+    const QList<LoopbackHttpServer::Request> requests = server.requests(QStringLiteral("/index/allData"));
+    ASSERT_EQ(requests.size(), int(std::size(cases)));
+    EXPECT_EQ(requests.first().method, QStringLiteral("GET"));
+    EXPECT_TRUE(requests.first().rawQuery.isEmpty());
+    qputenv("ZORVIK_SERVER_URL", "http://127.0.0.1:9");
+}
+
+TEST(FeedCache, OneRowWithTheLastFeedInTheDocumentsFolder)
+{
+    EXPECT_EQ(JNFeedCacheTool::databasePath(), QDir(testHome()).filePath("Documents/totalInfo.sqlite"))
+        << "the documents folder of this home";
+    ASSERT_TRUE(JNFeedCacheTool::getCache().has_value());
+    EXPECT_TRUE(JNFeedCacheTool::getCache()->isEmpty()) << "an empty table is an empty dictionary";
+    EXPECT_TRUE(QFile::exists(JNFeedCacheTool::databasePath())) << "created on first use";
+
+    const QVariantMap first = feed(R"({"code":"20000","typeInfoData":[{"typeId":1,"typeName":"Surf"}]})");
+    const QVariantMap second = feed(R"({"code":"20000","picInfoData":[{"picUrl":"http://x/1.jpg"}]})");
+    JNFeedCacheTool::addTotalInfo(first);
+    JNFeedCacheTool::addTotalInfo(second);
+    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
+
+    const CacheFile file = readCacheFile();
+    EXPECT_EQ(file.schema, QStringList{"CREATE TABLE t_totalInfo (id integer primary key autoincrement, dict blob)"});
+    ASSERT_EQ(file.rows.size(), 1) << "each write drops the table and inserts one row";
+    EXPECT_EQ(JNFeedCacheTool::unarchive(file.rows.first()), std::optional<QVariantMap>(second));
+}
+
+TEST(FeedCache, UnreadableStoreOrRowIsNoCache)
+{
+    // A row whose blob is no archive.
+    JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000"})"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("spoil"));
+        db.setDatabaseName(JNFeedCacheTool::databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery spoil(db);
+        ASSERT_TRUE(spoil.prepare(QStringLiteral("update t_totalInfo set dict = ?")));
+        spoil.addBindValue(QByteArray("\x01\x02garbage", 9));
+        ASSERT_TRUE(spoil.exec());
+        QSqlQuery nulled(db);
+        ASSERT_TRUE(nulled.exec(QStringLiteral("insert into t_totalInfo (dict) values (NULL)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("spoil"));
+    EXPECT_FALSE(JNFeedCacheTool::getCache().has_value());
+
+    // A file that is no database at all: reads give nothing, writes are dropped.
+    qputenv("ZORVIK_HOME", QDir(testHome()).filePath("other").toUtf8());
+    QDir().mkpath(QFileInfo(JNFeedCacheTool::databasePath()).absolutePath());
+    {
+        QFile junk(JNFeedCacheTool::databasePath());
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_FALSE(JNFeedCacheTool::getCache().has_value());
+    JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000"})"));
+    EXPECT_FALSE(JNFeedCacheTool::getCache().has_value());
+    qputenv("ZORVIK_HOME", testHome().toUtf8());
+}
