@@ -63,6 +63,8 @@ bool SimCamera::start()
         return false;
     serveFirmware();
     serveCommunityFeed();
+    serveCommunityLists();
+    serveHelpPages();
     return true;
 }
 

@@ -43,7 +43,7 @@ TEST(PreviewSimulatorWalk, AVideoOnTheCardOpensInThePreviewAndPlays)
                         "0", "--http-port", "0", "--rtsp-port", "0"});
     ASSERT_TRUE(process.waitForStarted());
     // The first start makes the card (ffmpeg): slow on a busy machine.
-    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return QFile(envFile).size() > 0; }, 120000));
     QFile file(envFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<QPair<QByteArray, QByteArray>> saved;
