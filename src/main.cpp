@@ -1,3 +1,4 @@
+#include "FirstPaintProbe.h"
 #include "HVAppDelegate.h"
 
 #include <QApplication>
@@ -7,5 +8,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvik"));
     QApplication::setOrganizationName(QStringLiteral("Zorvik"));
+    FirstPaintProbe::installIfAsked(app);
     return HVAppDelegate::applicationMain(app);
 }

@@ -18,7 +18,7 @@ QStringList feed(const QList<QByteArray> &chunks, QByteArray *rest = nullptr)
         buffer.append(chunk);
         const auto result = HVJsonPaser::split(buffer, &state);
         buffer.remove(0, result.consumed);
-        for (const QVariantMap &o : result.objects)
+        for (const ParsedJson &o : result.objects)
             out << (o.contains(QStringLiteral("type")) ? o.value(QStringLiteral("type")).toString()
                                                        : o.value(QStringLiteral("msg_id")).toString());
     }
@@ -110,7 +110,7 @@ TEST(HVJsonPaser, StopsAfterABatchAndResumesWhereItStopped)
     for (int round = 0; round < 10; ++round) {
         const auto result = HVJsonPaser::split(buffer, &state, HVJsonPaser::kMaxObjectSize, 4);
         EXPECT_LE(result.objects.size(), 4);
-        for (const QVariantMap &o : result.objects)
+        for (const ParsedJson &o : result.objects)
             ids << o.value("msg_id").toInt();
         buffer.remove(0, result.consumed);
         if (!result.more)
