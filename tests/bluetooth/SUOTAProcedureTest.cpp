@@ -303,7 +303,7 @@ TEST_F(SUOTAProcedureTest, StopsOnAWrongStatusOrAWriteError)
         EXPECT_EQ(procedure.step(), 0);
         EXPECT_EQ(procedure.expectedValue(), 0);
         // Nothing more goes out; a later status is only logged.
-        spinFor(50);
+        settleEvents();
         EXPECT_EQ(rig.peripheral->writes.size() - before, c.writesMade);
         rig.peripheral->sendStatus(2);
         ASSERT_TRUE(waitUntil([&] { return procedure.log().endsWith(SUOTAStatusMessages::text(2)); }));
@@ -343,7 +343,7 @@ TEST_F(SUOTAProcedureTest, EachWaitEndsWithATimeOut)
         QSignalSpy failed(&procedure, &SUOTAProcedure::failed);
         ASSERT_TRUE(procedure.start());
         ASSERT_TRUE(waitUntil([&] { return rig.peripheral->writes.size() - before == c.writesMade; }));
-        spinFor(20);
+        settleEvents();
         clock.advance(SUOTAProcedure::kStepTimeoutMs - 1);
         EXPECT_TRUE(failed.isEmpty());
         clock.advance(1);
@@ -363,7 +363,7 @@ TEST_F(SUOTAProcedureTest, EachWaitEndsWithATimeOut)
     procedure.setParameters(spiParameters(240));
     QSignalSpy failed(&procedure, &SUOTAProcedure::failed);
     ASSERT_TRUE(procedure.start());
-    spinFor(20);
+    settleEvents();
     clock.advance(SUOTAProcedure::kStepTimeoutMs - 10);
     rig.peripheral->notify(FakeSuotaPeripheral::status(), QByteArray(1, char(0x10)));
     ASSERT_TRUE(waitUntil([&] { return !rig.peripheral->chunkSizes.isEmpty(); }));
@@ -398,7 +398,7 @@ TEST_F(SUOTAProcedureTest, StopTearsDownMidUpdate)
     const int writes = int(rig.peripheral->writes.size());
     const QString log = procedure->log();
     clock.advance(SUOTAProcedure::kStepTimeoutMs * 2);
-    spinFor(20);
+    settleEvents();
     EXPECT_EQ(rig.peripheral->writes.size(), writes);
     EXPECT_EQ(procedure->log(), log);
     procedure.reset();

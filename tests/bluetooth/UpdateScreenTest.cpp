@@ -88,7 +88,7 @@ TEST_F(UpdateScreenTest, ErrorsShowTheErrorAlertAndNoLeavesTheDeviceAsItIs)
         Stack stack(new ViewController());
         SUOTAViewController *update = openUpdate(stack, rig, patternBytes(600));
         ASSERT_NE(update, nullptr);
-        spinFor(20);
+        settleEvents();
         clock.advance(SUOTAProcedure::kStepTimeoutMs);
         ASSERT_TRUE(waitUntil([] { return alertBox(0) != nullptr; }));
         EXPECT_EQ(alertBox(0)->text(), "Error");
@@ -111,7 +111,7 @@ TEST_F(UpdateScreenTest, ErrorsShowTheErrorAlertAndNoLeavesTheDeviceAsItIs)
     ASSERT_TRUE(waitUntil([] { return alertBox(SUOTAViewController::kRebootAlertTag) != nullptr; }));
     const int writes = int(rig.peripheral->writes.size());
     tapAlertButton(SUOTAViewController::kRebootAlertTag, 0);
-    spinFor(20);
+    settleEvents();
     EXPECT_EQ(rig.peripheral->writes.size(), writes);
     EXPECT_FALSE(rig.peripheral->rebooted);
     EXPECT_EQ(stack.top<SUOTAViewController>(), update);

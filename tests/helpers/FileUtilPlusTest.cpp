@@ -258,11 +258,11 @@ TEST_F(FileUtilPlusTest, BareNameMoveReportsNothing)
     writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG")), jpegBytes());
     LoadedSpy spy;
     HVFileUtilPlus::removeFileToAublm(QStringLiteral("IMG_7.JPG"));
-    ASSERT_TRUE(
-        waitUntil([&] { return !QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG"))); }, 3000));
+    // The file leaves the folder before its album entry is made: wait for the entry.
+    ASSERT_TRUE(waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 1; }));
+    EXPECT_FALSE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG"))));
     settleEvents();
     EXPECT_TRUE(spy.objects.isEmpty());
-    EXPECT_EQ(PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size(), 1);
 }
 
 TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)

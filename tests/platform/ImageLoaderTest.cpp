@@ -253,7 +253,7 @@ TEST_F(ImageLoaderTest, CancelledOrOrphanedLoadsNeverCallBack)
     loader->load(QUrl(other), const_cast<QObject *>(&owner),
                  [&cached](const QImage &, const QString &) { cached.done = true; });
     loader->cancelAll(const_cast<QObject *>(&owner));
-    spinFor(50);
+    settleEvents();
     EXPECT_FALSE(cached.done);
     EXPECT_FALSE(orphan.done);
     EXPECT_FALSE(cancelled.done);

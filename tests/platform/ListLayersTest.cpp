@@ -101,7 +101,7 @@ TEST(ListLayersTest, HttpJsonClientQueryAndReplies)
                         [&](const auto &) { called = true; });
     delete context;
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() > before; }));
-    spinFor(50);
+    settleEvents();
     EXPECT_FALSE(called);
 }
 

@@ -18,9 +18,10 @@ public:
         int framesPerSecond = 15;
         QString pattern = QStringLiteral("ball"); // videotestsrc pattern
         int horizontalSpeed = 0;                  // pixels per frame the pattern scrolls
-        // One stream for all clients (each joins it wherever it is), or a new
-        // one per client that starts with a key frame, as the camera's does.
-        bool shared = true;
+        // A new stream per client that starts with a key frame, as the camera's
+        // does; or one stream that every client joins wherever it is (a client
+        // that reconnects while the last one is being torn down is refused).
+        bool shared = false;
     };
 
     RtspTestServer();

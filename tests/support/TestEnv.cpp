@@ -33,16 +33,6 @@ void settleEvents()
     }
 }
 
-void spinFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
-
 QString testOutputDir()
 {
     QString dir = qEnvironmentVariable("ZORVIK_TEST_OUTPUT");

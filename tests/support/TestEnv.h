@@ -11,9 +11,6 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 // Delivers what is queued now (posted calls, layouts, deferred deletes) without
 // waiting for anything: before a screenshot or after a synchronous step.
 void settleEvents();
-// Spins the event loop for ms milliseconds. Being retired: wait on the event
-// or advance a ManualClock instead.
-void spinFor(int ms);
 
 // The folder where tests leave pictures of screens for people to look at.
 QString testOutputDir();

@@ -112,7 +112,6 @@ TEST_F(CommandManager, TextsEqualTheLiveBuildersForEveryToken)
                 serve->exitSocketServe();
                 serve->setTokenNumber(token);
                 c.live();
-                spinFor(0);
                 const QString live = lastQueued();
                 ASSERT_FALSE(live.isEmpty());
                 const int queued = int(serve->queue().count());
@@ -122,7 +121,6 @@ TEST_F(CommandManager, TextsEqualTheLiveBuildersForEveryToken)
                 const QString built = c.built();
                 EXPECT_EQ(built, live);
                 // The second builder returns its text and nothing else happens.
-                spinFor(0);
                 EXPECT_EQ(serve->queue().count(), queued);
                 EXPECT_EQ(cleanUps, cleaned);
 

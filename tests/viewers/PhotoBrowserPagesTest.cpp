@@ -108,7 +108,7 @@ TEST(PhotoBrowserPages, OpenersKeepTheirIndexThroughTheJumps)
         browser->setStartOnGrid(true); // no thumbnails: the pages open all the same
         screen.open(browser, c.index, c.indexAgain);
         ASSERT_TRUE(waitUntil([&] { return browser->isViewActive(); }));
-        spinFor(30);
+        settleEvents();
         EXPECT_EQ(browser->currentIndex(), c.expected);
         EXPECT_EQ(browser->pagingScrollView()->contentOffset(),
                   QPointF(browser->contentOffsetForPageAtIndex(c.expected)));

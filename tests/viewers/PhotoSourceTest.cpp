@@ -108,7 +108,7 @@ TEST_F(PhotoSourceTest, EverySourceEndsOnceWithOrWithoutItsPicture)
             c.photo->loadUnderlyingImageAndNotify(); // one loading at a time
         EXPECT_EQ(listener.endsOf(c.photo), 0);      // never inside the call
         ASSERT_TRUE(waitUntil([&] { return listener.endsOf(c.photo) > 0; }, 20000));
-        spinFor(30);
+        settleEvents();
         EXPECT_EQ(listener.endsOf(c.photo), 1);
         EXPECT_FALSE(c.photo->loadingInProgress());
         EXPECT_EQ(c.photo->underlyingImage().size(), c.expected);
@@ -156,12 +156,14 @@ TEST_F(PhotoSourceTest, AReleasedLoadingNeverWritesItsPictureLate)
         Listener listener;
         photo->loadUnderlyingImageAndNotify();
         photo->unloadUnderlyingImage();
-        spinFor(photo == webPhoto ? 600 : 200);
+        settleEvents();
         EXPECT_TRUE(photo->underlyingImage().isNull());
         EXPECT_EQ(listener.endsOf(photo), 0);
         server->setThrottle(0);
         photo->loadUnderlyingImageAndNotify();
         ASSERT_TRUE(waitUntil([&] { return listener.endsOf(photo) == 1; }, 30000));
+        settleEvents();
+        EXPECT_EQ(listener.endsOf(photo), 1); // the released loading added none
         EXPECT_EQ(photo->underlyingImage().size(),
                   QSize(900, 700).scaled(RQPhoto::displayTargetSize(), Qt::KeepAspectRatio));
     }
@@ -177,7 +179,7 @@ TEST_F(PhotoSourceTest, AReleasedLoadingNeverWritesItsPictureLate)
     assetPhoto->loadUnderlyingImageAndNotify();
     assetPhoto->cancelAnyLoading();
     ASSERT_TRUE(waitUntil([&] { return listener.endsOf(assetPhoto) == 1; }, 30000));
-    spinFor(300);
+    settleEvents();
     EXPECT_EQ(listener.endsOf(webPhoto), 0);
     EXPECT_TRUE(webPhoto->underlyingImage().isNull());
 }

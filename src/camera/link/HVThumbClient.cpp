@@ -7,7 +7,6 @@
 #include "NotificationCenter.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 HVThumbClient *HVThumbClient::sharedManager()
 {
@@ -27,10 +26,7 @@ HVThumbClient::HVThumbClient()
 
 void HVThumbClient::enterFileManager()
 {
-    if (QThread::currentThread() != thread()) {
-        runOnMainThread(this, [=] { enterFileManager(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_continuance = true;
     m_stop = false;
     m_pause = false;
@@ -45,10 +41,7 @@ void HVThumbClient::enterFileManager()
 
 void HVThumbClient::exitFileManager()
 {
-    if (QThread::currentThread() != thread()) {
-        runOnMainThread(this, [=] { exitFileManager(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_queue.clear();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.removeObserver(this, LinkNotification::Loaded);
@@ -57,10 +50,7 @@ void HVThumbClient::exitFileManager()
 
 void HVThumbClient::clearQueue()
 {
-    if (QThread::currentThread() != thread()) {
-        runOnMainThread(this, [=] { clearQueue(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_queue.clear();
     m_continuance = true;
     m_stop = false;
@@ -68,40 +58,28 @@ void HVThumbClient::clearQueue()
 
 void HVThumbClient::sendFileThumToFileQueue(const HVFileSendObjectPtr &request)
 {
-    if (QThread::currentThread() != thread()) {
-        runOnMainThread(this, [=] { sendFileThumToFileQueue(request); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_queue.enterQueue(request);
     schedule();
 }
 
 void HVThumbClient::setContinuance(bool value)
 {
-    if (QThread::currentThread() != thread()) {
-        runOnMainThread(this, [=] { setContinuance(value); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_continuance = value;
     schedule();
 }
 
 void HVThumbClient::setStop(bool value)
 {
-    if (QThread::currentThread() != thread()) {
-        runOnMainThread(this, [=] { setStop(value); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_stop = value;
     schedule();
 }
 
 void HVThumbClient::setPause(bool value)
 {
-    if (QThread::currentThread() != thread()) {
-        runOnMainThread(this, [=] { setPause(value); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_pause = value;
     schedule();
 }

@@ -101,7 +101,6 @@ TEST_F(Builders, ExactTextsForAFixedToken)
         serve->setTokenNumber(7);
         HVSendCommandHandler::getBatteryStatus(); // something already waiting
         c.build();
-        spinFor(0);
         EXPECT_EQ(lastQueued(), c.text) << c.name;
         EXPECT_EQ(serve->queue().count(), c.emptiesQueue ? 1 : 2) << c.name << " empties the queue first";
     }
