@@ -11,7 +11,9 @@
 // BM_CameraStreamFromJsonPerObject (the goal: at least as fast).
 // BM_CameraStreamReaderHandedOn adds what the link does with every object it
 // hands on: its message id read and its reply map made (listings stay parsed
-// in the map until a screen reads them).
+// in the map until a screen reads them). BM_CameraStreamReaderToVariantMap
+// also reads every listing into maps, against
+// BM_CameraStreamFromJsonToVariantMap.
 #include "HVFileManagerObject.h"
 #include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
@@ -179,6 +181,30 @@ void BM_CameraStreamReaderHandedOn(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }
 BENCHMARK(BM_CameraStreamReaderHandedOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Every object turned whole into Qt's values, listings included: what a
+// screen pays once it reads each listing (compare with
+// BM_CameraStreamFromJsonToVariantMap).
+void BM_CameraStreamReaderToVariantMap(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    const QList<QByteArray> chunks = tcpPieces(stream);
+    for (auto _ : state) {
+        QByteArray buffer;
+        HVJsonPaser::ScanState scan;
+        for (const QByteArray &chunk : chunks) {
+            buffer.append(chunk);
+            const auto result = HVJsonPaser::split(buffer, &scan);
+            buffer.remove(0, result.consumed);
+            for (const ParsedJson &object : result.objects) {
+                const QVariantMap reply = HVJsonPaser::replyMap(object);
+                benchmark::DoNotOptimize(reply.value(QLatin1String(HVJsonPaser::kListingKey)).toList().size());
+            }
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamReaderToVariantMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The reference: each object's bytes (found beforehand) parsed once by Qt.
 void BM_CameraStreamFromJsonPerObject(benchmark::State &state)

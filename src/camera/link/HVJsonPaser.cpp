@@ -160,10 +160,51 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
         s.start = -1;
         s.inString = false;
         s.escape = false;
+        s.reading.reset();
     }
     qsizetype consumed = 0;
 
+    // Reads the object opening at s.start as far as the bytes go. False when
+    // it is cut off or damaged: then it is scanned brace by brace from its
+    // first byte, and read whole once it closes (or dropped).
+    auto readOpenObject = [&] {
+        const qsizetype length = qMin(n - s.start, maxObjectSize + 1);
+        ParsedJson object;
+        qsizetype used = 0;
+        switch (ParsedJson::readObject(p + s.start, length, s.reading, &object, &used)) {
+        case ParsedJson::Progress::Complete:
+            if (used > maxObjectSize)
+                break;
+            result.objects.append(std::move(object));
+            i = s.start + used;
+            consumed = i;
+            s.depth = 0;
+            s.start = -1;
+            return true;
+        case ParsedJson::Progress::NeedsMore:
+            if (length < n - s.start)
+                break; // valid so far, but too long: the scan drops it
+            // Every byte so far is JSON: the next bytes go on from here.
+            s.depth = 1;
+            i = n;
+            return true;
+        case ParsedJson::Progress::Invalid:
+            break;
+        }
+        s.reading.reset();
+        s.depth = 1;
+        s.inString = false;
+        s.escape = false;
+        i = s.start + 1;
+        return false;
+    };
+
     while (i < n) {
+        if (s.reading) {
+            if (readOpenObject() && s.depth == 0 && maxObjects > 0 && result.objects.size() >= maxObjects)
+                break;
+            continue;
+        }
         if (s.depth == 0) {
             // Outside any object: skip to the next opening brace. Stray bytes,
             // white space and unmatched closing braces go.
@@ -174,26 +215,11 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
                 break;
             }
             i = static_cast<const char *>(brace) - p;
-            // Most objects arrive whole: read one straight from its brace, in
-            // one pass. One that is cut off or damaged is scanned brace by
-            // brace below and read once it is complete.
-            ParsedJson object;
-            qsizetype used = 0;
-            bool incomplete = false;
-            if (ParsedJson::parseObjectPrefix(p + i, qMin(n - i, maxObjectSize + 1), &object, &used, &incomplete) &&
-                used <= maxObjectSize) {
-                result.objects.append(std::move(object));
-                i += used;
-                consumed = i;
-                if (maxObjects > 0 && result.objects.size() >= maxObjects)
-                    break;
-                continue;
-            }
+            // Read each object straight from its brace, in one pass over its
+            // bytes however many reads bring them.
             s.start = i;
-            s.depth = 1;
-            s.inString = false;
-            s.escape = false;
-            ++i;
+            if (readOpenObject() && s.depth == 0 && maxObjects > 0 && result.objects.size() >= maxObjects)
+                break;
             continue;
         }
         // Plain bytes are skipped in tight loops, never past the size limit.

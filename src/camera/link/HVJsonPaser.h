@@ -23,13 +23,16 @@ public:
         int depth = 0;
         bool inString = false;
         bool escape = false;
+        // The open object as read so far, while every byte of it is JSON;
+        // empty when it is scanned brace by brace instead.
+        std::shared_ptr<ParsedJsonReading> reading;
     };
 
     struct SplitResult
     {
         QList<ParsedJson> objects; // every complete object, in order
-        qsizetype consumed = 0;     // bytes at the front that the caller drops
-        bool more = false;          // stopped at maxObjects with bytes left to scan
+        qsizetype consumed = 0;    // bytes at the front that the caller drops
+        bool more = false;         // stopped at maxObjects with bytes left to scan
     };
 
     // An object whose "param" is a list also carries its own text under this

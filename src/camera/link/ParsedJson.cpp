@@ -14,7 +14,7 @@ struct ParsedJsonToken
     quint32 length; // bytes from begin (a string's without the closing quote)
     quint32 next;   // the index after this value and everything inside it
     ParsedJson::Kind kind;
-    quint8 flags; // String: kEscaped; Bool: the value; Number: kIntegral
+    quint8 flags; // String: kEscaped; Bool: the value; Number: kIntegral; Array, Object: kUnread
 };
 
 struct ParsedJsonDocument
@@ -27,6 +27,10 @@ namespace {
 
 constexpr quint8 kEscaped = 1;
 constexpr quint8 kIntegral = 1;
+// A container whose contents were checked but not recorded: read on demand.
+constexpr quint8 kUnread = 1;
+// No sentinel index is a token's: the container holding it is not recorded.
+constexpr quint32 kNotRecorded = std::numeric_limits<quint32>::max();
 
 bool isDigit(char c)
 {
@@ -57,33 +61,214 @@ bool hasQuoteOrBackslash(quint64 word)
     return (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash)) & kHighs;
 }
 
-// Reads one value into tokens. Only checks the grammar and records spans; the
-// texts are decoded later, by whoever reads them.
-class TokenReader
+using Token = ParsedJsonToken;
+using Kind = ParsedJson::Kind;
+
+// What the reader expects next.
+enum class Expect : quint8 { Value, ValueOrEnd, KeyOrEnd, Key, Colon, CommaOrEnd };
+
+} // namespace
+
+// The reader's whole state between two pieces of one text: a pushdown machine
+// over offsets, so it goes on where it stopped however the bytes are cut, and
+// reads each byte once. A string or number cut off at the end is scanned on
+// from where it stopped; only a cut literal ("tru") is read again.
+struct ParsedJsonReading
+{
+    std::vector<Token> tokens;
+    quint32 open[ParsedJson::kMaxDepth + 1];    // tokens of the containers still open
+    bool openObject[ParsedJson::kMaxDepth + 1]; // whether each is an object
+    int depth = 0;
+    // Values nested deeper than this are checked but not recorded; their
+    // container is read again when someone reads it.
+    int recordDepth = std::numeric_limits<int>::max();
+    qsizetype pos = 0;        // the next byte to read
+    qsizetype tokenStart = 0; // the cut string's or number's first byte
+    Expect expect = Expect::Value;
+    enum class In : quint8 { Nothing, String, Key, Number } in = In::Nothing;
+    quint8 flags = 0; // of the cut string or number
+};
+
+namespace {
+
+enum class Step { Done, More, Bad };
+
+bool isNumberByte(char c)
+{
+    return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The whole of a number's bytes: -?digits(.digits)?([eE][+-]?digits)?
+bool validNumber(const char *p, const char *end, quint8 *flags)
+{
+    auto digits = [&] {
+        if (p >= end || !isDigit(*p))
+            return false;
+        while (p < end && isDigit(*p))
+            ++p;
+        return true;
+    };
+    if (p < end && *p == '-')
+        ++p;
+    if (!digits())
+        return false;
+    *flags = kIntegral;
+    if (p < end && *p == '.') {
+        *flags = 0;
+        ++p;
+        if (!digits())
+            return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        *flags = 0;
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    return p == end;
+}
+
+class Reader
 {
 public:
-    using Token = ParsedJsonToken;
-    using Kind = ParsedJson::Kind;
+    Reader(ParsedJsonReading &r, const char *data, qsizetype length) : m_r(r), m_d(data), m_n(length) {}
 
-    TokenReader(const char *data, qsizetype length, std::vector<Token> &tokens)
-        : m_base(data), m_cur(data), m_end(data + length), m_tokens(tokens)
+    // Reads on until the value is complete (Done, r.pos just after it), the
+    // bytes run out while all read so far is JSON (More), or it is not JSON.
+    Step run()
     {
+        for (;;) {
+            if (m_r.in != ParsedJsonReading::In::Nothing) {
+                const Step step = m_r.in == ParsedJsonReading::In::Number ? number() : string();
+                if (step != Step::Done)
+                    return step;
+                if (m_r.expect == Expect::Colon)
+                    continue; // a name was read
+                if (m_r.depth == 0)
+                    return Step::Done;
+                continue;
+            }
+            qsizetype p = m_r.pos;
+            while (p < m_n && isSpace(m_d[p]))
+                ++p;
+            m_r.pos = p;
+            if (p >= m_n)
+                return Step::More;
+            const char c = m_d[p];
+            switch (m_r.expect) {
+            case Expect::KeyOrEnd:
+                if (c == '}') {
+                    if (close())
+                        return Step::Done;
+                    break;
+                }
+                [[fallthrough]];
+            case Expect::Key:
+                if (c != '"')
+                    return Step::Bad;
+                startString(ParsedJsonReading::In::Key);
+                break;
+            case Expect::Colon:
+                if (c != ':')
+                    return Step::Bad;
+                ++m_r.pos;
+                m_r.expect = Expect::Value;
+                break;
+            case Expect::CommaOrEnd: {
+                const bool object = m_r.openObject[m_r.depth - 1];
+                if (c == ',') {
+                    ++m_r.pos;
+                    m_r.expect = object ? Expect::Key : Expect::Value;
+                } else if ((c == '}' && object) || (c == ']' && !object)) {
+                    if (close())
+                        return Step::Done;
+                } else {
+                    return Step::Bad;
+                }
+                break;
+            }
+            case Expect::ValueOrEnd:
+                if (c == ']') {
+                    if (close())
+                        return Step::Done;
+                    break;
+                }
+                [[fallthrough]];
+            case Expect::Value: {
+                if (m_r.depth > ParsedJson::kMaxDepth)
+                    return Step::Bad;
+                const Step step = value(c);
+                if (step == Step::Done && m_r.depth == 0 && m_r.in == ParsedJsonReading::In::Nothing)
+                    return Step::Done;
+                if (step != Step::Done)
+                    return step;
+                break;
+            }
+            }
+        }
     }
 
-    bool value(int depth)
+    // A number cut off by the end of a complete text ends there.
+    bool finishNumberAtEnd()
     {
-        if (depth > ParsedJson::kMaxDepth)
+        if (m_r.in != ParsedJsonReading::In::Number)
             return false;
-        skipSpace();
-        if (m_cur >= m_end)
+        if (!pushNumber(m_n))
             return false;
-        switch (*m_cur) {
+        return m_r.depth == 0;
+    }
+
+private:
+    ParsedJsonReading &m_r;
+    const char *m_d;
+    qsizetype m_n;
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    quint32 index() const { return quint32(m_r.tokens.size()); }
+    bool recording() const { return m_r.depth <= m_r.recordDepth; }
+    void record(const Token &t)
+    {
+        if (recording())
+            m_r.tokens.push_back(t);
+    }
+
+    // After a complete value: the next member or element, or its container's end.
+    void valueDone() { m_r.expect = Expect::CommaOrEnd; }
+
+    // Closes the innermost container at pos; true when that was the outermost.
+    bool close()
+    {
+        const quint32 open = m_r.open[--m_r.depth];
+        ++m_r.pos;
+        if (open != kNotRecorded) {
+            Token &t = m_r.tokens[open];
+            t.length = quint32(m_r.pos) - t.begin;
+            t.next = index();
+        }
+        valueDone();
+        return m_r.depth == 0;
+    }
+
+    Step value(char c)
+    {
+        switch (c) {
         case '{':
-            return object(depth);
-        case '[':
-            return array(depth);
+        case '[': {
+            const quint8 flags = m_r.depth == m_r.recordDepth ? kUnread : 0;
+            const quint32 i = recording() ? index() : kNotRecorded;
+            record(Token{quint32(m_r.pos), 0, i + 1, c == '{' ? Kind::Object : Kind::Array, flags});
+            m_r.openObject[m_r.depth] = c == '{';
+            m_r.open[m_r.depth++] = i;
+            ++m_r.pos;
+            m_r.expect = c == '{' ? Expect::KeyOrEnd : Expect::ValueOrEnd;
+            return Step::Done;
+        }
         case '"':
-            return string();
+            startString(ParsedJsonReading::In::String);
+            return Step::Done;
         case 't':
             return literal("true", Kind::Bool, 1);
         case 'f':
@@ -91,119 +276,62 @@ public:
         case 'n':
             return literal("null", Kind::Null, 0);
         default:
-            return number();
+            if (c != '-' && !isDigit(c))
+                return Step::Bad;
+            m_r.in = ParsedJsonReading::In::Number;
+            m_r.tokenStart = m_r.pos;
+            return Step::Done;
         }
     }
 
-    void skipSpace()
+    Step literal(const char *word, Kind kind, quint8 flags)
     {
-        while (m_cur < m_end && (*m_cur == ' ' || *m_cur == '\t' || *m_cur == '\n' || *m_cur == '\r'))
-            ++m_cur;
+        const qsizetype length = qsizetype(std::strlen(word));
+        const qsizetype have = qMin(length, m_n - m_r.pos);
+        if (std::memcmp(m_d + m_r.pos, word, size_t(have)) != 0)
+            return Step::Bad;
+        if (have < length)
+            return Step::More; // read again from its first byte
+        record(Token{quint32(m_r.pos), quint32(length), index() + 1, kind, flags});
+        m_r.pos += length;
+        valueDone();
+        return Step::Done;
     }
 
-    const char *position() const { return m_cur; }
-    bool atEnd() const { return m_cur >= m_end; }
-
-private:
-    const char *m_base;
-    const char *m_cur;
-    const char *m_end;
-    std::vector<Token> &m_tokens;
-
-    quint32 offset(const char *p) const { return quint32(p - m_base); }
-
-    size_t open(Kind kind)
+    void startString(ParsedJsonReading::In in)
     {
-        const size_t index = m_tokens.size();
-        m_tokens.push_back(Token{offset(m_cur), 0, 0, kind, 0});
-        ++m_cur; // the bracket
-        return index;
+        m_r.in = in;
+        m_r.flags = 0;
+        m_r.tokenStart = ++m_r.pos; // after the opening quote
     }
 
-    bool close(size_t index)
+    Step string()
     {
-        ++m_cur; // the bracket
-        Token &t = m_tokens[index];
-        t.length = offset(m_cur) - t.begin;
-        t.next = quint32(m_tokens.size());
-        return true;
-    }
-
-    bool object(int depth)
-    {
-        const size_t index = open(Kind::Object);
-        skipSpace();
-        if (m_cur < m_end && *m_cur == '}')
-            return close(index);
-        for (;;) {
-            skipSpace();
-            if (m_cur >= m_end || *m_cur != '"' || !string())
-                return false;
-            skipSpace();
-            if (m_cur >= m_end || *m_cur != ':')
-                return false;
-            ++m_cur;
-            if (!value(depth + 1))
-                return false;
-            skipSpace();
-            if (m_cur >= m_end)
-                return false;
-            if (*m_cur == ',') {
-                ++m_cur;
-                continue;
-            }
-            if (*m_cur == '}')
-                return close(index);
-            return false;
-        }
-    }
-
-    bool array(int depth)
-    {
-        const size_t index = open(Kind::Array);
-        skipSpace();
-        if (m_cur < m_end && *m_cur == ']')
-            return close(index);
-        for (;;) {
-            if (!value(depth + 1))
-                return false;
-            skipSpace();
-            if (m_cur >= m_end)
-                return false;
-            if (*m_cur == ',') {
-                ++m_cur;
-                continue;
-            }
-            if (*m_cur == ']')
-                return close(index);
-            return false;
-        }
-    }
-
-    bool string()
-    {
-        ++m_cur; // opening quote
-        const char *start = m_cur;
-        quint8 flags = 0;
+        qsizetype p = m_r.pos;
         for (;;) {
             // Plain bytes eight at a time.
-            while (m_end - m_cur >= 8) {
+            while (m_n - p >= 8) {
                 quint64 word;
-                std::memcpy(&word, m_cur, 8);
+                std::memcpy(&word, m_d + p, 8);
                 if (hasQuoteOrBackslash(word))
                     break;
-                m_cur += 8;
+                p += 8;
             }
-            while (m_cur < m_end && *m_cur != '"' && *m_cur != '\\')
-                ++m_cur;
-            if (m_cur >= m_end)
-                return false;
-            if (*m_cur == '"')
+            while (p < m_n && m_d[p] != '"' && m_d[p] != '\\')
+                ++p;
+            if (p >= m_n) {
+                m_r.pos = p;
+                return Step::More;
+            }
+            if (m_d[p] == '"')
                 break;
-            flags = kEscaped;
-            if (++m_cur >= m_end)
-                return false;
-            switch (*m_cur++) {
+            // An escape; one cut off is read again from its backslash.
+            m_r.flags = kEscaped;
+            if (p + 1 >= m_n) {
+                m_r.pos = p;
+                return Step::More;
+            }
+            switch (m_d[p + 1]) {
             case '"':
             case '\\':
             case '/':
@@ -212,72 +340,59 @@ private:
             case 'n':
             case 'r':
             case 't':
+                p += 2;
                 break;
-            case 'u':
-                if (m_end - m_cur < 4 || !isHex(m_cur[0]) || !isHex(m_cur[1]) || !isHex(m_cur[2]) || !isHex(m_cur[3]))
-                    return false;
-                m_cur += 4;
+            case 'u': {
+                const qsizetype have = qMin<qsizetype>(4, m_n - (p + 2));
+                for (qsizetype k = 0; k < have; ++k) {
+                    if (!isHex(m_d[p + 2 + k]))
+                        return Step::Bad;
+                }
+                if (have < 4) {
+                    m_r.pos = p;
+                    return Step::More;
+                }
+                p += 6;
                 break;
+            }
             default:
-                return false;
+                return Step::Bad;
             }
         }
-        const quint32 index = quint32(m_tokens.size());
-        m_tokens.push_back(Token{offset(start), quint32(m_cur - start), index + 1, Kind::String, flags});
-        ++m_cur; // closing quote
-        return true;
+        record(Token{quint32(m_r.tokenStart), quint32(p - m_r.tokenStart), index() + 1, Kind::String, m_r.flags});
+        m_r.pos = p + 1; // the closing quote
+        const bool key = m_r.in == ParsedJsonReading::In::Key;
+        m_r.in = ParsedJsonReading::In::Nothing;
+        if (key)
+            m_r.expect = Expect::Colon;
+        else
+            valueDone();
+        return Step::Done;
     }
 
-    bool literal(const char *word, Kind kind, quint8 flags)
+    Step number()
     {
-        const char *start = m_cur;
-        for (const char *w = word; *w; ++w) {
-            if (m_cur >= m_end || *m_cur != *w)
-                return false;
-            ++m_cur;
-        }
-        const quint32 index = quint32(m_tokens.size());
-        m_tokens.push_back(Token{offset(start), quint32(m_cur - start), index + 1, kind, flags});
-        return true;
+        qsizetype p = m_r.pos;
+        while (p < m_n && isNumberByte(m_d[p]))
+            ++p;
+        m_r.pos = p;
+        if (p >= m_n)
+            return Step::More;
+        return pushNumber(p) ? Step::Done : Step::Bad;
     }
 
-    bool number()
+    bool pushNumber(qsizetype end)
     {
-        const char *start = m_cur;
-        auto digits = [this] {
-            if (m_cur >= m_end || !isDigit(*m_cur))
-                return false;
-            while (m_cur < m_end && isDigit(*m_cur))
-                ++m_cur;
-            return true;
-        };
-        if (*m_cur == '-')
-            ++m_cur;
-        if (!digits())
+        quint8 flags = 0;
+        if (!validNumber(m_d + m_r.tokenStart, m_d + end, &flags))
             return false;
-        quint8 flags = kIntegral;
-        if (m_cur < m_end && *m_cur == '.') {
-            flags = 0;
-            ++m_cur;
-            if (!digits())
-                return false;
-        }
-        if (m_cur < m_end && (*m_cur == 'e' || *m_cur == 'E')) {
-            flags = 0;
-            ++m_cur;
-            if (m_cur < m_end && (*m_cur == '+' || *m_cur == '-'))
-                ++m_cur;
-            if (!digits())
-                return false;
-        }
-        const quint32 index = quint32(m_tokens.size());
-        m_tokens.push_back(Token{offset(start), quint32(m_cur - start), index + 1, Kind::Number, flags});
+        record(Token{quint32(m_r.tokenStart), quint32(end - m_r.tokenStart), index() + 1, Kind::Number, flags});
+        m_r.pos = end;
+        m_r.in = ParsedJsonReading::In::Nothing;
+        valueDone();
         return true;
     }
 };
-
-using Token = ParsedJsonToken;
-using Kind = ParsedJson::Kind;
 
 QString decodeString(const char *text, const Token &t)
 {
@@ -362,11 +477,40 @@ QVariant decodeNumber(const char *text, const Token &t)
     return QVariant(std::isfinite(d) ? d : 0.0);
 }
 
+bool isUnread(const Token &t)
+{
+    return (t.kind == Kind::Array || t.kind == Kind::Object) && (t.flags & kUnread);
+}
+
+// An unread container's own level, as tokens over its text (offsets from its
+// first byte). Conversions go one level at a time: each element is read from
+// its own few bytes when its turn comes, so a listing of thousands of entries
+// needs no token list the size of its text.
+std::vector<Token> readLevel(const char *text, const Token &t)
+{
+    ParsedJsonReading r;
+    r.recordDepth = 1;
+    r.tokens.reserve(t.length / 32 + 4);
+    Reader(r, text + t.begin, t.length).run(); // checked when first read
+    return std::move(r.tokens);
+}
+
 bool keyEquals(const char *text, const Token &key, QAnyStringView name)
 {
     if (!(key.flags & kEscaped))
         return QAnyStringView::equal(QUtf8StringView(text + key.begin, key.length), name);
     return QAnyStringView::equal(decodeString(text, key), name);
+}
+
+// Members of an object or elements of an array.
+qsizetype countAt(const std::vector<Token> &tokens, quint32 index)
+{
+    const quint32 end = tokens[index].next;
+    const bool object = tokens[index].kind == Kind::Object;
+    qsizetype count = 0;
+    for (quint32 i = index + 1; i < end; i = tokens[object ? i + 1 : i].next)
+        ++count;
+    return count;
 }
 
 QVariant toVariantAt(const char *text, const std::vector<Token> &tokens, quint32 index);
@@ -375,10 +519,7 @@ QVariantList listAt(const char *text, const std::vector<Token> &tokens, quint32 
 {
     QVariantList list;
     const quint32 end = tokens[index].next;
-    qsizetype count = 0;
-    for (quint32 i = index + 1; i < end; i = tokens[i].next)
-        ++count;
-    list.reserve(count);
+    list.reserve(countAt(tokens, index));
     for (quint32 i = index + 1; i < end; i = tokens[i].next)
         list.append(toVariantAt(text, tokens, i));
     return list;
@@ -396,6 +537,10 @@ QVariantMap mapAt(const char *text, const std::vector<Token> &tokens, quint32 in
 QVariant toVariantAt(const char *text, const std::vector<Token> &tokens, quint32 index)
 {
     const Token &t = tokens[index];
+    if (isUnread(t)) {
+        const std::vector<Token> level = readLevel(text, t);
+        return toVariantAt(text + t.begin, level, 0);
+    }
     switch (t.kind) {
     case Kind::Null:
         return QVariant();
@@ -417,36 +562,70 @@ QVariant toVariantAt(const char *text, const std::vector<Token> &tokens, quint32
 
 ParsedJson ParsedJson::parse(const QByteArray &text)
 {
+    if (text.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+        return ParsedJson();
+    ParsedJsonReading reading;
+    Reader reader(reading, text.constData(), text.size());
+    const Step step = reader.run();
+    if (step == Step::Bad || (step == Step::More && !reader.finishNumberAtEnd()))
+        return ParsedJson();
+    for (qsizetype p = reading.pos; p < text.size(); ++p) {
+        const char c = text.at(p);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return ParsedJson();
+    }
     auto doc = std::make_shared<ParsedJsonDocument>();
     doc->text = text;
-    doc->tokens.reserve(16);
-    TokenReader reader(text.constData(), text.size(), doc->tokens);
-    if (!reader.value(0))
-        return ParsedJson();
-    reader.skipSpace();
-    if (!reader.atEnd())
-        return ParsedJson();
+    doc->tokens = std::move(reading.tokens);
     return ParsedJson(std::move(doc), 0);
+}
+
+ParsedJson::Progress ParsedJson::readObject(const char *data, qsizetype length,
+                                            std::shared_ptr<ParsedJsonReading> &reading, ParsedJson *out,
+                                            qsizetype *used)
+{
+    *used = 0;
+    if (length <= 0 || data[0] != '{' || length >= qsizetype(std::numeric_limits<quint32>::max()) ||
+        (reading && reading->pos > length)) {
+        reading.reset();
+        return length <= 0 ? Progress::NeedsMore : Progress::Invalid;
+    }
+    // Objects that arrive whole are read with the state on the stack.
+    ParsedJsonReading local;
+    // A listing's thousands of entries are checked here but recorded only
+    // when someone reads them.
+    local.recordDepth = 1;
+    ParsedJsonReading &r = reading ? *reading : local;
+    const Step step = Reader(r, data, length).run();
+    if (step == Step::More) {
+        if (!reading)
+            reading = std::make_shared<ParsedJsonReading>(std::move(local));
+        return Progress::NeedsMore;
+    }
+    if (step == Step::Bad) {
+        *used = r.pos;
+        reading.reset();
+        return Progress::Invalid;
+    }
+    *used = r.pos;
+    auto doc = std::make_shared<ParsedJsonDocument>();
+    doc->text = QByteArray(data, r.pos);
+    doc->tokens = std::move(r.tokens);
+    reading.reset();
+    *out = ParsedJson(std::move(doc), 0);
+    return Progress::Complete;
 }
 
 bool ParsedJson::parseObjectPrefix(const char *data, qsizetype length, ParsedJson *out, qsizetype *used,
                                    bool *incomplete)
 {
-    *used = 0;
-    *incomplete = length <= 0;
-    if (length <= 0 || data[0] != '{' || length > qsizetype(std::numeric_limits<quint32>::max()))
-        return false;
-    auto doc = std::make_shared<ParsedJsonDocument>();
-    doc->tokens.reserve(16);
-    TokenReader reader(data, length, doc->tokens);
-    const bool ok = reader.value(0);
-    *used = reader.position() - data;
-    if (!ok) {
-        *incomplete = reader.atEnd();
+    std::shared_ptr<ParsedJsonReading> none;
+    const Progress progress = readObject(data, length, none, out, used);
+    *incomplete = progress == Progress::NeedsMore;
+    if (progress != Progress::Complete) {
+        *used = 0;
         return false;
     }
-    doc->text = QByteArray(data, *used);
-    *out = ParsedJson(std::move(doc), 0);
     return true;
 }
 
@@ -470,6 +649,13 @@ const ParsedJsonToken &ParsedJson::token() const
     return m_doc->tokens[m_index];
 }
 
+ParsedJson ParsedJson::read() const
+{
+    if (!m_doc || !isUnread(token()))
+        return *this;
+    return parse(m_doc->text.mid(token().begin, token().length));
+}
+
 ParsedJson::Kind ParsedJson::kind() const
 {
     return m_doc ? token().kind : Kind::Null;
@@ -479,13 +665,9 @@ qsizetype ParsedJson::size() const
 {
     if (!m_doc || (token().kind != Kind::Array && token().kind != Kind::Object))
         return 0;
-    const auto &tokens = m_doc->tokens;
-    const quint32 end = tokens[m_index].next;
-    const bool object = token().kind == Kind::Object;
-    qsizetype count = 0;
-    for (quint32 i = m_index + 1; i < end; i = tokens[object ? i + 1 : i].next)
-        ++count;
-    return count;
+    if (isUnread(token()))
+        return countAt(readLevel(m_doc->text.constData(), token()), 0);
+    return countAt(m_doc->tokens, m_index);
 }
 
 QByteArray ParsedJson::text() const
@@ -503,6 +685,8 @@ QByteArray ParsedJson::text() const
 
 ParsedJson ParsedJson::member(QAnyStringView name) const
 {
+    if (m_doc && isUnread(token()))
+        return read().member(name);
     if (!m_doc || token().kind != Kind::Object)
         return ParsedJson();
     const auto &tokens = m_doc->tokens;
@@ -518,6 +702,8 @@ ParsedJson ParsedJson::member(QAnyStringView name) const
 
 QList<std::pair<QString, ParsedJson>> ParsedJson::members() const
 {
+    if (m_doc && isUnread(token()))
+        return read().members();
     QList<std::pair<QString, ParsedJson>> out;
     if (!m_doc || token().kind != Kind::Object)
         return out;
@@ -530,6 +716,8 @@ QList<std::pair<QString, ParsedJson>> ParsedJson::members() const
 
 QList<ParsedJson> ParsedJson::elements() const
 {
+    if (m_doc && isUnread(token()))
+        return read().elements();
     QList<ParsedJson> out;
     if (!m_doc || token().kind != Kind::Array)
         return out;
@@ -547,11 +735,15 @@ QVariant ParsedJson::toVariant() const
 
 QVariantMap ParsedJson::toVariantMap() const
 {
+    if (m_doc && isUnread(token()))
+        return toVariant().toMap();
     return isObject() ? mapAt(m_doc->text.constData(), m_doc->tokens, m_index) : QVariantMap();
 }
 
 QVariantList ParsedJson::toVariantList() const
 {
+    if (m_doc && isUnread(token()))
+        return toVariant().toList();
     return isArray() ? listAt(m_doc->text.constData(), m_doc->tokens, m_index) : QVariantList();
 }
 

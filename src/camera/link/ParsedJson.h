@@ -12,12 +12,15 @@
 
 struct ParsedJsonToken;
 struct ParsedJsonDocument;
+struct ParsedJsonReading;
 
 // A JSON value read once into a flat list of tokens over its text. Nothing is
 // decoded while reading: the camera's stream is framed and routed by message
 // id at close to the speed of a byte scan, and a value becomes Qt's types only
-// when a reader asks for it (a listing of thousands of files costs nothing
-// until someone reads it). Copies are cheap and share the text.
+// when a reader asks for it. Objects read from the stream record their
+// members only; the contents of a member list or object (a listing's
+// thousands of entries) are checked, and recorded when someone reads them.
+// Copies are cheap and share the text.
 //
 // The grammar is the camera's, the one every reader of its JSON uses: JSON that
 // keeps raw control characters inside strings (the camera writes them),
@@ -41,6 +44,15 @@ public:
                                   bool *incomplete);
     // Exactly one object filling the bytes.
     static bool parseObject(const char *data, qsizetype length, ParsedJson *out);
+
+    // Reads an object whose bytes arrive in pieces. data holds the bytes from
+    // its opening brace received so far (the same first bytes at every call,
+    // more of them); reading keeps what was read between calls, so each byte
+    // is read once however the object is cut. On Complete, *out is the object
+    // and *used its length; reading is empty again after Complete or Invalid.
+    enum class Progress { Complete, NeedsMore, Invalid };
+    static Progress readObject(const char *data, qsizetype length, std::shared_ptr<ParsedJsonReading> &reading,
+                               ParsedJson *out, qsizetype *used);
 
     bool isValid() const { return bool(m_doc); }
     Kind kind() const;
@@ -70,10 +82,11 @@ public:
     QString toString() const;           // a string's text, else empty
 
 private:
-    ParsedJson(std::shared_ptr<const ParsedJsonDocument> doc, quint32 index) : m_doc(std::move(doc)), m_index(index)
-    {
-    }
+    ParsedJson(std::shared_ptr<const ParsedJsonDocument> doc, quint32 index) : m_doc(std::move(doc)), m_index(index) {}
     const ParsedJsonToken &token() const;
+    // This container with its contents recorded (read again from its text
+    // when the first reading only checked them).
+    ParsedJson read() const;
 
     std::shared_ptr<const ParsedJsonDocument> m_doc;
     quint32 m_index = 0;

@@ -1,5 +1,5 @@
-#include "HVJsonPaser.h"
 #include "ParsedJson.h"
+#include "HVJsonPaser.h"
 #include "TestEnv.h"
 
 #include <QJsonDocument>
@@ -46,8 +46,8 @@ TEST(ParsedJson, CameraLeniencyAndRefusals)
     // Numbers past what a double holds read as 0 rather than infinity.
     EXPECT_EQ(ParsedJson::parse("[1e999]").toVariantList(), QVariantList{0.0});
     const char *bad[] = {
-        R"({"a":})", R"({"a":1,})", R"([1 2])", R"("\x")", R"("\u12")", "-", "1.", "1e", R"({"a" 1})", "{a:1}",
-        R"({"a":1} x)", R"("open)", "tru", R"({"a":[1,2})", "", " ",
+        R"({"a":})", R"({"a":1,})",  R"([1 2])", R"("\x")", R"("\u12")",     "-", "1.", "1e", R"({"a" 1})",
+        "{a:1}",     R"({"a":1} x)", R"("open)", "tru",     R"({"a":[1,2})", "",  " ",
     };
     for (const char *text : bad)
         EXPECT_FALSE(ParsedJson::parse(QByteArray(text)).isValid()) << text;
@@ -65,7 +65,7 @@ TEST(ParsedJson, MembersTextsAndPrefixes)
     ASSERT_TRUE(object.isObject());
     EXPECT_EQ(object.size(), 4);
     EXPECT_EQ(object.value(u"msg_id"), QVariant(qint64(3))); // the last of a repeated name
-    EXPECT_EQ(object.value("k1"), QVariant(qint64(2)));       // names are compared decoded
+    EXPECT_EQ(object.value("k1"), QVariant(qint64(2)));      // names are compared decoded
     EXPECT_FALSE(object.contains(u"zeta"));
     EXPECT_EQ(object.text(), text); // shared, byte for byte
     const ParsedJson param = object.member(u"param");
@@ -81,11 +81,8 @@ TEST(ParsedJson, MembersTextsAndPrefixes)
         qsizetype used;
         bool incomplete;
     } prefixes[] = {
-        {R"({"a":1}{"b":2})", true, 7, false},
-        {R"({"a":[1,2)", false, 0, true},
-        {R"({"a":"x)", false, 0, true},
-        {R"({"a":x})", false, 0, false},
-        {R"([1])", false, 0, false}, // only objects
+        {R"({"a":1}{"b":2})", true, 7, false}, {R"({"a":[1,2)", false, 0, true}, {R"({"a":"x)", false, 0, true},
+        {R"({"a":x})", false, 0, false},       {R"([1])", false, 0, false}, // only objects
     };
     for (const auto &c : prefixes) {
         ParsedJson out;
@@ -93,8 +90,9 @@ TEST(ParsedJson, MembersTextsAndPrefixes)
         bool incomplete = false;
         EXPECT_EQ(ParsedJson::parseObjectPrefix(c.bytes.constData(), c.bytes.size(), &out, &used, &incomplete), c.ok)
             << c.bytes.constData();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(used, c.used) << c.bytes.constData();
+        }
         EXPECT_EQ(incomplete, c.incomplete) << c.bytes.constData();
     }
 }
