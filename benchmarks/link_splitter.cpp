@@ -9,6 +9,11 @@
 //
 // Compare the MB/s ("bytes_per_second") of BM_CameraStreamReader with
 // BM_CameraStreamFromJsonPerObject (the goal: at least as fast).
+// BM_CameraStreamReaderHandedOn adds what the link does with every object it
+// hands on: its message id read and its reply map made (listings stay parsed
+// in the map until a screen reads them). BM_CameraStreamReaderToVariantMap
+// also reads every listing into maps, against
+// BM_CameraStreamFromJsonToVariantMap.
 #include "HVFileManagerObject.h"
 #include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
@@ -152,6 +157,55 @@ void BM_CameraStreamReader(benchmark::State &state)
 }
 BENCHMARK(BM_CameraStreamReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// As the link uses it, as if every reply met the command it answers.
+void BM_CameraStreamReaderHandedOn(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    const QList<QByteArray> chunks = tcpPieces(stream);
+    qint64 ids = 0;
+    for (auto _ : state) {
+        QByteArray buffer;
+        HVJsonPaser::ScanState scan;
+        for (const QByteArray &chunk : chunks) {
+            buffer.append(chunk);
+            const auto result = HVJsonPaser::split(buffer, &scan);
+            buffer.remove(0, result.consumed);
+            for (const ParsedJson &object : result.objects) {
+                ids += HVJsonPaser::intValue(object.value(u"msg_id"));
+                const QVariantMap reply = HVJsonPaser::replyMap(object);
+                benchmark::DoNotOptimize(reply.size());
+            }
+        }
+    }
+    benchmark::DoNotOptimize(ids);
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamReaderHandedOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Every object turned whole into Qt's values, listings included: what a
+// screen pays once it reads each listing (compare with
+// BM_CameraStreamFromJsonToVariantMap).
+void BM_CameraStreamReaderToVariantMap(benchmark::State &state)
+{
+    const QByteArray &stream = cameraStream();
+    const QList<QByteArray> chunks = tcpPieces(stream);
+    for (auto _ : state) {
+        QByteArray buffer;
+        HVJsonPaser::ScanState scan;
+        for (const QByteArray &chunk : chunks) {
+            buffer.append(chunk);
+            const auto result = HVJsonPaser::split(buffer, &scan);
+            buffer.remove(0, result.consumed);
+            for (const ParsedJson &object : result.objects) {
+                const QVariantMap reply = HVJsonPaser::replyMap(object);
+                benchmark::DoNotOptimize(reply.value(QLatin1String(HVJsonPaser::kListingKey)).toList().size());
+            }
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_CameraStreamReaderToVariantMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The reference: each object's bytes (found beforehand) parsed once by Qt.
 void BM_CameraStreamFromJsonPerObject(benchmark::State &state)
 {
@@ -193,8 +247,8 @@ void BM_CameraStreamFromJsonPerObject(benchmark::State &state)
 }
 BENCHMARK(BM_CameraStreamFromJsonPerObject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// What the link needs of Qt's parser: each object also turned into the
-// QVariantMap the screens take (the reader builds that map directly).
+// Each object parsed by Qt and turned whole into a QVariantMap (listing
+// entries included): what handing every object on as a map would cost.
 void BM_CameraStreamFromJsonToVariantMap(benchmark::State &state)
 {
     const QByteArray &stream = cameraStream();

@@ -1,16 +1,37 @@
 #include "HVJsonPaser.h"
 
-#include "OrderedJsonReader.h"
-
+#include <QMetaType>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace {
 
-bool parseObject(const char *data, qsizetype length, QVariantMap *out)
+quint64 load8(const char *p)
 {
-    return OrderedJsonReader::parseObject(data, length, out);
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// True when one of the eight bytes of word is one of cs.
+template <typename... C> bool hasAnyOf(quint64 word, C... cs)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    quint64 found = 0;
+    for (const char c : {cs...}) {
+        const quint64 x = word ^ (kOnes * quint8(c));
+        found |= (x - kOnes) & ~x;
+    }
+    return found & kHighs;
+}
+
+void registerListConversion()
+{
+    static const bool registered =
+        QMetaType::registerConverter<ParsedJson, QVariantList>([](const ParsedJson &v) { return v.toVariantList(); });
+    Q_UNUSED(registered);
 }
 
 // Leading integer of a text: optional blanks, an optional sign, digits.
@@ -97,7 +118,32 @@ bool integerOf(const QVariant &value, qint64 *out)
 
 QList<QVariantMap> HVJsonPaser::paserData(const QByteArray &data)
 {
-    return split(data).objects;
+    QList<QVariantMap> maps;
+    for (const ParsedJson &object : split(data).objects)
+        maps.append(replyMap(object));
+    return maps;
+}
+
+QVariantMap HVJsonPaser::replyMap(const ParsedJson &object)
+{
+    registerListConversion();
+    QVariantMap map;
+    bool listParam = false;
+    for (const auto &[key, value] : object.members()) {
+        if (value.isArray() && key == QLatin1String(kListingKey)) {
+            map.insert(key, QVariant::fromValue(value));
+            continue;
+        }
+        // A repeated name keeps its last value, as in the object's own lookups.
+        if (key == QLatin1String("param"))
+            listParam = value.isArray();
+        map.insert(key, value.toVariant());
+    }
+    // Lists of one-member objects (all settings) carry meaning in member
+    // order, which a map loses: keep the text.
+    if (listParam)
+        map.insert(QLatin1String(kReplyTextKey), object.text());
+    return map;
 }
 
 HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize,
@@ -114,10 +160,51 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
         s.start = -1;
         s.inString = false;
         s.escape = false;
+        s.reading.reset();
     }
     qsizetype consumed = 0;
 
+    // Reads the object opening at s.start as far as the bytes go. False when
+    // it is cut off or damaged: then it is scanned brace by brace from its
+    // first byte, and read whole once it closes (or dropped).
+    auto readOpenObject = [&] {
+        const qsizetype length = qMin(n - s.start, maxObjectSize + 1);
+        ParsedJson object;
+        qsizetype used = 0;
+        switch (ParsedJson::readObject(p + s.start, length, s.reading, &object, &used)) {
+        case ParsedJson::Progress::Complete:
+            if (used > maxObjectSize)
+                break;
+            result.objects.append(std::move(object));
+            i = s.start + used;
+            consumed = i;
+            s.depth = 0;
+            s.start = -1;
+            return true;
+        case ParsedJson::Progress::NeedsMore:
+            if (length < n - s.start)
+                break; // valid so far, but too long: the scan drops it
+            // Every byte so far is JSON: the next bytes go on from here.
+            s.depth = 1;
+            i = n;
+            return true;
+        case ParsedJson::Progress::Invalid:
+            break;
+        }
+        s.reading.reset();
+        s.depth = 1;
+        s.inString = false;
+        s.escape = false;
+        i = s.start + 1;
+        return false;
+    };
+
     while (i < n) {
+        if (s.reading) {
+            if (readOpenObject() && s.depth == 0 && maxObjects > 0 && result.objects.size() >= maxObjects)
+                break;
+            continue;
+        }
         if (s.depth == 0) {
             // Outside any object: skip to the next opening brace. Stray bytes,
             // white space and unmatched closing braces go.
@@ -128,37 +215,23 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
                 break;
             }
             i = static_cast<const char *>(brace) - p;
-            // Most objects arrive whole: read one straight from its brace, in
-            // one pass. One that is cut off or damaged is scanned brace by
-            // brace below and read once it is complete.
-            QVariantMap object;
-            qsizetype used = 0;
-            bool incomplete = false;
-            if (OrderedJsonReader::parseObjectPrefix(p + i, qMin(n - i, maxObjectSize + 1), &object, &used,
-                                                     &incomplete) &&
-                used <= maxObjectSize) {
-                if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
-                    object.insert(QLatin1String(kReplyTextKey), QByteArray(p + i, used));
-                result.objects.append(object);
-                i += used;
-                consumed = i;
-                if (maxObjects > 0 && result.objects.size() >= maxObjects)
-                    break;
-                continue;
-            }
+            // Read each object straight from its brace, in one pass over its
+            // bytes however many reads bring them.
             s.start = i;
-            s.depth = 1;
-            s.inString = false;
-            s.escape = false;
-            ++i;
+            if (readOpenObject() && s.depth == 0 && maxObjects > 0 && result.objects.size() >= maxObjects)
+                break;
             continue;
         }
         // Plain bytes are skipped in tight loops, never past the size limit.
         const qsizetype stop = qMin(n, s.start + maxObjectSize + 1);
         if (s.inString && !s.escape) {
+            while (stop - i >= 8 && !hasAnyOf(load8(p + i), '"', '\\'))
+                i += 8;
             while (i < stop && p[i] != '"' && p[i] != '\\')
                 ++i;
         } else if (!s.inString) {
+            while (stop - i >= 8 && !hasAnyOf(load8(p + i), '"', '{', '}'))
+                i += 8;
             while (i < stop && p[i] != '"' && p[i] != '{' && p[i] != '}')
                 ++i;
         }
@@ -188,13 +261,9 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
             ++s.depth;
         } else if (c == '}') {
             if (--s.depth == 0) {
-                QVariantMap object;
-                if (parseObject(p + s.start, i + 1 - s.start, &object)) {
-                    // Lists of one-member objects (all settings, listings) carry
-                    // meaning in member order, which a map loses: keep the text.
-                    if (object.value(QStringLiteral("param")).typeId() == QMetaType::QVariantList)
-                        object.insert(QLatin1String(kReplyTextKey), QByteArray(p + s.start, i + 1 - s.start));
-                    result.objects.append(object);
+                ParsedJson object;
+                if (ParsedJson::parseObject(p + s.start, i + 1 - s.start, &object)) {
+                    result.objects.append(std::move(object));
                     s.start = -1;
                     consumed = i + 1;
                 } else {

@@ -445,7 +445,7 @@ bool KDSocketServe::routeCommandBatch()
     AsyncSocket *origin = m_socket;
     if (!result.objects.isEmpty())
         m_reconnectDelayMs = kMinReconnectDelayMs; // the camera talks: the link is good
-    for (const QVariantMap &object : result.objects) {
+    for (const ParsedJson &object : result.objects) {
         // A delegate may reconnect while we route; the rest belongs to the old link.
         if (m_socket != origin)
             return false;
@@ -499,9 +499,10 @@ void KDSocketServe::dropStalledObject()
     }
 }
 
-void KDSocketServe::route(const QVariantMap &object)
+void KDSocketServe::route(const ParsedJson &object)
 {
-    const QVariant msgIdValue = object.value(QStringLiteral("msg_id"));
+    // Routed from the parsed object; only what is handed on becomes a map.
+    const QVariant msgIdValue = object.value(u"msg_id");
     if (!HVJsonPaser::hasInteger(msgIdValue))
         return;
     const int msgId = HVJsonPaser::intValue(msgIdValue);
@@ -512,31 +513,31 @@ void KDSocketServe::route(const QVariantMap &object)
         return;
     }
     if (msgId == CameraMsg::Event) {
-        post(LinkNotification::Video, QVariant(object));
+        post(LinkNotification::Video, QVariant(HVJsonPaser::replyMap(object)));
         return;
     }
     HVSendObjectPtr command = m_dObject;
     if (!command || command->msg_id() != msgId)
         return; // a late reply, or one to a command that was dropped
-    const int rval = HVJsonPaser::intValue(object.value(QStringLiteral("rval")), 0);
+    const int rval = HVJsonPaser::intValue(object.value(u"rval"), 0);
     if (rval < 0) {
         if (command == m_openDataRequest)
             m_openDataRequest.reset();
         success();
         if (m_delegate)
-            m_delegate->socketServeFail(this, object);
+            m_delegate->socketServeFail(this, HVJsonPaser::replyMap(object));
         if (command->isDataRequest())
             post(LinkNotification::LoadFailed);
         return;
     }
     if (command->isDataRequest()) {
         // The delegate is not called; the next command waits for the data.
-        downloading(object);
+        downloading(HVJsonPaser::replyMap(object));
         return;
     }
     if (command->msg_id() == CameraMsg::StartSession)
-        setTokenNumber(HVJsonPaser::intValue(object.value(QStringLiteral("param"))));
-    QVariantMap reply = object;
+        setTokenNumber(HVJsonPaser::intValue(object.value(u"param")));
+    QVariantMap reply = HVJsonPaser::replyMap(object);
     reply.insert(kSendingObject, QVariant::fromValue(command));
     success();
     if (m_delegate)

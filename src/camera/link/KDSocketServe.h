@@ -128,7 +128,7 @@ private:
     void continueRouting();
     void dropStalledObject();
     void scheduleReconnect(bool dataSocket);
-    void route(const QVariantMap &object);
+    void route(const ParsedJson &object);
     void readDataBytes(const QByteArray &data);
     void failDataRequest(bool allowNext);
     void dropSocket(AsyncSocket *&sock);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParsedJson.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -29,24 +31,15 @@ struct OrderedJsonValue
     QVariant toVariant() const;
 };
 
-// The one reader of the camera's JSON: the link splits its stream with it and
-// the settings store reads the settings list with it, so both accept the same
-// texts. Unlike strict JSON it keeps raw control characters inside strings, as
-// the camera writes them.
+// Reads a JSON text keeping each object's member order (the settings list).
+// It reads with ParsedJson, so the link and the settings store accept the same
+// texts.
 class OrderedJsonReader
 {
 public:
     // Nesting deeper than this is refused rather than risking the stack.
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = ParsedJson::kMaxDepth;
 
     // The value of a complete JSON text, or nothing when the text is not JSON.
     static std::optional<OrderedJsonValue> parse(const QByteArray &text);
-    // The same grammar straight into Qt's values, for one object's text
-    // (objects become QVariantMap, arrays QVariantList, integers qint64).
-    // False when the text is not one JSON object.
-    static bool parseObject(const char *data, qsizetype length, QVariantMap *out);
-    // The object at the start of the bytes, whatever follows it; *used is its
-    // length. On failure *incomplete tells whether the bytes ended too soon.
-    static bool parseObjectPrefix(const char *data, qsizetype length, QVariantMap *out, qsizetype *used,
-                                  bool *incomplete);
 };

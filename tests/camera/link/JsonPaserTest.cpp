@@ -1,6 +1,7 @@
 #include "HVJsonPaser.h"
 #include "TestEnv.h"
 
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <limits>
@@ -18,7 +19,7 @@ QStringList feed(const QList<QByteArray> &chunks, QByteArray *rest = nullptr)
         buffer.append(chunk);
         const auto result = HVJsonPaser::split(buffer, &state);
         buffer.remove(0, result.consumed);
-        for (const QVariantMap &o : result.objects)
+        for (const ParsedJson &o : result.objects)
             out << (o.contains(QStringLiteral("type")) ? o.value(QStringLiteral("type")).toString()
                                                        : o.value(QStringLiteral("msg_id")).toString());
     }
@@ -99,6 +100,72 @@ TEST(HVJsonPaser, RandomChunkingGivesTheSameObjects)
     EXPECT_EQ(feed(chunks), expected);
 }
 
+// An object is read on from where its last piece ended: wherever the stream
+// is cut (inside a name, an escape, a number, a literal, a damaged object, an
+// object past the size limit), the objects, their values and the bytes left
+// are those of reading it in one piece.
+TEST(HVJsonPaser, AnyCuttingGivesWhatOneReadGives)
+{
+    const QByteArray stream =
+        R"({"rval":0,"msg_id":1282,"listing":[{"A.mp4":"1 bytes|t"},{"B \u00e9\"q.jpg":"2|u"}]})"
+        R"( {"msg_id":7,"type":"a\\b","param":-12.5e-1}{"msg_id":3,"param":[{"x":true},{"y":null},{"z":[false]}]})"
+        R"({"msg_id":1,,}{"msg_id":2,"param":{"a":1}{"msg_id":7,"type":"swallowed"}})"
+        R"({"msg_id":4,"param":"long long long long long long long long long long long long long long long long long long long long long long long long long text"})"
+        R"(}}{"msg_id":5,"param":tru}{"msg_id":6,"param":9223372036854775808}{"msg_id":8,"param":"\u12)"
+        R"(g"}{"msg_id":9,"param":{"deep":{"deeper":["x"]}}}{"msg_id":10,"param":)";
+    // Small enough that the long text goes over it.
+    constexpr qsizetype kLimit = 120;
+    auto read = [&](const QList<qsizetype> &cuts) {
+        QByteArray buffer;
+        HVJsonPaser::ScanState state;
+        QStringList objects;
+        qsizetype from = 0;
+        QList<qsizetype> ends = cuts;
+        ends << stream.size();
+        for (const qsizetype end : ends) {
+            buffer.append(stream.mid(from, end - from));
+            from = end;
+            const auto result = HVJsonPaser::split(buffer, &state, kLimit);
+            buffer.remove(0, result.consumed);
+            for (const ParsedJson &o : result.objects)
+                objects << QString::fromUtf8(QJsonDocument::fromVariant(o.toVariant()).toJson(QJsonDocument::Compact));
+        }
+        return std::make_pair(objects, buffer);
+    };
+    const auto whole = read({});
+    ASSERT_EQ(whole.first.size(), 7) << whole.first.join('\n').toStdString();
+    EXPECT_EQ(whole.second, QByteArray(R"({"msg_id":10,"param":)"));
+    // Every single cut, then random cuttings into small pieces.
+    for (qsizetype cut = 1; cut < stream.size(); ++cut)
+        EXPECT_EQ(read({cut}), whole) << "cut at " << cut;
+    QRandomGenerator rng(16);
+    for (int round = 0; round < 200; ++round) {
+        QList<qsizetype> cuts;
+        for (qsizetype pos = 1 + rng.bounded(12); pos < stream.size(); pos += 1 + rng.bounded(12))
+            cuts << pos;
+        EXPECT_EQ(read(cuts), whole) << "round " << round;
+    }
+}
+
+// Objects from the stream record their members; a member list or object is
+// read when someone reads it, and reads as a whole read gives it.
+TEST(HVJsonPaser, NestedValuesReadWhenAsked)
+{
+    const QByteArray text = R"({"msg_id":3,"param":[{"b":"\u00e9","a":[1,{"c":2.5}]},{"k":"v"}],"o":{"x":{"y":[]}}})";
+    HVJsonPaser::ScanState state;
+    const auto result = HVJsonPaser::split(text, &state);
+    ASSERT_EQ(result.objects.size(), 1);
+    const ParsedJson object = result.objects.first();
+    const ParsedJson whole = ParsedJson::parse(text);
+    EXPECT_EQ(object.toVariant(), QJsonDocument::fromJson(text).toVariant());
+    EXPECT_EQ(object.member(u"param").size(), 2);
+    EXPECT_EQ(object.member(u"param").toVariantList(), whole.member(u"param").toVariantList());
+    EXPECT_EQ(object.member(u"o").toVariantMap(), whole.member(u"o").toVariantMap());
+    EXPECT_EQ(object.member(u"o").member(u"x").text(), QByteArray(R"({"y":[]})"));
+    EXPECT_EQ(object.member(u"param").elements().at(0).members().at(0).first, QStringLiteral("b"));
+    EXPECT_EQ(object.member(u"param").text(), whole.member(u"param").text());
+}
+
 TEST(HVJsonPaser, StopsAfterABatchAndResumesWhereItStopped)
 {
     QByteArray buffer;
@@ -110,7 +177,7 @@ TEST(HVJsonPaser, StopsAfterABatchAndResumesWhereItStopped)
     for (int round = 0; round < 10; ++round) {
         const auto result = HVJsonPaser::split(buffer, &state, HVJsonPaser::kMaxObjectSize, 4);
         EXPECT_LE(result.objects.size(), 4);
-        for (const QVariantMap &o : result.objects)
+        for (const ParsedJson &o : result.objects)
             ids << o.value("msg_id").toInt();
         buffer.remove(0, result.consumed);
         if (!result.more)

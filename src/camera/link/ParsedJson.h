@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QAnyStringView>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <utility>
+
+struct ParsedJsonToken;
+struct ParsedJsonDocument;
+struct ParsedJsonReading;
+
+// A JSON value read once into a flat list of tokens over its text. Nothing is
+// decoded while reading: the camera's stream is framed and routed by message
+// id at close to the speed of a byte scan, and a value becomes Qt's types only
+// when a reader asks for it. Objects read from the stream record their
+// members only; the contents of a member list or object (a listing's
+// thousands of entries) are checked, and recorded when someone reads them.
+// Copies are cheap and share the text.
+//
+// The grammar is the camera's, the one every reader of its JSON uses: JSON that
+// keeps raw control characters inside strings (the camera writes them),
+// integers as qint64, nesting deeper than kMaxDepth refused.
+class ParsedJson
+{
+public:
+    enum class Kind : quint8 { Null, Bool, Number, String, Array, Object };
+
+    // Nesting deeper than this is refused rather than risking the stack.
+    static constexpr int kMaxDepth = 64;
+
+    ParsedJson() = default; // no value: isValid() is false
+
+    // The value of a complete text (white space around it allowed); invalid
+    // when the text is not JSON.
+    static ParsedJson parse(const QByteArray &text);
+    // The object at the start of the bytes, whatever follows it; *used is its
+    // length. On failure *incomplete tells whether the bytes ended too soon.
+    static bool parseObjectPrefix(const char *data, qsizetype length, ParsedJson *out, qsizetype *used,
+                                  bool *incomplete);
+    // Exactly one object filling the bytes.
+    static bool parseObject(const char *data, qsizetype length, ParsedJson *out);
+
+    // Reads an object whose bytes arrive in pieces. data holds the bytes from
+    // its opening brace received so far (the same first bytes at every call,
+    // more of them); reading keeps what was read between calls, so each byte
+    // is read once however the object is cut. On Complete, *out is the object
+    // and *used its length; reading is empty again after Complete or Invalid.
+    enum class Progress { Complete, NeedsMore, Invalid };
+    static Progress readObject(const char *data, qsizetype length, std::shared_ptr<ParsedJsonReading> &reading,
+                               ParsedJson *out, qsizetype *used);
+
+    bool isValid() const { return bool(m_doc); }
+    Kind kind() const;
+    bool isObject() const { return kind() == Kind::Object; }
+    bool isArray() const { return kind() == Kind::Array; }
+    // Members of an object or elements of an array; 0 for the rest.
+    qsizetype size() const;
+    // The value's own bytes, as received.
+    QByteArray text() const;
+
+    // The value of the last member with this name (as a dictionary keeps it),
+    // invalid when there is none or this is not an object.
+    ParsedJson member(QAnyStringView name) const;
+    bool contains(QAnyStringView name) const { return member(name).isValid(); }
+    // That member in Qt's form (an invalid QVariant when missing).
+    QVariant value(QAnyStringView name) const { return member(name).toVariant(); }
+    // The members of an object in the order of the text, repeated names kept.
+    QList<std::pair<QString, ParsedJson>> members() const;
+    // The elements of an array, in order.
+    QList<ParsedJson> elements() const;
+
+    // Qt's forms: objects become QVariantMap, arrays QVariantList, integers
+    // qint64, other numbers double, strings QString, null an invalid QVariant.
+    QVariant toVariant() const;
+    QVariantMap toVariantMap() const;   // empty unless an object
+    QVariantList toVariantList() const; // empty unless an array
+    QString toString() const;           // a string's text, else empty
+
+private:
+    ParsedJson(std::shared_ptr<const ParsedJsonDocument> doc, quint32 index) : m_doc(std::move(doc)), m_index(index) {}
+    const ParsedJsonToken &token() const;
+    // This container with its contents recorded (read again from its text
+    // when the first reading only checked them).
+    ParsedJson read() const;
+
+    std::shared_ptr<const ParsedJsonDocument> m_doc;
+    quint32 m_index = 0;
+};
+
+Q_DECLARE_METATYPE(ParsedJson)
