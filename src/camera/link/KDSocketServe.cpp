@@ -81,10 +81,7 @@ void KDSocketServe::dropSocket(AsyncSocket *&sock)
 
 void KDSocketServe::startConnectSocket()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { startConnectSocket(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     dropSocket(m_socket);
     m_socket = new AsyncSocket(this, this);
     m_socket->setReadLimit(kCommandReadLimit);
@@ -99,10 +96,7 @@ void KDSocketServe::startConnectSocket()
 
 void KDSocketServe::cutOffSocket()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { cutOffSocket(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (!m_socket)
         return;
     m_socket->setUserData(CutOff);
@@ -118,10 +112,7 @@ int KDSocketServe::SocketOpen(const QString &host, qint64 port)
 
 void KDSocketServe::startConnectSocketData()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { startConnectSocketData(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     dropSocket(m_socketData);
     m_socketData = new AsyncSocket(this, this);
     m_earlyData.clear();
@@ -130,10 +121,7 @@ void KDSocketServe::startConnectSocketData()
 
 void KDSocketServe::cutOffSocketData()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { cutOffSocketData(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (!m_socketData)
         return;
     m_socketData->setUserData(CutOff);
@@ -142,10 +130,7 @@ void KDSocketServe::cutOffSocketData()
 
 void KDSocketServe::stopUploadSocketAfterStartSocket()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { stopUploadSocketAfterStartSocket(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (!m_socketData)
         return;
     m_socketData->setUserData(ReconnectOnClose);
@@ -163,39 +148,27 @@ int KDSocketServe::downSocketOpen(const QString &host, qint64 port)
 
 void KDSocketServe::enterSocketServe()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { enterSocketServe(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_queue.clear();
     setContinuance(true);
 }
 
 void KDSocketServe::exitSocketServe()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { exitSocketServe(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_queue.clear();
     setContinuance(false);
 }
 
 void KDSocketServe::removeQueue()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { removeQueue(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_queue.clear();
 }
 
 void KDSocketServe::success()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { success(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     setContinuance(true);
 }
 
@@ -249,6 +222,8 @@ void KDSocketServe::sendObjectToSocket(const HVSendObjectPtr &object)
 
 void KDSocketServe::queueObject(const HVSendObjectPtr &object)
 {
+    // The one door that stays open to every thread: a command built on a
+    // worker is queued here; everything else runs on the main thread.
     if (!onMainThread()) {
         runOnMainThread(this, [this, object] { queueObject(object); });
         return;
@@ -548,10 +523,7 @@ void KDSocketServe::route(const ParsedJson &object)
 
 void KDSocketServe::downloading(const QVariantMap &reply)
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this, reply] { downloading(reply); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_dicDownload = reply;
     m_transferObject = m_dObject;
     const QVariant sizeValue = reply.value(QStringLiteral("size"));
@@ -629,10 +601,7 @@ void KDSocketServe::failDataRequest(bool allowNext)
 
 void KDSocketServe::uploadFileToCamera(const QString &filePath)
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this, filePath] { uploadFileToCamera(filePath); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     // Streamed in pieces: a firmware image never sits in memory whole.
     auto upload = std::make_unique<FileUploadStream>();
     if (!upload->open(filePath))
@@ -661,10 +630,7 @@ void KDSocketServe::feedUpload()
 
 void KDSocketServe::reset()
 {
-    if (!onMainThread()) {
-        runOnMainThread(this, [this] { reset(); });
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     dropSocket(m_socket);
     dropSocket(m_socketData);
     m_tokenNumber.store(0);
