@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -38,7 +39,14 @@ QSize shownSize(const QWidget *view)
 
 ImageLoader &ImageLoader::shared()
 {
-    static ImageLoader *loader = new ImageLoader();
+    static ImageLoader *loader = [] {
+        auto *created = new ImageLoader();
+        // The shared loader lives to the end, but its decoders must not: a
+        // decode still running while the application object goes would read
+        // image plugins that are being unloaded.
+        qAddPostRoutine([] { ImageLoader::shared().m_pool.waitForDone(); });
+        return created;
+    }();
     return *loader;
 }
 

@@ -7,6 +7,8 @@
 #include "NotificationCenter.h"
 #include "PhotoLibrary.h"
 #include "RQPhotoBrowser.h"
+#include "RQTapDetectingImageView.h"
+#include "RQZoomingScrollView.h"
 #include "ViewerTestSupport.h"
 
 #include <QFile>
@@ -137,7 +139,13 @@ TEST(CameraBrowserSimulator, PhotoFromTheCardIsDownloadedIntoTheAlbumAndDeleted)
         auto *browser = RQPhotoBrowser::browserForCameraFiles(&photos, 0);
         screen.open(browser, 0, true);
         ASSERT_TRUE(waitUntil([&] { return browser->isViewActive(); }));
-        ASSERT_TRUE(waitUntil([&] { return currentPage(browser)->photoImageView()->isVisible(); }, 15000));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                RQTapDetectingImageView *picture = currentPage(browser)->photoImageView();
+                return picture->isVisible() && !picture->image().isNull();
+            },
+            60000));
+        settleEvents();
         saveScreenshot(screen.window.get(), "sim_photo_browser_camera");
 
         QTest::mouseClick(browser->editView()->downloadButton(), Qt::LeftButton);
