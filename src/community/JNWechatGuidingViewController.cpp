@@ -1,7 +1,7 @@
 #include "JNWechatGuidingViewController.h"
 
+#include "ADPageControl.h"
 #include "CommunityArt.h"
-#include "CommunityPageControl.h"
 #include "JNSettingViewController.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
@@ -70,7 +70,7 @@ void JNWechatGuidingViewController::viewDidLoad()
 
 void JNWechatGuidingViewController::setupPageControl()
 {
-    auto *control = new CommunityPageControl(this);
+    auto *control = new ADPageControl(this);
     control->setNumberOfPages(kPages);
     control->setCurrentPageIndicatorTintColor(QColor(228, 0, 59));
     control->setPageIndicatorTintColor(Qt::white);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommunityPageControl.h"
+#include "ADPageControl.h"
 #include "JNFatherViewController.h"
 
 #include <QPointer>
@@ -25,7 +25,7 @@ public:
     void dismiss();
     void scrollViewDidScroll();
 
-    CommunityPageControl *pageControl() const { return m_pageControl; }
+    ADPageControl *pageControl() const { return m_pageControl; }
     QPushButton *closeButton() const { return m_closeButton; }
     QPushButton *finishButton() const { return m_finishButton; }
     int contentOffsetX() const;
@@ -36,7 +36,7 @@ protected:
 private:
     void settleOnPage();
 
-    QPointer<CommunityPageControl> m_pageControl;
+    QPointer<ADPageControl> m_pageControl;
     QPointer<QPushButton> m_closeButton;
     QPointer<QPushButton> m_finishButton;
     bool m_dragging = false;

@@ -270,7 +270,7 @@ TEST_F(MisbehavingServer, CameraDownloadsStayOnTheCamera)
     EXPECT_EQ(m_server->requestCount(), 1);
 
     using R = HVHttpTransfer::Redirects;
-    const QUrl camera(QStringLiteral("http://192.168.42.1/DCIM/A.MP4"));
+    const QUrl camera(QStringLiteral("http://camera.test/DCIM/A.MP4"));
     const QUrl online(QStringLiteral("https://cdn.example/v.mp4"));
     const struct
     {
@@ -279,10 +279,10 @@ TEST_F(MisbehavingServer, CameraDownloadsStayOnTheCamera)
         const char *to;
         bool allowed;
     } cases[] = {
-        {R::SameHost, camera, "http://192.168.42.1/DCIM/B.MP4", true},
-        {R::SameHost, camera, "http://192.168.42.1:8080/DCIM/B.MP4", false},
+        {R::SameHost, camera, "http://camera.test/DCIM/B.MP4", true},
+        {R::SameHost, camera, "http://camera.test:8080/DCIM/B.MP4", false},
         {R::SameHost, camera, "http://example.com/DCIM/B.MP4", false},
-        {R::SameHost, camera, "https://192.168.42.1/DCIM/B.MP4", false},
+        {R::SameHost, camera, "https://camera.test/DCIM/B.MP4", false},
         {R::HttpsOnly, online, "https://other.example/v.mp4", true},
         {R::HttpsOnly, online, "http://other.example/v.mp4", false},
         {R::HttpsOnly, online, "http://127.0.0.1:8000/v.mp4", true},

@@ -14,6 +14,7 @@
 #include "HVFileThumbnails.h"
 #include "HVFileViewController.h"
 #include "HVManagerCenter.h"
+#include "HVPreviewPhotoViewController.h"
 #include "HVThumbClient.h"
 #include "HVVideoTableViewCell.h"
 #include "JNFatherNavigationController.h"
@@ -22,6 +23,7 @@
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
 #include "MainThread.h"
+#include "NavigationController.h"
 #include "PhotoLibrary.h"
 #include "TestEnv.h"
 #include "Window.h"
@@ -146,6 +148,23 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
         };
         ASSERT_TRUE(waitUntil([&] { return videoShown(0) && videoShown(1); }, 30000));
         saveScreenshot(&window, "sim_file_browser_videos");
+
+        // A video row opens the video preview with the camera's key frame; back returns.
+        {
+            QWidget *row = browser->tableViewVideo()->cellForItem(0);
+            ASSERT_NE(row, nullptr);
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            auto *preview = qobject_cast<HVPreviewPhotoViewController *>(nav->topViewController());
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->file(), browser->mutArrVideo().at(0));
+            ASSERT_TRUE(waitUntil([&] { return preview->imageViewPlaceHolder()->width() == 320; }, 30000));
+            clock.advance(1000);
+            settleEvents();
+            saveScreenshot(&window, "sim_file_browser_video_preview");
+            QTest::mouseClick(nav->navigationBar()->backButton(), Qt::LeftButton);
+            clock.advance(1000);
+            ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == browser && browser->isOnScreen(); }));
+        }
         QTest::mouseClick(browser->segmentedControl()->segmentButton(1), Qt::LeftButton);
         clock.advance(HVFileViewController::kPageAnimationMs + 20);
 

@@ -111,7 +111,7 @@ TEST(LivePlayer, LibraryAndMediaSettings)
 
     // rtsp:// goes to FFmpeg only where libvlc cannot read it; everything else stays with libvlc.
     const auto rtsp = VlcLibrary::hasRtspClient() ? LivePlayer::Backend::Vlc : LivePlayer::Backend::FFmpeg;
-    EXPECT_EQ(LivePlayer::resolveBackend("rtsp://192.168.42.1/live"), rtsp);
+    EXPECT_EQ(LivePlayer::resolveBackend("rtsp://camera.test/live"), rtsp);
     EXPECT_EQ(LivePlayer::resolveBackend("RTSP://127.0.0.1:8554/live"), rtsp);
     EXPECT_EQ(LivePlayer::resolveBackend("/tmp/clip.mp4"), LivePlayer::Backend::Vlc);
     EXPECT_EQ(LivePlayer::resolveBackend("http://127.0.0.1/live.ts"), LivePlayer::Backend::Vlc);

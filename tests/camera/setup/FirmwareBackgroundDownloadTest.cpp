@@ -345,7 +345,7 @@ TEST(FirmwareTransport, OnlyHttpsOrALoopbackServerMayDeliverFirmware)
         {"http://[::1]:80/a.bin", true},
         {"http://127.9.9.9/a.bin", true},
         {"http://api.zorvik.example/a.bin", false},
-        {"http://192.168.42.1/a.bin", false},
+        {"http://10.0.0.1/a.bin", false},
         {"http://127.0.0.1.example/a.bin", false},
         {"ftp://127.0.0.1/a.bin", false},
         {"file:///tmp/a.bin", false},
