@@ -351,19 +351,10 @@ TEST_F(CommunityListsTest, HotPhotoPagesAndTapOpensTheBrowserOverEveryPicture)
 
 TEST_F(CommunityListsTest, LeavingWhileTheFirstPageLoadsStopsTheRingAndTheReplyIsHarmless)
 {
-    std::atomic<bool> release{false};
-    struct Release
-    {
-        std::atomic<bool> &flag;
-        ~Release() { flag = true; }
-    } releaseAtEnd{release};
-    server.setHandler(kPictures, [&release](const LoopbackHttpServer::Request &) {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        LoopbackHttpServer::Response r;
-        r.body = R"({"picInfoData":[]})";
-        return r;
-    });
+    LoopbackHttpServer::Gate gate;
+    LoopbackHttpServer::Response reply;
+    reply.body = R"({"picInfoData":[]})";
+    server.setHeldReply(kPictures, gate, reply);
     CommunityHarness harness;
     auto *grid = new JNPicBrowerVC();
     harness.push(grid);
@@ -373,7 +364,7 @@ TEST_F(CommunityListsTest, LeavingWhileTheFirstPageLoadsStopsTheRingAndTheReplyI
     harness.push(new ViewController());
     EXPECT_FALSE(grid->loadingView()->isTurning());
     harness.nav->popToRootViewControllerAnimated(false);
-    release = true;
+    gate.open();
     EXPECT_TRUE(waitUntil([&] { return server.requests(kPictures).size() == 1; }));
     settleEvents();
 }

@@ -11,6 +11,11 @@
 
 #include <chrono>
 
+namespace {
+// Answered by the server itself, never recorded: start() knows the loop runs.
+constexpr const char *kReadyPath = "/.loopback-ready";
+} // namespace
+
 LoopbackHttpServer::LoopbackHttpServer() = default;
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -27,6 +32,38 @@ void LoopbackHttpServer::setHandler(const QString &path, Handler handler)
 {
     QMutexLocker lock(&m_mutex);
     m_handlers[path] = std::move(handler);
+}
+
+LoopbackHttpServer::Gate::~Gate()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_waiting == 0; });
+}
+
+void LoopbackHttpServer::Gate::open()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+}
+
+void LoopbackHttpServer::Gate::wait()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_waiting;
+    m_changed.wait(lock, [this] { return m_open; });
+    --m_waiting;
+    m_changed.notify_all();
+}
+
+void LoopbackHttpServer::setHeldReply(const QString &path, Gate &gate, const Response &response)
+{
+    setHandler(path, [&gate, response](const Request &) {
+        gate.wait();
+        return response;
+    });
 }
 
 void LoopbackHttpServer::setReply(const QString &path, const Response &response)
@@ -113,6 +150,7 @@ bool LoopbackHttpServer::start()
             res.set_header("Location", response.location.toStdString());
         res.set_content(response.body.toStdString(), response.contentType.toStdString().c_str());
     };
+    m_server->Get(kReadyPath, [](const httplib::Request &, httplib::Response &res) { res.status = 204; });
     m_server->Get(R"(/.*)", handle);
     m_server->Post(R"(/.*)", handle);
     const int port = m_server->bind_to_any_port("127.0.0.1");
@@ -120,9 +158,12 @@ bool LoopbackHttpServer::start()
         return false;
     m_port = quint16(port);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // Wait until the accept loop runs, so that stop() always ends it.
-    for (int i = 0; i < 2000 && !m_server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Wait until the accept loop runs, so that stop() always ends it: a reply
+    // to this request can only come from that loop.
+    httplib::Client probe("127.0.0.1", port);
+    probe.set_connection_timeout(60);
+    probe.set_read_timeout(60);
+    probe.Get(kReadyPath);
     return m_server->is_running();
 }
 

@@ -5,9 +5,11 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace httplib {
@@ -46,6 +48,25 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:PORT"
 
     void setHandler(const QString &path, Handler handler);
+    // Holds the replies of path until open() (or the gate's end): a page that
+    // does not come in a test's time. Waiting handlers wake at once, no polling.
+    class Gate
+    {
+    public:
+        Gate() = default;
+        Gate(const Gate &) = delete;
+        Gate &operator=(const Gate &) = delete;
+        ~Gate(); // opens, and waits until no server thread is inside wait()
+        void open();
+        void wait();
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        bool m_open = false;
+        int m_waiting = 0;
+    };
+    void setHeldReply(const QString &path, Gate &gate, const Response &response);
     void setReply(const QString &path, const Response &response);
     // A picture as PNG under path.
     void setPng(const QString &path, int width, int height, unsigned rgb);

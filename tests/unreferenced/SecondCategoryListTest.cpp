@@ -222,19 +222,10 @@ TEST_F(SecondCategoryListTest, PullUpPagesWithTheirOwnCounterAndTapOpensThePlaye
 TEST_F(SecondCategoryListTest, LoadingViewShowsWhileTheFirstPageLoadsAndStopsOffScreen)
 {
     // The first page never comes in this test's time: the server waits for it.
-    std::atomic<bool> release{false};
-    struct Release
-    {
-        std::atomic<bool> &flag;
-        ~Release() { flag = true; } // never leave the server's thread waiting
-    } releaseAtEnd{release};
-    server.setHandler(QStringLiteral("/video/levelPage"), [&release](const LoopbackHttpServer::Request &) {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        LoopbackHttpServer::Response r;
-        r.body = R"({"recommendPageData":[]})";
-        return r;
-    });
+    LoopbackHttpServer::Gate gate; // opened at its end: never leaves the server's thread waiting
+    LoopbackHttpServer::Response reply;
+    reply.body = R"({"recommendPageData":[]})";
+    server.setHeldReply(QStringLiteral("/video/levelPage"), gate, reply);
     ScreenHarness harness;
     auto *list = new JNSecondAViewController();
     list->setRequestURLString(firstPageUrl());
@@ -244,7 +235,7 @@ TEST_F(SecondCategoryListTest, LoadingViewShowsWhileTheFirstPageLoadsAndStopsOff
     saveScreenshot(harness.window.get(), QStringLiteral("unreferenced_second_list_loading"));
     harness.push(new ViewController()); // covered: the ring stops
     EXPECT_FALSE(list->loadingView()->isTurning());
-    release = true;
+    gate.open();
     ASSERT_TRUE(waitUntil([&] { return !list->loadingView(); }));
     EXPECT_EQ(list->numberOfItems(), 0);
 }
