@@ -66,6 +66,24 @@ void HVDownTask::cancel()
     HVFileDownManager::sharedFileDownManager()->pauseDownTask(this);
 }
 
+void HVDownTask::toggleByTap()
+{
+    switch (status()) {
+    case Downloading:
+    case Waiting:
+        cancel();
+        setStatus(Stopped);
+        break;
+    case Stopped:
+    case Failed:
+        start();
+        setStatus(Waiting);
+        break;
+    default:
+        break;
+    }
+}
+
 QString HVDownTask::formatByteCount(qint64 bytes)
 {
     return HVFileUtilPlus::formatByteCount(bytes);

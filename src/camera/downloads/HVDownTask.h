@@ -34,6 +34,9 @@ public:
 
     void start();  // back to the end of the waiting list
     void cancel(); // off the waiting list; a running transfer is paused
+    // A tap on the task's row: a running or waiting task stops, a stopped or
+    // failed one waits again; a finished one stays as it is.
+    void toggleByTap();
 
     static QString formatByteCount(qint64 bytes);
 

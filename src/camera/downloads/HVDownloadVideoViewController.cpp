@@ -203,20 +203,7 @@ void HVDownloadVideoViewController::didSelectRow(HVDownloadTableView *table, int
     if (row < 0 || row >= list.size() || !list.at(row))
         return;
     HVDownTask *task = list.at(row);
-    switch (task->status()) {
-    case HVDownTask::Downloading:
-    case HVDownTask::Waiting:
-        task->cancel();
-        task->setStatus(HVDownTask::Stopped);
-        break;
-    case HVDownTask::Stopped:
-    case HVDownTask::Failed:
-        task->start();
-        task->setStatus(HVDownTask::Waiting);
-        break;
-    default:
-        break;
-    }
+    task->toggleByTap();
     if (HVFileDownTableViewCell *cell = table->cellForRowAtIndex(row))
         cell->setTask(task);
 }

@@ -152,20 +152,7 @@ void JNDownloadProgressViewController::didSelectRow(HVDownloadTableView *table, 
     HVDownTask *task = taskAt(row);
     if (!task)
         return;
-    switch (task->status()) {
-    case HVDownTask::Downloading:
-    case HVDownTask::Waiting:
-        task->cancel();
-        task->setStatus(HVDownTask::Stopped);
-        break;
-    case HVDownTask::Stopped:
-    case HVDownTask::Failed:
-        task->start();
-        task->setStatus(HVDownTask::Waiting);
-        break;
-    default:
-        break;
-    }
+    task->toggleByTap();
     if (HVFileDownTableViewCell *cell = table->cellForRowAtIndex(row))
         cell->setTask(task);
 }

@@ -319,20 +319,7 @@ void HVFileViewController::didSelectRow(HVDownloadTableView *table, int row)
     if (row < 0 || row >= m_fileLists->size() || !m_fileLists->at(row))
         return;
     HVDownTask *task = m_fileLists->at(row);
-    switch (task->status()) {
-    case HVDownTask::Downloading:
-    case HVDownTask::Waiting:
-        task->cancel();
-        task->setStatus(HVDownTask::Stopped);
-        break;
-    case HVDownTask::Stopped:
-    case HVDownTask::Failed:
-        task->start();
-        task->setStatus(HVDownTask::Waiting);
-        break;
-    default:
-        break;
-    }
+    task->toggleByTap();
     if (HVFileDownTableViewCell *cell = table->cellForRowAtIndex(row))
         cell->setTask(task);
     updateBadge();
