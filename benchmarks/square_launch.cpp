@@ -12,7 +12,8 @@
 // process to the square's first paint (ZORVIK_QUIT_AFTER_FIRST_PAINT makes it
 // say so and quit), on the offscreen platform with the cache and no server;
 // reference in the same run: BM_QtHelloStartToFirstPaint, a Qt Widgets window
-// of the same size with one label, started and timed the same way.
+// of the same size with one label (bench_qt_hello, linked to Qt Widgets
+// alone), started and timed the same way.
 #include "JNFatherNavigationController.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareProperties.h"
@@ -25,12 +26,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -191,33 +189,9 @@ BENCHMARK(BM_ProcessStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManual
 
 void BM_QtHelloStartToFirstPaint(benchmark::State &state)
 {
-    timeProcess(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--hello-first-paint")});
+    timeProcess(state, QStringLiteral(ZORVIK_HELLO_PATH), {});
 }
 BENCHMARK(BM_QtHelloStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-// The reference program: one window with a label, "first paint" once painted.
-class HelloWindow : public QLabel
-{
-public:
-    HelloWindow() : QLabel(QStringLiteral("Hello")) { resize(Window::kWidth, Window::kHeight); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QLabel::paintEvent(event);
-        if (m_painted)
-            return;
-        m_painted = true;
-        QTimer::singleShot(0, qApp, [] {
-            std::fputs("first paint\n", stdout);
-            std::fflush(stdout);
-            qApp->quit();
-        });
-    }
-
-private:
-    bool m_painted = false;
-};
 
 } // namespace
 
@@ -225,12 +199,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && qstrcmp(argv[1], "--hello-first-paint") == 0) {
-        QApplication app(argc, argv);
-        HelloWindow window;
-        window.show();
-        return app.exec();
-    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

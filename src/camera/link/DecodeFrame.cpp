@@ -1,17 +1,20 @@
 #include "DecodeFrame.h"
 
+#include "FFmpegLibrary.h"
 #include "MainScreen.h"
 
 #include <cstring>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
+namespace {
+
+// Reached only after FFmpegLibrary::get() has opened the libraries.
+const FFmpegLibrary &ff()
+{
+    return *FFmpegLibrary::get();
 }
+
+} // namespace
 
 DecodeFrame::DecodeFrame() = default;
 
@@ -29,13 +32,15 @@ bool DecodeFrame::setupFFmpeg()
 {
     if (m_codecCtx)
         return true;
+    if (!FFmpegLibrary::get())
+        return false;
     // The application keeps no diagnostic log; damaged thumbnails are expected.
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    m_codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    std::call_once(quiet, [] { ff().av_log_set_level(AV_LOG_QUIET); });
+    m_codec = ff().avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!m_codec)
         return false;
-    m_codecCtx = avcodec_alloc_context3(m_codec);
+    m_codecCtx = ff().avcodec_alloc_context3(m_codec);
     if (!m_codecCtx)
         return false;
     // Set before opening, so the one frame comes out without waiting for more:
@@ -44,12 +49,12 @@ bool DecodeFrame::setupFFmpeg()
     m_codecCtx->thread_count = 1;
     // A frame with damaged data is refused rather than shown half-concealed.
     m_codecCtx->err_recognition |= AV_EF_EXPLODE;
-    if (avcodec_open2(m_codecCtx, m_codec, nullptr) < 0) {
-        avcodec_free_context(&m_codecCtx);
+    if (ff().avcodec_open2(m_codecCtx, m_codec, nullptr) < 0) {
+        ff().avcodec_free_context(&m_codecCtx);
         return false;
     }
-    m_avFrame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    m_avFrame = ff().av_frame_alloc();
+    m_packet = ff().av_packet_alloc();
     if (!m_avFrame || !m_packet) {
         deinitFFmpeg();
         return false;
@@ -65,12 +70,12 @@ bool DecodeFrame::setupScaler()
     const int height = int(double(width) * double(m_avFrame->height) / double(m_avFrame->width));
     if (width <= 0 || height <= 0)
         return false;
-    m_pictureValid = av_image_alloc(m_picture, m_pictureLinesize, width, height, AV_PIX_FMT_RGB24, 1) >= 0;
+    m_pictureValid = ff().av_image_alloc(m_picture, m_pictureLinesize, width, height, AV_PIX_FMT_RGB24, 1) >= 0;
     if (!m_pictureValid)
         return false;
     m_swsContext =
-        sws_getCachedContext(m_swsContext, m_avFrame->width, m_avFrame->height, AVPixelFormat(m_avFrame->format), width,
-                             height, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        ff().sws_getCachedContext(m_swsContext, m_avFrame->width, m_avFrame->height, AVPixelFormat(m_avFrame->format),
+                                  width, height, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_swsContext)
         return false;
     m_srcWidth = m_avFrame->width;
@@ -85,11 +90,11 @@ bool DecodeFrame::setupScaler()
 void DecodeFrame::closeScaler()
 {
     if (m_swsContext) {
-        sws_freeContext(m_swsContext);
+        ff().sws_freeContext(m_swsContext);
         m_swsContext = nullptr;
     }
     if (m_pictureValid) {
-        av_freep(&m_picture[0]);
+        ff().av_freep(&m_picture[0]);
         m_pictureValid = false;
     }
     m_srcWidth = m_srcHeight = 0;
@@ -100,11 +105,11 @@ void DecodeFrame::deinitFFmpeg()
 {
     closeScaler();
     if (m_codecCtx)
-        avcodec_free_context(&m_codecCtx);
+        ff().avcodec_free_context(&m_codecCtx);
     if (m_avFrame)
-        av_frame_free(&m_avFrame);
+        ff().av_frame_free(&m_avFrame);
     if (m_packet)
-        av_packet_free(&m_packet);
+        ff().av_packet_free(&m_packet);
     m_codec = nullptr;
 }
 
@@ -115,28 +120,28 @@ QImage DecodeFrame::decodeFrametoRgb(const QByteArray &data)
 
     // libavcodec reads past the end of its input: give it a copy with the
     // zeroed padding it expects instead of the caller's bytes.
-    av_packet_unref(m_packet);
-    if (av_new_packet(m_packet, int(data.size())) < 0)
+    ff().av_packet_unref(m_packet);
+    if (ff().av_new_packet(m_packet, int(data.size())) < 0)
         return QImage();
     std::memcpy(m_packet->data, data.constData(), size_t(data.size()));
 
-    int rc = avcodec_send_packet(m_codecCtx, m_packet);
-    av_packet_unref(m_packet);
+    int rc = ff().avcodec_send_packet(m_codecCtx, m_packet);
+    ff().av_packet_unref(m_packet);
     if (rc < 0 && rc != AVERROR(EAGAIN)) {
-        avcodec_flush_buffers(m_codecCtx);
+        ff().avcodec_flush_buffers(m_codecCtx);
         return QImage();
     }
-    rc = avcodec_receive_frame(m_codecCtx, m_avFrame);
+    rc = ff().avcodec_receive_frame(m_codecCtx, m_avFrame);
     if (rc == AVERROR(EAGAIN)) {
         // Nothing out yet: drain the decoder, then make it ready for the next frame.
-        avcodec_send_packet(m_codecCtx, nullptr);
-        rc = avcodec_receive_frame(m_codecCtx, m_avFrame);
-        avcodec_flush_buffers(m_codecCtx);
+        ff().avcodec_send_packet(m_codecCtx, nullptr);
+        rc = ff().avcodec_receive_frame(m_codecCtx, m_avFrame);
+        ff().avcodec_flush_buffers(m_codecCtx);
     }
     if (rc < 0)
         return QImage();
     if (m_avFrame->decode_error_flags != 0 || (m_avFrame->flags & AV_FRAME_FLAG_CORRUPT)) {
-        av_frame_unref(m_avFrame);
+        ff().av_frame_unref(m_avFrame);
         return QImage();
     }
 
@@ -146,12 +151,13 @@ QImage DecodeFrame::decodeFrametoRgb(const QByteArray &data)
         closeScaler();
     if (!m_swsContext && !setupScaler()) {
         closeScaler();
-        av_frame_unref(m_avFrame);
+        ff().av_frame_unref(m_avFrame);
         return QImage();
     }
 
-    sws_scale(m_swsContext, m_avFrame->data, m_avFrame->linesize, 0, m_avFrame->height, m_picture, m_pictureLinesize);
-    av_frame_unref(m_avFrame);
+    ff().sws_scale(m_swsContext, m_avFrame->data, m_avFrame->linesize, 0, m_avFrame->height, m_picture,
+                   m_pictureLinesize);
+    ff().av_frame_unref(m_avFrame);
 
     const QByteArray rgb(reinterpret_cast<const char *>(m_picture[0]), qsizetype(m_pictureLinesize[0]) * m_outHeight);
     return rgbasImageWidthHeightLinesize(rgb, m_outWidth, m_outHeight, m_pictureLinesize[0]);

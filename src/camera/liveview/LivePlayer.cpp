@@ -16,6 +16,12 @@
 #include <vlc/vlc.h>
 
 namespace {
+
+// Reached only once VlcLibrary::sharedInstance() exists, so libvlc is open.
+const VlcFunctions &vlc()
+{
+    return *VlcLibrary::functions();
+}
 const QString &kToBackground = AppNotification::ToBackground;
 const QString &kEndBackground = AppNotification::EndBackground;
 // Pictures larger than this are scaled down by libvlc before they reach us.
@@ -86,7 +92,7 @@ struct LivePlayer::Shared
         if (!media)
             return size;
         libvlc_media_track_t **tracks = nullptr;
-        const unsigned count = libvlc_media_tracks_get(media, &tracks);
+        const unsigned count = vlc().libvlc_media_tracks_get(media, &tracks);
         for (unsigned i = 0; i < count; ++i) {
             if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video && tracks[i]->video->i_width > 0 &&
                 tracks[i]->video->i_height > 0) {
@@ -95,7 +101,7 @@ struct LivePlayer::Shared
             }
         }
         if (tracks)
-            libvlc_media_tracks_release(tracks, count);
+            vlc().libvlc_media_tracks_release(tracks, count);
         return size;
     }
 
@@ -182,7 +188,7 @@ struct LivePlayer::Shared
             reader.reset();
         }
         if (mediaPlayer)
-            libvlc_media_player_stop(mediaPlayer); // blocks until libvlc's threads are done
+            vlc().libvlc_media_player_stop(mediaPlayer); // blocks until libvlc's threads are done
     }
 
     void openWithVlc(quint64 gen, const QString &location)
@@ -194,36 +200,36 @@ struct LivePlayer::Shared
             return;
         }
         if (!mediaPlayer) {
-            mediaPlayer = libvlc_media_player_new(instance);
+            mediaPlayer = vlc().libvlc_media_player_new(instance);
             if (!mediaPlayer) {
                 report(gen, State::Error, QStringLiteral("Live stream"), QStringLiteral("No media player"));
                 return;
             }
-            libvlc_video_set_callbacks(mediaPlayer, &Shared::lockPicture, nullptr, &Shared::displayPicture, this);
-            libvlc_video_set_format_callbacks(mediaPlayer, &Shared::formatSetup, &Shared::formatCleanup);
-            libvlc_event_manager_t *events = libvlc_media_player_event_manager(mediaPlayer);
+            vlc().libvlc_video_set_callbacks(mediaPlayer, &Shared::lockPicture, nullptr, &Shared::displayPicture, this);
+            vlc().libvlc_video_set_format_callbacks(mediaPlayer, &Shared::formatSetup, &Shared::formatCleanup);
+            libvlc_event_manager_t *events = vlc().libvlc_media_player_event_manager(mediaPlayer);
             for (libvlc_event_type_t type :
                  {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerEndReached})
-                libvlc_event_attach(events, type, &Shared::onVlcEvent, this);
+                vlc().libvlc_event_attach(events, type, &Shared::onVlcEvent, this);
         }
         // One media per location; a restart reuses it.
         if (!media || mediaLocation != location) {
             if (media)
-                libvlc_media_release(media);
+                vlc().libvlc_media_release(media);
             const QByteArray bytes = location.toUtf8();
             const QUrl url(location);
-            media = url.scheme().size() > 1 ? libvlc_media_new_location(instance, bytes.constData())
-                                            : libvlc_media_new_path(instance, bytes.constData());
+            media = url.scheme().size() > 1 ? vlc().libvlc_media_new_location(instance, bytes.constData())
+                                            : vlc().libvlc_media_new_path(instance, bytes.constData());
             mediaLocation = location;
             if (!media) {
                 report(gen, State::Error, QStringLiteral("Live stream"), QStringLiteral("Bad media location"));
                 return;
             }
             for (const QString &option : LivePlayer::mediaOptions())
-                libvlc_media_add_option(media, option.toUtf8().constData());
-            libvlc_media_player_set_media(mediaPlayer, media);
+                vlc().libvlc_media_add_option(media, option.toUtf8().constData());
+            vlc().libvlc_media_player_set_media(mediaPlayer, media);
         }
-        if (libvlc_media_player_play(mediaPlayer) != 0)
+        if (vlc().libvlc_media_player_play(mediaPlayer) != 0)
             report(gen, State::Error, QStringLiteral("Live stream"), QStringLiteral("The live stream could not start"));
     }
 
@@ -244,11 +250,11 @@ struct LivePlayer::Shared
     {
         closeStream();
         if (mediaPlayer) {
-            libvlc_media_player_release(mediaPlayer);
+            vlc().libvlc_media_player_release(mediaPlayer);
             mediaPlayer = nullptr;
         }
         if (media) {
-            libvlc_media_release(media);
+            vlc().libvlc_media_release(media);
             media = nullptr;
         }
     }

@@ -1,21 +1,22 @@
 #include "LiveStreamReader.h"
+
 #include "Clock.h"
+#include "FFmpegLibrary.h"
 
 #include <atomic>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 namespace {
+
+// Reached only after FFmpegLibrary::get() has opened the libraries.
+const FFmpegLibrary &ff()
+{
+    return *FFmpegLibrary::get();
+}
 
 QString avErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff().av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
@@ -29,19 +30,19 @@ std::atomic<int> g_readTimeoutSeconds{LiveStreamReader::kReadTimeoutSeconds};
 
 struct FormatCloser
 {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext *c) const { ff().avformat_close_input(&c); }
 };
 struct CodecCloser
 {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext *c) const { ff().avcodec_free_context(&c); }
 };
 struct FrameCloser
 {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
+    void operator()(AVFrame *f) const { ff().av_frame_free(&f); }
 };
 struct PacketCloser
 {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
+    void operator()(AVPacket *p) const { ff().av_packet_free(&p); }
 };
 
 } // namespace
@@ -93,7 +94,11 @@ void LiveStreamReader::run(const QString &url)
             m_callbacks.failed(title, message);
     };
 
-    AVFormatContext *raw = avformat_alloc_context();
+    if (!FFmpegLibrary::get()) {
+        fail(QStringLiteral("Live stream"), FFmpegLibrary::error());
+        return;
+    }
+    AVFormatContext *raw = ff().avformat_alloc_context();
     if (!raw) {
         fail(QStringLiteral("Live stream"), QStringLiteral("Out of memory"));
         return;
@@ -107,17 +112,18 @@ void LiveStreamReader::run(const QString &url)
     // interval. Kept, they are decoded at once and the reader is at the live
     // edge right after. The probe stays tiny (the session description already
     // names the codec): at most 4 KB or 100 ms before the first picture.
-    av_dict_set(&options, "probesize", "4096", 0);
-    av_dict_set(&options, "analyzeduration", "100000", 0);
-    av_dict_set(&options, "max_delay", "300000", 0); // the same 300 ms the libvlc media gets
+    ff().av_dict_set(&options, "probesize", "4096", 0);
+    ff().av_dict_set(&options, "analyzeduration", "100000", 0);
+    ff().av_dict_set(&options, "max_delay", "300000", 0); // the same 300 ms the libvlc media gets
     if (url.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
-        av_dict_set(&options, "rtsp_transport", "tcp", 0);
-        av_dict_set(&options, "timeout", QByteArray::number(qint64(readTimeoutSeconds()) * 1000000).constData(), 0);
+        ff().av_dict_set(&options, "rtsp_transport", "tcp", 0);
+        ff().av_dict_set(&options, "timeout", QByteArray::number(qint64(readTimeoutSeconds()) * 1000000).constData(),
+                         0);
     }
 
     m_deadlineMs = nowMs() + kOpenTimeoutSeconds * 1000;
-    int rc = avformat_open_input(&raw, location.constData(), nullptr, &options);
-    av_dict_free(&options);
+    int rc = ff().avformat_open_input(&raw, location.constData(), nullptr, &options);
+    ff().av_dict_free(&options);
     if (rc < 0) { // raw is freed by avformat_open_input on failure
         fail(QStringLiteral("Your input can't be opened"),
              QStringLiteral("Unable to open the live stream '%1': %2").arg(url, avErrorText(rc)));
@@ -125,27 +131,27 @@ void LiveStreamReader::run(const QString &url)
     }
     std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
 
-    rc = avformat_find_stream_info(format.get(), nullptr);
+    rc = ff().avformat_find_stream_info(format.get(), nullptr);
     if (rc < 0) {
         fail(QStringLiteral("Your input can't be opened"),
              QStringLiteral("No stream information in '%1': %2").arg(url, avErrorText(rc)));
         return;
     }
     const AVCodec *decoder = nullptr;
-    const int videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    const int videoIndex = ff().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (videoIndex < 0 || !decoder) {
         fail(QStringLiteral("Your input can't be opened"), QStringLiteral("No video in '%1'").arg(url));
         return;
     }
-    std::unique_ptr<AVCodecContext, CodecCloser> codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), format->streams[videoIndex]->codecpar) < 0) {
+    std::unique_ptr<AVCodecContext, CodecCloser> codec(ff().avcodec_alloc_context3(decoder));
+    if (!codec || ff().avcodec_parameters_to_context(codec.get(), format->streams[videoIndex]->codecpar) < 0) {
         fail(QStringLiteral("Live stream"), QStringLiteral("Cannot set up the decoder"));
         return;
     }
     codec->flags |= AV_CODEC_FLAG_LOW_DELAY;
     codec->flags2 |= AV_CODEC_FLAG2_FAST;
     codec->thread_count = 1; // frame threads would hold pictures back
-    rc = avcodec_open2(codec.get(), decoder, nullptr);
+    rc = ff().avcodec_open2(codec.get(), decoder, nullptr);
     if (rc < 0) {
         fail(QStringLiteral("Live stream"), QStringLiteral("Cannot open the decoder: %1").arg(avErrorText(rc)));
         return;
@@ -154,8 +160,8 @@ void LiveStreamReader::run(const QString &url)
     if (m_callbacks.opened)
         m_callbacks.opened();
 
-    std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketCloser> packet(ff().av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameCloser> frame(ff().av_frame_alloc());
     SwsContext *scaler = nullptr;
 
     const auto deliver = [&]() {
@@ -163,8 +169,8 @@ void LiveStreamReader::run(const QString &url)
         const int h = frame->height;
         if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
             return; // a damaged header; skip the picture rather than allocate wildly
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGB32,
-                                      SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = ff().sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+                                           AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return;
         QImage image(w, h, QImage::Format_RGB32);
@@ -172,14 +178,14 @@ void LiveStreamReader::run(const QString &url)
             return;
         uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
         int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, h, dst, dstStride);
+        ff().sws_scale(scaler, frame->data, frame->linesize, 0, h, dst, dstStride);
         if (m_callbacks.frame)
             m_callbacks.frame(image);
     };
 
     QString endMessage;
     while (!m_abort.load()) {
-        rc = av_read_frame(format.get(), packet.get());
+        rc = ff().av_read_frame(format.get(), packet.get());
         if (rc == AVERROR(EAGAIN))
             continue;
         if (rc < 0) {
@@ -188,15 +194,15 @@ void LiveStreamReader::run(const QString &url)
                              : QStringLiteral("The live stream '%1' was lost: %2").arg(url, avErrorText(rc));
             break;
         }
-        if (packet->stream_index == videoIndex && avcodec_send_packet(codec.get(), packet.get()) >= 0) {
-            while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+        if (packet->stream_index == videoIndex && ff().avcodec_send_packet(codec.get(), packet.get()) >= 0) {
+            while (ff().avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
                 deliver();
-                av_frame_unref(frame.get());
+                ff().av_frame_unref(frame.get());
             }
         }
-        av_packet_unref(packet.get());
+        ff().av_packet_unref(packet.get());
     }
-    sws_freeContext(scaler);
+    ff().sws_freeContext(scaler);
     if (!endMessage.isEmpty())
         fail(QStringLiteral("Live stream"), endMessage);
 }

@@ -1,18 +1,42 @@
 #include "VlcLibrary.h"
 
+#include "LazyLibrary.h"
 #include "NotificationCenter.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QVariantMap>
+#include <atomic>
 #include <dlfcn.h>
 #include <mutex>
 #include <vector>
-#include <vlc/vlc.h>
 
 namespace VlcLibrary {
 namespace {
+
+std::atomic<bool> g_loaded{false};
+
+struct Loaded
+{
+    VlcFunctions table;
+    bool ok = false;
+};
+
+const Loaded &loaded()
+{
+    static const Loaded result = [] {
+        Loaded l;
+        LazyLibrary library({{QStringLiteral("vlc"), ZORVIK_LIBVLC_SOVERSION}});
+        l.ok = library.open();
+#define ZORVIK_LIBVLC_RESOLVE(name) l.ok = l.ok && library.resolve(#name, l.table.name);
+        ZORVIK_LIBVLC_FUNCTIONS(ZORVIK_LIBVLC_RESOLVE)
+#undef ZORVIK_LIBVLC_RESOLVE
+        g_loaded.store(l.ok);
+        return l;
+    }();
+    return result;
+}
 
 void displayError(void *, const char *title, const char *text)
 {
@@ -32,7 +56,8 @@ QStringList pluginFolders()
     if (!env.isEmpty())
         folders += env.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&libvlc_new), &info) && info.dli_fname) {
+    const VlcFunctions *vlc = functions();
+    if (vlc && dladdr(reinterpret_cast<void *>(vlc->libvlc_new), &info) && info.dli_fname) {
         const QDir libDir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir();
         folders << libDir.filePath(QStringLiteral("vlc/plugins"));
     }
@@ -42,6 +67,17 @@ QStringList pluginFolders()
 void dropLog(void *, int, const libvlc_log_t *, const char *, va_list) {}
 
 } // namespace
+
+const VlcFunctions *functions()
+{
+    const Loaded &l = loaded();
+    return l.ok ? &l.table : nullptr;
+}
+
+bool isLoaded()
+{
+    return g_loaded.load();
+}
 
 QStringList instanceOptions()
 {
@@ -57,6 +93,9 @@ libvlc_instance_t *sharedInstance()
     static libvlc_instance_t *instance = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
+        const VlcFunctions *vlc = functions();
+        if (!vlc)
+            return;
         const QStringList options = instanceOptions();
         std::vector<QByteArray> bytes;
         for (const QString &o : options)
@@ -64,13 +103,13 @@ libvlc_instance_t *sharedInstance()
         std::vector<const char *> argv;
         for (const QByteArray &b : bytes)
             argv.push_back(b.constData());
-        instance = libvlc_new(static_cast<int>(argv.size()), argv.data());
+        instance = vlc->libvlc_new(static_cast<int>(argv.size()), argv.data());
         if (instance) {
-            libvlc_dialog_set_callbacks(instance, &kDialogCallbacks, nullptr);
+            vlc->libvlc_dialog_set_callbacks(instance, &kDialogCallbacks, nullptr);
             // libvlc prints its errors even at verbose 0 (a failed hardware decoder
             // it then replaces, a missing sound server); stream failures reach
             // the user through the error notification instead.
-            libvlc_log_set(instance, &dropLog, nullptr);
+            vlc->libvlc_log_set(instance, &dropLog, nullptr);
         }
     });
     return instance;

@@ -1,0 +1,62 @@
+// What the application loads before its first window is painted: the video
+// and web libraries open on first use, so a start that shows the square loads
+// none of them.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shared objects the dynamic loader opened in a run of the application
+// that quits after its first paint ("file=libfoo.so.1 [0];  needed by …" or
+// "… dynamically loaded by …" lines of LD_DEBUG=files).
+struct Launch
+{
+    bool painted = false;
+    QStringList loaded;
+};
+
+Launch launchToFirstPaint()
+{
+    QTemporaryDir home;
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZORVIK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZORVIK_HOME"), home.path());
+    env.insert(QStringLiteral("ZORVIK_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZORVIK_APP_PATH), {});
+    Launch launch;
+    if (!app.waitForFinished(120000)) {
+        app.kill();
+        app.waitForFinished();
+        return launch;
+    }
+    launch.painted = app.readAllStandardOutput().contains("first paint");
+    static const QRegularExpression file(QStringLiteral(R"(file=(\S+) \[)"));
+    for (const QString &line : QString::fromLocal8Bit(app.readAllStandardError()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = file.match(line);
+        if (match.hasMatch())
+            launch.loaded << match.captured(1);
+    }
+    launch.loaded.removeDuplicates();
+    return launch;
+}
+
+TEST(LaunchLibraries, FirstPaintLoadsNoVideoOrWebLibrary)
+{
+    const Launch launch = launchToFirstPaint();
+    ASSERT_TRUE(launch.painted);
+    // The run did report what it loaded: Qt's widgets among them.
+    ASSERT_FALSE(launch.loaded.filter(QStringLiteral("libQt6Widgets")).isEmpty())
+        << launch.loaded.join(u' ').toStdString();
+    for (const char *library : {"libavcodec", "libavformat", "libswscale", "libvlc"}) {
+        EXPECT_TRUE(launch.loaded.filter(QLatin1String(library)).isEmpty())
+            << library << " loaded before the first paint";
+    }
+}
+
+} // namespace
