@@ -4,6 +4,7 @@
 #include "AsyncSocket.h"
 #include "CameraLinkHooks.h"
 #include "FirmwareCheck.h"
+#include "FirstFrame.h"
 #include "FirstPaintWatcher.h"
 #include "HVConnecViewController.h"
 #include "HVDownServe.h"
@@ -20,6 +21,7 @@
 #include "ImageLoader.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
+#include "JNFeedCacheTool.h"
 #include "JNFirmTipsViewController.h"
 #include "JNFirmwareBackgroundDownload.h"
 #include "JNFirmwareDownloadingProgressViewController.h"
@@ -50,6 +52,7 @@
 #include <QDir>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstdio>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -186,6 +189,9 @@ void HVAppDelegate::installRoutes()
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
+    // The square opens on the cached feed: its read runs on the cache's
+    // thread while the rest of the launch goes on.
+    JNFeedCacheTool::prefetchCache();
     installRoutes();
     installHooks();
     // Session start and stop empty the caches through the folder helper.
@@ -337,10 +343,38 @@ int HVAppDelegate::applicationMain(QApplication &app)
 {
     quitOnSignals(app);
     HVAppDelegate delegate;
+    // What the first picture does not need waits until it is on screen.
+    FirstFrame::hold();
     delegate.applicationDidFinishLaunchingWithOptions();
-    if (qEnvironmentVariableIsSet("ZORVIK_QUIT_AFTER_FIRST_PAINT") && delegate.navigationController()) {
-        if (ViewController *square = delegate.navigationController()->topViewController())
-            square->installEventFilter(new FirstPaintWatcher(&delegate));
+    // Platforms without activation reports (offscreen, some window managers)
+    // still start active, once the square is on screen: what becoming active
+    // starts (the network monitor's backend, for one) does not hold up the
+    // first picture.
+    const auto startActive = [&delegate] {
+        if (!delegate.m_active)
+            delegate.applicationDidBecomeActive();
+    };
+    ViewController *square =
+        delegate.navigationController() ? delegate.navigationController()->topViewController() : nullptr;
+    if (qEnvironmentVariableIsSet("ZORVIK_QUIT_AFTER_FIRST_PAINT") && square) {
+        // Launch timing for the benchmarks: say so once painted, and quit.
+        square->installEventFilter(new FirstPaintWatcher(
+            [] {
+                std::fputs("first paint\n", stdout);
+                std::fflush(stdout);
+                qApp->quit();
+            },
+            &delegate));
+    } else if (square) {
+        square->installEventFilter(new FirstPaintWatcher(
+            [startActive] {
+                FirstFrame::release();
+                startActive();
+            },
+            &delegate));
+    } else {
+        FirstFrame::release();
+        QTimer::singleShot(0, &delegate, startActive);
     }
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
@@ -361,12 +395,6 @@ int HVAppDelegate::applicationMain(QApplication &app)
                              break;
                          }
                      });
-    // Platforms without activation reports (offscreen, some window managers)
-    // still start active once the loop runs.
-    QTimer::singleShot(0, &delegate, [&delegate] {
-        if (!delegate.m_active)
-            delegate.applicationDidBecomeActive();
-    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     const int rc = app.exec();

@@ -100,25 +100,70 @@ void shutDown()
     }
 }
 
-// Runs job on the database queue and waits for its answer; fallback when the
-// queue has been shut down with the application.
-template <typename T> T runAndWait(std::function<T()> job, T fallback)
+// Posts job to the database queue; its answer comes through the future
+// (fallback at once when the queue has been shut down with the application).
+template <typename T> std::future<T> post(std::function<T()> job, T fallback)
 {
     CacheQueue &queue = cacheQueue();
-    std::promise<T> promise;
-    std::future<T> answer = promise.get_future();
-    {
-        std::lock_guard<std::mutex> lock(queue.mutex);
-        if (queue.closed)
-            return fallback;
-        if (!queue.worker) {
-            queue.worker = std::make_unique<SerialWorker>();
-            if (QCoreApplication::instance())
-                qAddPostRoutine(shutDown);
-        }
-        queue.worker->post([&promise, &job] { promise.set_value(job()); });
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> answer = promise->get_future();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (queue.closed) {
+        promise->set_value(std::move(fallback));
+        return answer;
     }
-    return answer.get();
+    if (!queue.worker) {
+        queue.worker = std::make_unique<SerialWorker>();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(shutDown);
+    }
+    queue.worker->post([promise, job = std::move(job)] { promise->set_value(job()); });
+    return answer;
+}
+
+// Runs job on the database queue and waits for its answer.
+template <typename T> T runAndWait(std::function<T()> job, T fallback)
+{
+    return post<T>(std::move(job), std::move(fallback)).get();
+}
+
+using CachedFeed = std::optional<QVariantMap>;
+
+CachedFeed readOnQueue(const QString &path)
+{
+    std::optional<QSqlDatabase> db = databaseOnQueue(path);
+    if (!db)
+        return std::nullopt;
+    QSqlQuery query(*db);
+    query.setForwardOnly(true);
+    if (!query.prepare(kSelect) || !query.exec())
+        return std::nullopt;
+    // The last row wins (a write leaves only one).
+    CachedFeed result = QVariantMap();
+    while (query.next())
+        result = JNFeedCacheTool::unarchive(query.value(QStringLiteral("dict")).toByteArray());
+    return result;
+}
+
+// A read started ahead by prefetchCache(), for the next getCache() of the same file.
+struct Prefetch
+{
+    std::mutex mutex;
+    QString path;
+    std::optional<std::future<CachedFeed>> answer;
+};
+
+Prefetch &prefetched()
+{
+    static Prefetch prefetch;
+    return prefetch;
+}
+
+void dropPrefetch()
+{
+    Prefetch &prefetch = prefetched();
+    std::lock_guard<std::mutex> lock(prefetch.mutex);
+    prefetch.answer.reset();
 }
 } // namespace
 
@@ -151,6 +196,8 @@ std::optional<QVariantMap> JNFeedCacheTool::unarchive(const QByteArray &bytes)
 
 void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
 {
+    // A read started ahead of this write would no longer be the cache.
+    dropPrefetch();
     const QString path = databasePath();
     const QByteArray bytes = archive(dictionary);
     runAndWait<bool>(
@@ -177,20 +224,25 @@ void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
 std::optional<QVariantMap> JNFeedCacheTool::getCache()
 {
     const QString path = databasePath();
-    return runAndWait<std::optional<QVariantMap>>(
-        [&path]() -> std::optional<QVariantMap> {
-            std::optional<QSqlDatabase> db = databaseOnQueue(path);
-            if (!db)
-                return std::nullopt;
-            QSqlQuery query(*db);
-            query.setForwardOnly(true);
-            if (!query.prepare(kSelect) || !query.exec())
-                return std::nullopt;
-            // The last row wins (a write leaves only one).
-            std::optional<QVariantMap> result = QVariantMap();
-            while (query.next())
-                result = unarchive(query.value(QStringLiteral("dict")).toByteArray());
-            return result;
-        },
-        std::nullopt);
+    {
+        Prefetch &prefetch = prefetched();
+        std::unique_lock<std::mutex> lock(prefetch.mutex);
+        if (prefetch.answer && prefetch.path == path) {
+            std::future<CachedFeed> answer = std::move(*prefetch.answer);
+            prefetch.answer.reset();
+            lock.unlock();
+            return answer.get();
+        }
+    }
+    return runAndWait<CachedFeed>([path] { return readOnQueue(path); }, std::nullopt);
+}
+
+void JNFeedCacheTool::prefetchCache()
+{
+    const QString path = databasePath();
+    std::future<CachedFeed> answer = post<CachedFeed>([path] { return readOnQueue(path); }, std::nullopt);
+    Prefetch &prefetch = prefetched();
+    std::lock_guard<std::mutex> lock(prefetch.mutex);
+    prefetch.path = path;
+    prefetch.answer = std::move(answer);
 }

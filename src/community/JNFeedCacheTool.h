@@ -20,6 +20,9 @@ public:
     // The cached dictionary: empty when nothing is cached, no value when the
     // database cannot be read or its row cannot be unarchived.
     static std::optional<QVariantMap> getCache();
+    // Starts reading the cache now, on the database thread, for the next
+    // getCache() to take up (the launch starts it before it builds the square).
+    static void prefetchCache();
 
     // The archive of a dictionary and back (no value for bytes that are not one).
     static QByteArray archive(const QVariantMap &dictionary);

@@ -1,6 +1,7 @@
 #include "ImageLoader.h"
 
 #include "DiskCache.h"
+#include "FirstFrame.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -200,11 +201,13 @@ void ImageLoader::startRequest(Request &request)
             fetch = data.isEmpty();
         }
         if (fetch) {
+            // The first request sets up the network (TLS among it): not
+            // before the application's first picture is on screen.
             QMetaObject::invokeMethod(
                 self,
                 [self, id] {
                     if (self)
-                        self->fetch(id);
+                        FirstFrame::run(self, [self, id] { self->fetch(id); });
                 },
                 Qt::QueuedConnection);
             return;

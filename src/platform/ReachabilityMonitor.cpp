@@ -1,5 +1,6 @@
 #include "ReachabilityMonitor.h"
 
+#include "FirstFrame.h"
 #include "MainThread.h"
 
 #include <QNetworkInformation>
@@ -43,6 +44,15 @@ int ReachabilityMonitor::realStatus() const
 void ReachabilityMonitor::startMonitoring()
 {
     m_monitoring = true;
+    // Loading the system's network backend is not for the first picture to wait on.
+    FirstFrame::run(this, [this] {
+        if (m_monitoring)
+            connectBackendAndReport();
+    });
+}
+
+void ReachabilityMonitor::connectBackendAndReport()
+{
     if (!m_fake && !m_backendConnected) {
         m_backendConnected = true;
         // Without NetworkManager the GLib monitor still tells whether a link is up.

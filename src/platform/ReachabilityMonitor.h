@@ -42,6 +42,7 @@ public:
 
 private:
     ReachabilityMonitor();
+    void connectBackendAndReport();
     int realStatus() const;
     void statusChanged(int status);
     void report();

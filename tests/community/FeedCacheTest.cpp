@@ -157,6 +157,21 @@ TEST(FeedCache, OneRowWithTheLastFeedInTheDocumentsFolder)
     EXPECT_EQ(JNFeedCacheTool::unarchive(file.rows.first()), std::optional<QVariantMap>(second));
 }
 
+TEST(FeedCache, ReadStartedAheadServesTheNextReadUnlessAWriteCameBetween)
+{
+    const QVariantMap first = feed(R"({"code":"20000","typeInfoData":[{"typeId":1,"typeName":"Surf"}]})");
+    const QVariantMap second = feed(R"({"code":"20000","picInfoData":[{"picUrl":"http://x/2.jpg"}]})");
+    JNFeedCacheTool::addTotalInfo(first);
+
+    JNFeedCacheTool::prefetchCache();
+    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(first));
+
+    // A write after the read started: the next read sees the write.
+    JNFeedCacheTool::prefetchCache();
+    JNFeedCacheTool::addTotalInfo(second);
+    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
+}
+
 TEST(FeedCache, UnreadableStoreOrRowIsNoCache)
 {
     // A row whose blob is no archive.
