@@ -118,7 +118,10 @@ QLabel *WebView::unavailableLabel(QWidget *parent)
     QFont font = label->font();
     font.setPixelSize(17);
     label->setFont(font);
+    // White where the page would be, whatever the screen behind.
+    label->setAutoFillBackground(true);
     QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, QColor(0x55, 0x55, 0x55));
     label->setPalette(palette);
     return label;

@@ -1,6 +1,7 @@
 #include "JNOAuthViewController.h"
 
 #include "Clock.h"
+#include "CommunityWebView.h"
 #include "HUD.h"
 #include "HudQuickMessages.h"
 #include "JNAccount.h"
@@ -36,6 +37,7 @@ void JNOAuthViewController::viewDidLoad()
 {
     JNFatherViewController::viewDidLoad();
     QWidget *content = contentView();
+    CommunityWebView::paintWhiteBehind(content);
     const QRect area(0, 0, MainScreen::width(), MainScreen::height() - 64);
     WebView::Handlers handlers;
     handlers.loadStarted = [this] { webViewDidStartLoad(); };
