@@ -49,8 +49,9 @@ public:
     virtual bool canGoBack() const = 0;
     virtual void back() = 0;
 
-    // A page under parent with its own off-the-record profile (its cookies and
-    // storage end with it); nullptr when the engine cannot be loaded.
+    // A page under parent with its own off-the-record profile (its cookies
+    // and storage end with it); nullptr when the engine cannot be loaded.
+    // Main thread only, like the widgets.
     static std::unique_ptr<WebView> create(QWidget *parent, Handlers handlers = {});
 
     // The folders the module is looked for in: ZORVIK_PLUGIN_DIR alone when
