@@ -1,24 +1,63 @@
 #include "CommunityWebView.h"
 
 #include "HUD.h"
+#include "WebView.h"
 
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
+#include <QLabel>
+#include <QVBoxLayout>
 
-CommunityWebView::CommunityWebView(QWidget *parent) : QWebEngineView(parent)
+CommunityWebView::CommunityWebView(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("webView"));
-    auto *profile = new QWebEngineProfile(this);
-    auto *page = new QWebEnginePage(profile, this);
-    setPage(page);
-    connect(page, &QWebEnginePage::loadingChanged, this, &CommunityWebView::loadingChangedTo);
+    setObjectName(QStringLiteral("communityWebView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    WebView::Handlers handlers;
+    handlers.loadStarted = [this] { Q_EMIT didStartLoad(); };
+    handlers.loadFinished = [this] { Q_EMIT didFinishLoad(); };
+    handlers.loadFailed = [this](const QString &error) { Q_EMIT didFailLoad(error); };
+    m_page = WebView::create(this, std::move(handlers));
+    if (m_page) {
+        layout->addWidget(m_page->widget());
+    } else {
+        m_unavailable = WebView::unavailableLabel(this);
+        layout->addWidget(m_unavailable);
+    }
 }
 
-CommunityWebView::~CommunityWebView()
+// The page (a child widget) goes with m_page, before QWidget takes the rest.
+CommunityWebView::~CommunityWebView() = default;
+
+void CommunityWebView::load(const QUrl &url)
 {
-    // The page goes before its profile.
-    delete page();
+    m_requested = url;
+    if (m_page)
+        m_page->load(url);
+}
+
+QUrl CommunityWebView::url() const
+{
+    return m_page ? m_page->url() : m_requested;
+}
+
+QString CommunityWebView::title() const
+{
+    return m_page ? m_page->title() : QString();
+}
+
+bool CommunityWebView::canGoBack() const
+{
+    return m_page && m_page->canGoBack();
+}
+
+void CommunityWebView::back()
+{
+    if (m_page)
+        m_page->back();
+}
+
+QWidget *CommunityWebView::pageSurface() const
+{
+    return m_page ? m_page->widget()->focusProxy() : nullptr;
 }
 
 void CommunityWebView::hideAllHUDs(QWidget *view)
@@ -33,20 +72,4 @@ void CommunityWebView::paintWhiteBehind(QWidget *content)
     QPalette palette = content->palette();
     palette.setColor(QPalette::Window, Qt::white);
     content->setPalette(palette);
-}
-
-void CommunityWebView::loadingChangedTo(const QWebEngineLoadingInfo &info)
-{
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        Q_EMIT didStartLoad();
-        break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        Q_EMIT didFinishLoad();
-        break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        Q_EMIT didFailLoad(info.errorString());
-        break;
-    }
 }

@@ -8,7 +8,6 @@
 #include "NavigationController.h"
 
 #include <QUrl>
-#include <QWebEngineHistory>
 
 JNFAQDetailViewController::JNFAQDetailViewController(QWidget *parent) : JNFatherViewController(parent)
 {
@@ -46,7 +45,7 @@ void JNFAQDetailViewController::viewWillDisappear(bool animated)
 
 void JNFAQDetailViewController::backButtonClicked()
 {
-    if (m_webView && m_webView->history()->canGoBack()) {
+    if (m_webView && m_webView->canGoBack()) {
         m_webView->back();
         return;
     }

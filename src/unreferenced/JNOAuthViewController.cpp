@@ -1,6 +1,7 @@
 #include "JNOAuthViewController.h"
 
 #include "Clock.h"
+#include "CommunityWebView.h"
 #include "HUD.h"
 #include "HudQuickMessages.h"
 #include "JNAccount.h"
@@ -9,12 +10,10 @@
 #include "Localization.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
+#include "WebView.h"
 
-#include <QPointer>
+#include <QLabel>
 #include <QScrollArea>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace {
 void hideAllHUDs(QWidget *view)
@@ -22,25 +21,6 @@ void hideAllHUDs(QWidget *view)
     while (HUD::hideHUDForView(view)) {
     }
 }
-
-// Asks the screen about every navigation, the service's redirects included.
-class LoginPage : public QWebEnginePage
-{
-public:
-    LoginPage(QWebEngineProfile *profile, JNOAuthViewController *screen)
-        : QWebEnginePage(profile, screen), m_screen(screen)
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        return !m_screen || m_screen->webViewShouldStartLoadWithRequest(url);
-    }
-
-private:
-    QPointer<JNOAuthViewController> m_screen;
-};
 } // namespace
 
 JNOAuthViewController::JNOAuthViewController(QWidget *parent)
@@ -50,27 +30,33 @@ JNOAuthViewController::JNOAuthViewController(QWidget *parent)
     connect(m_login, &JNOAuthLogin::failed, this, [this] { loginFailed(); });
 }
 
-JNOAuthViewController::~JNOAuthViewController()
-{
-    // The page goes before its profile.
-    if (m_webView)
-        delete m_webView->page();
-}
+// The page (a child widget) goes with m_webView, before the screen's widgets.
+JNOAuthViewController::~JNOAuthViewController() = default;
 
 void JNOAuthViewController::viewDidLoad()
 {
     JNFatherViewController::viewDidLoad();
     QWidget *content = contentView();
-    // An off-the-record profile: the service's cookies and storage end with the screen.
-    auto *profile = new QWebEngineProfile(this);
-    auto *view = new QWebEngineView(content);
-    view->setObjectName(QStringLiteral("webView"));
-    view->setPage(new LoginPage(profile, this));
-    view->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
-    connect(view, &QWebEngineView::loadStarted, this, &JNOAuthViewController::webViewDidStartLoad);
-    connect(view, &QWebEngineView::loadFinished, this, &JNOAuthViewController::webViewDidFinishLoad);
+    CommunityWebView::paintWhiteBehind(content);
+    const QRect area(0, 0, MainScreen::width(), MainScreen::height() - 64);
+    WebView::Handlers handlers;
+    handlers.loadStarted = [this] { webViewDidStartLoad(); };
+    handlers.loadFinished = [this] { webViewDidFinishLoad(); };
+    handlers.loadFailed = [this](const QString &) { webViewDidFinishLoad(); };
+    handlers.acceptNavigation = [this](const QUrl &url) { return webViewShouldStartLoadWithRequest(url); };
+    // The page's profile is off the record: the service's cookies and storage
+    // end with the screen.
+    m_webView = WebView::create(content, std::move(handlers));
+    if (!m_webView) {
+        // Nothing to sign in on: say so and let the user go back.
+        m_unavailable = WebView::unavailableLabel(content);
+        m_unavailable->setGeometry(area);
+        m_unavailable->show();
+        return;
+    }
+    QWidget *view = m_webView->widget();
+    view->setGeometry(area);
     view->show();
-    m_webView = view;
 
     const QUrl address = m_login->start();
     if (!address.isValid()) {
@@ -78,7 +64,7 @@ void JNOAuthViewController::viewDidLoad()
         Clock::singleShot(0, this, [this] { loginFailed(); });
         return;
     }
-    view->load(address);
+    m_webView->load(address);
 }
 
 bool JNOAuthViewController::webViewShouldStartLoadWithRequest(const QUrl &url)
@@ -92,7 +78,7 @@ void JNOAuthViewController::webViewDidStartLoad()
     HudQuickMessages::showMessageToView(localized("sns_loading"), scrolleView());
 }
 
-void JNOAuthViewController::webViewDidFinishLoad(bool)
+void JNOAuthViewController::webViewDidFinishLoad()
 {
     hideAllHUDs(scrolleView());
 }

@@ -2,10 +2,12 @@
 
 #include "JNFatherViewController.h"
 
-#include <QPointer>
+#include <QUrl>
+#include <memory>
 
 class JNOAuthLogin;
-#include <QWebEngineView>
+class QLabel;
+class WebView;
 
 // Signs the user in with an account of the external account service: the
 // service's pages in a web view, then the code exchange at the community
@@ -22,9 +24,12 @@ public:
     // Whether the web view may load url (the login page's navigation hook).
     bool webViewShouldStartLoadWithRequest(const QUrl &url);
     void webViewDidStartLoad();
-    void webViewDidFinishLoad(bool ok);
+    void webViewDidFinishLoad();
 
-    QWebEngineView *webView() const { return m_webView; }
+    // The service's page; null where pages cannot be shown (the screen then
+    // says so in its place).
+    WebView *webView() const { return m_webView.get(); }
+    QLabel *unavailableLabel() const { return m_unavailable; }
     JNOAuthLogin *login() const { return m_login; }
 
 private:
@@ -32,6 +37,7 @@ private:
     void loginFailed();
     void leave();
 
-    QPointer<QWebEngineView> m_webView;
+    std::unique_ptr<WebView> m_webView;
+    QLabel *m_unavailable = nullptr;
     JNOAuthLogin *m_login;
 };

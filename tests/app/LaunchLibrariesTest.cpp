@@ -53,7 +53,7 @@ TEST(LaunchLibraries, FirstPaintLoadsNoVideoOrWebLibrary)
     // The run did report what it loaded: Qt's widgets among them.
     ASSERT_FALSE(launch.loaded.filter(QStringLiteral("libQt6Widgets")).isEmpty())
         << launch.loaded.join(u' ').toStdString();
-    for (const char *library : {"libavcodec", "libavformat", "libswscale", "libvlc"}) {
+    for (const char *library : {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine"}) {
         EXPECT_TRUE(launch.loaded.filter(QLatin1String(library)).isEmpty())
             << library << " loaded before the first paint";
     }

@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,7 +151,7 @@ TEST(CommunityWalk, EveryScreenShowsTheSimulatorsContent)
     auto *store = top<JNMallViewController>(harness);
     ASSERT_TRUE(store);
     ASSERT_TRUE(drawn(store->webView()));
-    ASSERT_TRUE(waitUntil([&] { return store->webView()->page()->title() == QStringLiteral("Zorvik store"); }));
+    ASSERT_TRUE(waitUntil([&] { return store->webView()->title() == QStringLiteral("Zorvik store"); }));
     ASSERT_TRUE(waitUntil([&] { return harness.hudTexts().isEmpty(); }, 30000));
     // The last product's picture has been drawn (the pictures are colourful).
     EXPECT_TRUE(
@@ -180,7 +179,7 @@ TEST(CommunityWalk, EveryScreenShowsTheSimulatorsContent)
     auto *answer = top<JNFAQDetailViewController>(harness);
     ASSERT_TRUE(answer);
     ASSERT_TRUE(drawn(answer->webView()));
-    ASSERT_TRUE(waitUntil([&] { return answer->webView()->page()->title() == QStringLiteral("FAQ: Connection"); }));
+    ASSERT_TRUE(waitUntil([&] { return answer->webView()->title() == QStringLiteral("FAQ: Connection"); }));
     ASSERT_TRUE(waitUntil([&] { return harness.hudTexts().isEmpty(); }));
     saveScreenshot(harness.window.get(), QStringLiteral("community_walk_faq_answer"));
     QTest::mouseClick(harness.nav->navigationBar()->backButton(), Qt::LeftButton);

@@ -29,9 +29,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 // Web pages under AddressSanitizer: Chromium's allocator pairs differ on purpose.
@@ -114,8 +113,7 @@ protected:
     static bool loaded(CommunityHarness &harness, CommunityWebView *view, const QString &title)
     {
         return waitUntil(
-            [&] { return view->page()->title() == title && !harness.hudTexts().contains(localized("sns_loading")); },
-            30000);
+            [&] { return view->title() == title && !harness.hudTexts().contains(localized("sns_loading")); }, 30000);
     }
 
     // The page's band shows in the view.
@@ -204,7 +202,7 @@ TEST_F(HelpScreensTest, FaqGridAnswerPageAndHistoryAwareBack)
     EXPECT_EQ(answer->number(), 4);
     EXPECT_FALSE(harness.nav->isNavigationBarHidden());
     ASSERT_TRUE(loaded(harness, answer->webView(), QStringLiteral("FAQ 4")))
-        << answer->webView()->page()->title().toStdString() << harness.hudTexts().join(",").toStdString()
+        << answer->webView()->title().toStdString() << harness.hudTexts().join(",").toStdString()
         << answer->webView()->url().toString().toStdString();
     EXPECT_EQ(server.requests(QStringLiteral("/mb/list")).last().rawQuery, QStringLiteral("typeId=4"));
     EXPECT_TRUE(drawn(answer->webView()));
@@ -212,13 +210,13 @@ TEST_F(HelpScreensTest, FaqGridAnswerPageAndHistoryAwareBack)
 
     // The user follows a link inside the page, then goes back: the page goes
     // back, the screen stays.
-    QWidget *surface = answer->webView()->focusProxy();
+    QWidget *surface = answer->webView()->pageSurface();
     ASSERT_TRUE(surface);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 100));
     ASSERT_TRUE(loaded(harness, answer->webView(), QStringLiteral("Detail")));
     QTest::mouseClick(harness.nav->navigationBar()->backButton(), Qt::LeftButton);
     ASSERT_TRUE(loaded(harness, answer->webView(), QStringLiteral("FAQ 4")))
-        << answer->webView()->page()->title().toStdString() << harness.hudTexts().join(",").toStdString()
+        << answer->webView()->title().toStdString() << harness.hudTexts().join(",").toStdString()
         << answer->webView()->url().toString().toStdString();
     EXPECT_EQ(harness.nav->topViewController(), answer);
 
@@ -288,6 +286,49 @@ TEST_F(HelpScreensTest, FailedLoadsShowTheErrorOnlyWhereTheScreenSaysSo)
     ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, 30000));
     settleEvents();
     EXPECT_TRUE(harness.hudTexts(store->scrolleView()).isEmpty()) << "the store shows no error";
+}
+
+// Without the web engine each page screen says in its place that it cannot be
+// shown; nothing loads, no HUD waits, and back leaves the screen.
+TEST_F(HelpScreensTest, WithoutTheWebEngineThePageScreensSaySo)
+{
+    QTemporaryDir noModules;
+    ScopedEnv only("ZORVIK_PLUGIN_DIR", noModules.path());
+    CommunityHarness harness;
+    JNSettingViewController *settings = openSettings(harness);
+    struct Case
+    {
+        const char *name;
+        std::function<ViewController *()> make;
+    };
+    const Case cases[] = {
+        {"store", [] { return Routes::create(Route::CommunityStore); }},
+        {"user_guide", [] { return new JNUserGuideViewController(); }},
+        {"faq_answer",
+         [] {
+             auto *answer = new JNFAQDetailViewController();
+             answer->setNumber(2);
+             return answer;
+         }},
+    };
+    for (const Case &c : cases) {
+        harness.push(c.make());
+        auto *father = qobject_cast<JNFatherViewController *>(harness.nav->topViewController());
+        ASSERT_TRUE(father) << c.name;
+        auto *view = father->findChild<CommunityWebView *>();
+        ASSERT_TRUE(view) << c.name;
+        EXPECT_FALSE(view->isAvailable());
+        ASSERT_TRUE(view->unavailableLabel()) << c.name;
+        EXPECT_TRUE(view->unavailableLabel()->isVisible()) << c.name;
+        EXPECT_EQ(view->unavailableLabel()->text(), localized("web_page_unavailable"));
+        EXPECT_FALSE(view->canGoBack());
+        settleEvents();
+        EXPECT_TRUE(harness.hudTexts().isEmpty()) << c.name;
+        saveScreenshot(harness.window.get(), QStringLiteral("community_no_web_engine_") + QLatin1String(c.name));
+        QTest::mouseClick(harness.nav->navigationBar()->backButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return harness.nav->topViewController() == settings; })) << c.name;
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 // The QR code goes into the album once per run, and only a save that worked

@@ -17,6 +17,31 @@ QString testOutputDir();
 // Saves a grab() of widget as <name>.png under testOutputDir(); returns the path.
 QString saveScreenshot(class QWidget *widget, const QString &name);
 
+// Sets an environment variable for a scope, then puts back what was there.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QString &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 // Each test runs with a fresh ZORVIK_HOME (set by the test main's listener);
 // this returns it.
 QString testHome();

@@ -6,9 +6,12 @@
 #include "LoopbackHttpServer.h"
 #include "ScreenHarness.h"
 #include "TestEnv.h"
+#include "WebView.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -286,12 +289,13 @@ TEST_F(OAuthLoginTest, SignInOnTheServicePageKeepsTheAccount)
     auto *screen = new JNOAuthViewController();
     harness.push(screen);
     // Wait until the page is drawn: the button's green shows.
-    ASSERT_TRUE(
-        waitUntil([&] { return screen->webView()->grab().toImage().pixelColor(40, 130) == QColor(0x2e7d32); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen->webView()->widget()->grab().toImage().pixelColor(40, 130) == QColor(0x2e7d32); }, 30000));
     EXPECT_TRUE(waitUntil([&] { return harness.hudTexts().isEmpty(); })) << "no loading HUD once the page is shown";
     saveScreenshot(harness.window.get(), QStringLiteral("unreferenced_oauth_login_page"));
 
-    QWidget *surface = screen->webView()->focusProxy() ? screen->webView()->focusProxy() : screen->webView();
+    QWidget *surface = screen->webView()->widget()->focusProxy();
+    ASSERT_TRUE(surface);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(150, 130));
     ASSERT_TRUE(waitUntil([&] { return harness.nav->topViewController() == harness.root; }, 30000));
 
@@ -320,6 +324,28 @@ TEST_F(OAuthLoginTest, SignInOnTheServicePageKeepsTheAccount)
     }
     EXPECT_EQ(JNAccountTool::readArchive()->value(QStringLiteral("userName")), QStringLiteral("Ann"));
     JNAccount::accountS() = JNAccount();
+}
+
+// Without the web engine there is nothing to sign in on: the screen says so
+// in the page's place, asks the service for nothing, and back leaves it.
+TEST_F(OAuthLoginTest, WithoutTheWebEngineTheScreenSaysSo)
+{
+    QTemporaryDir noModules;
+    ScopedEnv only("ZORVIK_PLUGIN_DIR", noModules.path());
+    ScreenHarness harness;
+    auto *screen = new JNOAuthViewController();
+    harness.push(screen);
+    EXPECT_FALSE(screen->webView());
+    ASSERT_TRUE(screen->unavailableLabel());
+    EXPECT_TRUE(screen->unavailableLabel()->isVisible());
+    EXPECT_EQ(screen->unavailableLabel()->text(), localized("web_page_unavailable"));
+    settleEvents();
+    EXPECT_TRUE(harness.hudTexts().isEmpty());
+    saveScreenshot(harness.window.get(), QStringLiteral("unreferenced_oauth_no_web_engine"));
+    QTest::mouseClick(harness.nav->navigationBar()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return harness.nav->topViewController() == harness.root; }));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(JNAccount::accountS().token.isEmpty());
 }
 
 // Qt WebEngine's Chromium frees some of its objects with a size other than the

@@ -1,0 +1,128 @@
+#include "WebView.h"
+
+#include "Localization.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+
+#ifndef ZORVIK_BUILD_PLUGIN_DIR
+#define ZORVIK_BUILD_PLUGIN_DIR ""
+#endif
+#ifndef ZORVIK_WEBVIEW_MODULE
+#define ZORVIK_WEBVIEW_MODULE "libzorvik_webengine.so"
+#endif
+
+// QtGui's own: the OpenGL context the others share with. Qt WebEngine draws
+// through it and makes it before the application object when it is linked in;
+// loaded later it expects to find it.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+namespace {
+Q_LOGGING_CATEGORY(lcWebView, "zorvik.webview")
+
+QOpenGLContext *ownShareContext = nullptr;
+
+void dropShareContext()
+{
+    if (qt_gl_global_share_context() == ownShareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete ownShareContext;
+    ownShareContext = nullptr;
+}
+
+// Made when the first page needs it, not at start (it costs a graphics driver).
+void makeShareContext()
+{
+    if (qt_gl_global_share_context())
+        return;
+    ownShareContext = new QOpenGLContext;
+    ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
+    // Without OpenGL the engine draws in software; it only needs the context to be there.
+    ownShareContext->create();
+    qt_gl_set_global_share_context(ownShareContext);
+    // Late, so Qt says it should have come first; it only tells the engine
+    // and Qt Quick that this context is there to share with.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qAddPostRoutine(dropShareContext);
+}
+} // namespace
+
+QStringList WebView::moduleFolders()
+{
+    const QString chosen = qEnvironmentVariable("ZORVIK_PLUGIN_DIR");
+    if (!chosen.isEmpty())
+        return {chosen};
+    QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")};
+    const QString built = QString::fromUtf8(ZORVIK_BUILD_PLUGIN_DIR);
+    if (!built.isEmpty() && !folders.contains(built))
+        folders.append(built);
+    return folders;
+}
+
+QString WebView::moduleFileName()
+{
+    return QString::fromUtf8(ZORVIK_WEBVIEW_MODULE);
+}
+
+WebView::Factory WebView::loadFactory(const QStringList &folders)
+{
+    // A module that loaded once is not loaded (nor complained about) again.
+    static QHash<QString, Factory> loaded;
+    for (const QString &folder : folders) {
+        const QString path = QDir(folder).absoluteFilePath(moduleFileName());
+        if (const auto known = loaded.constFind(path); known != loaded.constEnd())
+            return known.value();
+        if (!QFileInfo::exists(path))
+            continue;
+        makeShareContext();
+        QLibrary library(path);
+        if (!library.load()) {
+            qCWarning(lcWebView) << "web pages unavailable:" << library.errorString();
+            continue;
+        }
+        const auto version = reinterpret_cast<VersionFunction>(library.resolve(kVersionSymbol));
+        const auto factory = reinterpret_cast<Factory>(library.resolve(kFactorySymbol));
+        if (!version || !factory || version() != kInterfaceVersion) {
+            qCWarning(lcWebView) << "web pages unavailable:" << path << "does not fit this program";
+            library.unload();
+            continue;
+        }
+        loaded.insert(path, factory);
+        return factory;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<WebView> WebView::create(QWidget *parent, Handlers handlers)
+{
+    const Factory factory = loadFactory(moduleFolders());
+    if (!factory)
+        return nullptr;
+    return std::unique_ptr<WebView>(factory(parent, handlers));
+}
+
+QLabel *WebView::unavailableLabel(QWidget *parent)
+{
+    auto *label = new QLabel(localized("web_page_unavailable"), parent);
+    label->setObjectName(QStringLiteral("webPageUnavailable"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMargin(24);
+    QFont font = label->font();
+    font.setPixelSize(17);
+    label->setFont(font);
+    // White where the page would be, whatever the screen behind.
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(0x55, 0x55, 0x55));
+    label->setPalette(palette);
+    return label;
+}
