@@ -4,6 +4,7 @@
 
 #include "CameraMessages.h"
 #include "CameraScreenArt.h"
+#include "FFmpegLibrary.h"
 #include "HVCameraViewController.h"
 #include "HVFailViewController.h"
 #include "HVJsonPaser.h"
@@ -17,11 +18,13 @@
 #include "MainThread.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "VlcLibrary.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QThreadPool>
 
 namespace {
 // The spinner container: draws "loading_circle" turned by an absolute angle.
@@ -83,6 +86,12 @@ void HVConnecViewController::viewDidLoad()
     m_index = 1.0;
     m_settingManager = HVManagerCenter::sharedValueManager();
     m_settingManager->setKdOptions(HVSettingUtil::getLocalOptions());
+    // The live picture comes next: its video libraries open off the main
+    // thread while the camera connects, not when the stream opens.
+    QThreadPool::globalInstance()->start([] {
+        FFmpegLibrary::get();
+        VlcLibrary::functions();
+    });
 }
 
 void HVConnecViewController::creatConnectingView()
