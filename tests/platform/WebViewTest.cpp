@@ -75,8 +75,10 @@ TEST(WebView, FirstPageLoadsTheEngineThenReportsLoadsAndNavigations)
     ASSERT_TRUE(waitUntil([&] { return finished == 2 && view->title() == QLatin1String("B"); }, 30000));
     ASSERT_TRUE(view->canGoBack());
     view->back();
-    ASSERT_TRUE(waitUntil([&] { return view->title() == QLatin1String("A"); }, 30000));
-    EXPECT_EQ(view->url().path(), QStringLiteral("/a"));
+    // The title and the address may change in either order.
+    ASSERT_TRUE(waitUntil(
+        [&] { return view->title() == QLatin1String("A") && view->url().path() == QLatin1String("/a"); }, 30000))
+        << view->url().toString().toStdString();
 
     // The redirect is asked about and refused: its target is never fetched.
     view->load(QUrl(server.baseUrl() + QStringLiteral("/redirect")));
