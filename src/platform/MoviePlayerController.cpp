@@ -2,10 +2,7 @@
 
 #include "NotificationCenter.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
 #include <QPainter>
-#include <QVideoSink>
 
 MoviePlayerView::MoviePlayerView(QWidget *parent) : QWidget(parent)
 {
@@ -15,7 +12,7 @@ MoviePlayerView::MoviePlayerView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
-void MoviePlayerView::setFrame(const QVideoFrame &frame)
+void MoviePlayerView::setFrame(const MovieBackend::Frame &frame)
 {
     m_frame = frame;
     m_imageStale = true;
@@ -32,8 +29,7 @@ QImage MoviePlayerView::currentImage() const
 {
     if (m_imageStale) {
         // Converted only when painted or asked: frames that nobody sees cost nothing.
-        QVideoFrame frame = m_frame;
-        m_image = frame.isValid() ? frame.toImage() : QImage();
+        m_image = m_frame ? m_frame() : QImage();
         m_imageStale = false;
     }
     return m_image;
@@ -53,47 +49,61 @@ void MoviePlayerView::paintEvent(QPaintEvent *)
     p.drawImage(target, image);
 }
 
-MoviePlayerController::MoviePlayerController(QObject *parent)
-    : QObject(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_sink(new QVideoSink(this))
+MoviePlayerController::MoviePlayerController(QObject *parent) : QObject(parent)
 {
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoSink(m_sink);
-    // The sink reports from the decoder's thread; this object's thread is the main one.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-        if (!frame.isValid())
+    QPointer<MoviePlayerController> self(this);
+    MovieBackend::Handlers handlers;
+    handlers.frameShown = [self](const MovieBackend::Frame &frame) {
+        if (!self)
             return;
-        ++m_frames;
-        if (m_view)
-            m_view->setFrame(frame);
-        Q_EMIT frameShown();
-    });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        switch (state) {
-        case QMediaPlayer::PlayingState:
-            setState(Playing);
-            break;
-        case QMediaPlayer::PausedState:
-            setState(Paused);
-            break;
-        case QMediaPlayer::StoppedState:
-            // Only stop() stops: the end of the movie leaves it paused, as the phone's player does.
-            setState(m_stopRequested ? Stopped : Paused);
-            break;
-        }
-    });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia) {
-            // The end reported just after a seek back from the last frames belongs to the
-            // playback the seek left: the movie stands where it was sent.
-            const bool stale =
-                m_seekSincePlay >= 0 && m_player->position() < qMax<qint64>(0, m_player->duration() - 500);
-            m_ended = !stale;
-            m_resumeAt = stale ? m_seekSincePlay : -1;
-        }
-        updateLoadState();
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { m_error = text; });
+        ++self->m_frames;
+        if (self->m_view)
+            self->m_view->setFrame(frame);
+        Q_EMIT self->frameShown();
+    };
+    handlers.stateChanged = [self](MovieBackend::State state) {
+        if (self)
+            self->backendStateChanged(state);
+    };
+    handlers.statusChanged = [self](MovieBackend::Status status) {
+        if (self)
+            self->backendStatusChanged(status);
+    };
+    handlers.errorOccurred = [self](const QString &text) {
+        if (self)
+            self->m_error = text;
+    };
+    m_backend = MovieBackend::create(std::move(handlers));
+    if (!m_backend)
+        m_error = QStringLiteral("Movies can't be played: the media engine is not available");
+}
+
+void MoviePlayerController::backendStateChanged(MovieBackend::State state)
+{
+    switch (state) {
+    case MovieBackend::State::Playing:
+        setState(Playing);
+        break;
+    case MovieBackend::State::Paused:
+        setState(Paused);
+        break;
+    case MovieBackend::State::Stopped:
+        // Only stop() stops: the end of the movie leaves it paused, as the phone's player does.
+        setState(m_stopRequested ? Stopped : Paused);
+        break;
+    }
+}
+
+void MoviePlayerController::backendStatusChanged(MovieBackend::Status status)
+{
+    if (status == MovieBackend::Status::EndOfMedia) {
+        // The end reported just after a seek back from the last frames belongs to the
+        // playback the seek left: the movie stands where it was sent.
+        const bool stale = m_seekSincePlay >= 0 && m_backend->position() < qMax<qint64>(0, m_backend->duration() - 500);
+        m_ended = !stale;
+        m_resumeAt = stale ? m_seekSincePlay : -1;
+    }
+    updateLoadState();
 }
 
 MoviePlayerController::MoviePlayerController(const QUrl &contentURL, QObject *parent) : MoviePlayerController(parent)
@@ -105,8 +115,9 @@ MoviePlayerController::~MoviePlayerController()
 {
     // The view may sit in a screen that outlives this player.
     if (m_view)
-        m_view->setFrame(QVideoFrame());
-    m_player->stop();
+        m_view->setFrame({});
+    if (m_backend)
+        m_backend->stop();
 }
 
 void MoviePlayerController::setContentURL(const QUrl &url)
@@ -116,8 +127,10 @@ void MoviePlayerController::setContentURL(const QUrl &url)
     m_stopRequested = false;
     m_seekSincePlay = -1;
     m_resumeAt = -1;
+    if (!m_backend)
+        return;
     m_error.clear();
-    m_player->setSource(url);
+    m_backend->setSource(url);
     updateLoadState();
 }
 
@@ -134,19 +147,23 @@ void MoviePlayerController::play()
     m_seekSincePlay = -1;
     if (m_ended) {
         m_ended = false;
-        m_player->setPosition(0);
+        if (m_backend)
+            m_backend->setPosition(0);
     }
     const qint64 resumeAt = m_resumeAt;
     m_resumeAt = -1;
-    m_player->play();
+    if (!m_backend)
+        return;
+    m_backend->play();
     if (resumeAt > 0)
-        m_player->setPosition(resumeAt);
+        m_backend->setPosition(resumeAt);
 }
 
 void MoviePlayerController::pause()
 {
     m_stopRequested = false;
-    m_player->pause();
+    if (m_backend)
+        m_backend->pause();
 }
 
 void MoviePlayerController::stop()
@@ -155,13 +172,14 @@ void MoviePlayerController::stop()
     m_stopRequested = true;
     m_seekSincePlay = -1;
     m_resumeAt = -1;
-    m_player->stop();
+    if (m_backend)
+        m_backend->stop();
     setState(Stopped);
 }
 
 double MoviePlayerController::duration() const
 {
-    return qMax<qint64>(0, m_player->duration()) / 1000.0;
+    return m_backend ? qMax<qint64>(0, m_backend->duration()) / 1000.0 : 0.0;
 }
 
 double MoviePlayerController::currentPlaybackTime() const
@@ -170,7 +188,7 @@ double MoviePlayerController::currentPlaybackTime() const
         return duration();
     if (m_resumeAt >= 0)
         return m_resumeAt / 1000.0;
-    return qMax<qint64>(0, m_player->position()) / 1000.0;
+    return m_backend ? qMax<qint64>(0, m_backend->position()) / 1000.0 : 0.0;
 }
 
 void MoviePlayerController::setCurrentPlaybackTime(double seconds)
@@ -180,17 +198,20 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds)
     m_seekSincePlay = ms;
     if (m_resumeAt >= 0)
         m_resumeAt = ms;
-    m_player->setPosition(ms);
+    if (m_backend)
+        m_backend->setPosition(ms);
 }
 
 float MoviePlayerController::volume() const
 {
-    return m_audio->volume();
+    return m_backend ? m_backend->volume() : m_volume;
 }
 
 void MoviePlayerController::setVolume(float volume)
 {
-    m_audio->setVolume(qBound(0.0f, volume, 1.0f));
+    m_volume = qBound(0.0f, volume, 1.0f);
+    if (m_backend)
+        m_backend->setVolume(m_volume);
 }
 
 MoviePlayerView *MoviePlayerController::view()
@@ -199,7 +220,7 @@ MoviePlayerView *MoviePlayerController::view()
         m_view = new MoviePlayerView();
         m_view->setAspectFill(m_scalingMode == ScalingModeAspectFill);
         if (m_frames > 0)
-            m_view->setFrame(m_sink->videoFrame());
+            m_view->setFrame(m_backend->currentFrame());
     }
     return m_view;
 }
@@ -216,16 +237,16 @@ void MoviePlayerController::setState(PlaybackState state)
 void MoviePlayerController::updateLoadState()
 {
     int state = LoadStateUnknown;
-    switch (m_player->mediaStatus()) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
+    switch (m_backend ? m_backend->status() : MovieBackend::Status::NoMedia) {
+    case MovieBackend::Status::Loaded:
+    case MovieBackend::Status::Buffering:
         state = Playable;
         break;
-    case QMediaPlayer::StalledMedia:
+    case MovieBackend::Status::Stalled:
         state = Stalled;
         break;
-    case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::EndOfMedia:
+    case MovieBackend::Status::Buffered:
+    case MovieBackend::Status::EndOfMedia:
         state = Playable | PlaythroughOK;
         break;
     default:

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "MovieBackend.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QVideoFrame>
 #include <QWidget>
-
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoSink;
+#include <memory>
 
 // The view of a movie player: paints the player's latest frame, scaled by the
 // player's scaling mode on black.
@@ -19,7 +17,7 @@ class MoviePlayerView : public QWidget
     Q_OBJECT
 public:
     explicit MoviePlayerView(QWidget *parent = nullptr);
-    void setFrame(const QVideoFrame &frame);
+    void setFrame(const MovieBackend::Frame &frame);
     void setAspectFill(bool fill);
     // The frame last painted, as a picture (null before the first).
     QImage currentImage() const;
@@ -28,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QVideoFrame m_frame;
+    MovieBackend::Frame m_frame;
     mutable QImage m_image;
     mutable bool m_imageStale = false;
     bool m_fill = false;
@@ -36,8 +34,9 @@ private:
 
 // The system movie player: plays one URL (web or file) in its view, with its
 // playback and load states posted as notifications, position and duration in
-// seconds, and its own volume. Built on Qt Multimedia (QMediaPlayer, a video
-// sink, an audio output). Main thread.
+// seconds, and its own volume. Its engine (Qt Multimedia) is a module loaded
+// with the first player; without it the player stays empty and says why in
+// errorString(). Main thread.
 class MoviePlayerController : public QObject
 {
     Q_OBJECT
@@ -101,10 +100,10 @@ Q_SIGNALS:
 private:
     void setState(PlaybackState state);
     void updateLoadState();
+    void backendStateChanged(MovieBackend::State state);
+    void backendStatusChanged(MovieBackend::Status status);
 
-    QMediaPlayer *m_player;
-    QAudioOutput *m_audio;
-    QVideoSink *m_sink;
+    std::unique_ptr<MovieBackend> m_backend;
     QPointer<MoviePlayerView> m_view;
     QUrl m_url;
     bool m_autoplay = true;
@@ -119,5 +118,6 @@ private:
     qint64 m_seekSincePlay = -1;
     qint64 m_resumeAt = -1;
     quint64 m_frames = 0;
+    float m_volume = 1.0f;
     QString m_error;
 };

@@ -1,19 +1,12 @@
 #include "WebView.h"
 
 #include "Localization.h"
+#include "PluginModules.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
 #include <QLabel>
-#include <QLibrary>
-#include <QLoggingCategory>
 #include <QOpenGLContext>
 
-#ifndef ZORVIK_BUILD_PLUGIN_DIR
-#define ZORVIK_BUILD_PLUGIN_DIR ""
-#endif
 #ifndef ZORVIK_WEBVIEW_MODULE
 #define ZORVIK_WEBVIEW_MODULE "libzorvik_webengine.so"
 #endif
@@ -25,8 +18,6 @@ QOpenGLContext *qt_gl_global_share_context();
 void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
-Q_LOGGING_CATEGORY(lcWebView, "zorvik.webview")
-
 QOpenGLContext *ownShareContext = nullptr;
 
 void dropShareContext()
@@ -56,14 +47,7 @@ void makeShareContext()
 
 QStringList WebView::moduleFolders()
 {
-    const QString chosen = qEnvironmentVariable("ZORVIK_PLUGIN_DIR");
-    if (!chosen.isEmpty())
-        return {chosen};
-    QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")};
-    const QString built = QString::fromUtf8(ZORVIK_BUILD_PLUGIN_DIR);
-    if (!built.isEmpty() && !folders.contains(built))
-        folders.append(built);
-    return folders;
+    return PluginModules::folders();
 }
 
 QString WebView::moduleFileName()
@@ -73,31 +57,8 @@ QString WebView::moduleFileName()
 
 WebView::Factory WebView::loadFactory(const QStringList &folders)
 {
-    // A module that loaded once is not loaded (nor complained about) again.
-    static QHash<QString, Factory> loaded;
-    for (const QString &folder : folders) {
-        const QString path = QDir(folder).absoluteFilePath(moduleFileName());
-        if (const auto known = loaded.constFind(path); known != loaded.constEnd())
-            return known.value();
-        if (!QFileInfo::exists(path))
-            continue;
-        makeShareContext();
-        QLibrary library(path);
-        if (!library.load()) {
-            qCWarning(lcWebView) << "web pages unavailable:" << library.errorString();
-            continue;
-        }
-        const auto version = reinterpret_cast<VersionFunction>(library.resolve(kVersionSymbol));
-        const auto factory = reinterpret_cast<Factory>(library.resolve(kFactorySymbol));
-        if (!version || !factory || version() != kInterfaceVersion) {
-            qCWarning(lcWebView) << "web pages unavailable:" << path << "does not fit this program";
-            library.unload();
-            continue;
-        }
-        loaded.insert(path, factory);
-        return factory;
-    }
-    return nullptr;
+    return reinterpret_cast<Factory>(PluginModules::load(
+        folders, {moduleFileName(), kVersionSymbol, kInterfaceVersion, kFactorySymbol}, makeShareContext));
 }
 
 std::unique_ptr<WebView> WebView::create(QWidget *parent, Handlers handlers)

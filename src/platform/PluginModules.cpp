@@ -1,0 +1,62 @@
+#include "PluginModules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
+#include <QLoggingCategory>
+
+#ifndef ZORVIK_BUILD_PLUGIN_DIR
+#define ZORVIK_BUILD_PLUGIN_DIR ""
+#endif
+
+namespace PluginModules {
+namespace {
+Q_LOGGING_CATEGORY(lcModules, "zorvik.modules")
+} // namespace
+
+QStringList folders()
+{
+    const QString chosen = qEnvironmentVariable("ZORVIK_PLUGIN_DIR");
+    if (!chosen.isEmpty())
+        return {chosen};
+    QStringList list{QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")};
+    const QString built = QString::fromUtf8(ZORVIK_BUILD_PLUGIN_DIR);
+    if (!built.isEmpty() && !list.contains(built))
+        list.append(built);
+    return list;
+}
+
+QFunctionPointer load(const QStringList &folders, const Entry &entry, const std::function<void()> &beforeLoad)
+{
+    using VersionFunction = int (*)();
+    // A module that loaded once is not loaded (nor complained about) again.
+    static QHash<QString, QFunctionPointer> loaded;
+    for (const QString &folder : folders) {
+        const QString path = QDir(folder).absoluteFilePath(entry.fileName);
+        if (const auto known = loaded.constFind(path); known != loaded.constEnd())
+            return known.value();
+        if (!QFileInfo::exists(path))
+            continue;
+        if (beforeLoad)
+            beforeLoad();
+        QLibrary library(path);
+        if (!library.load()) {
+            qCWarning(lcModules) << entry.fileName << "unavailable:" << library.errorString();
+            continue;
+        }
+        const auto version = reinterpret_cast<VersionFunction>(library.resolve(entry.versionSymbol));
+        const QFunctionPointer factory = library.resolve(entry.factorySymbol);
+        if (!version || !factory || version() != entry.version) {
+            qCWarning(lcModules) << entry.fileName << "unavailable:" << path << "does not fit this program";
+            library.unload();
+            continue;
+        }
+        loaded.insert(path, factory);
+        return factory;
+    }
+    return nullptr;
+}
+
+} // namespace PluginModules
