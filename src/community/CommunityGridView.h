@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QScrollArea>
 
 // The scrolling grid of the community lists: a transparent scroll area
@@ -15,6 +17,15 @@ public:
 
     explicit CommunityGridView(QWidget *parent = nullptr);
     QWidget *content() const { return widget(); }
+    // The index of the first of cells whose frame holds contentPos; -1 when none does.
+    template <typename Cell> static int indexOfCellAt(const QList<QPointer<Cell>> &cells, const QPoint &contentPos)
+    {
+        for (int i = 0; i < cells.size(); ++i) {
+            if (cells[i] && cells[i]->geometry().contains(contentPos))
+                return i;
+        }
+        return -1;
+    }
 
 Q_SIGNALS:
     void tapped(const QPoint &contentPos);

@@ -117,12 +117,9 @@ void JNCategoryListViewController::buildGrid()
     auto *grid = new CommunityGridView(contentView());
     grid->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
     connect(grid, &CommunityGridView::tapped, this, [this](const QPoint &at) {
-        for (int i = 0; i < m_cells.size(); ++i) {
-            if (m_cells[i] && m_cells[i]->geometry().contains(at)) {
-                didSelectItemAtIndex(i);
-                break;
-            }
-        }
+        const int index = CommunityGridView::indexOfCellAt(m_cells, at);
+        if (index >= 0)
+            didSelectItemAtIndex(index);
     });
     grid->show();
     m_collectionView = grid;

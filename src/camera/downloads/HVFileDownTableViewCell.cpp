@@ -2,6 +2,7 @@
 
 #include "HVFileManagerObject.h"
 
+#include "CrossDissolve.h"
 #include "CustomColors.h"
 #include "DecodeFrame.h"
 #include "DiskCache.h"
@@ -15,7 +16,6 @@
 #include "QXProgressView.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -130,8 +130,7 @@ void HVFileDownTableViewCell::setTask(HVDownTask *task)
 {
     m_task = task;
     // A reused row must not finish dissolving in the previous task's picture.
-    if (m_fade)
-        m_fade->stop();
+    CrossDissolve::stop(m_thumbImgView);
     if (!task)
         return;
     const QString path = task->path();
@@ -211,40 +210,5 @@ void HVFileDownTableViewCell::setRObject(const HVResultObject &result)
 
 void HVFileDownTableViewCell::showThumbnail(const QPixmap &picture)
 {
-    // Cross-dissolve from what the view shows to the new picture (or to empty).
-    if (m_fade)
-        m_fade->stop();
-    const QPixmap from = m_thumbImgView->pixmap();
-    const QSize size = m_thumbImgView->size();
-    auto *fade = new QVariantAnimation(m_thumbImgView);
-    m_fade = fade;
-    fade->setDuration(kDissolveMs);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QPointer<HVThumbImageView> view = m_thumbImgView;
-    connect(fade, &QVariantAnimation::valueChanged, m_thumbImgView, [view, from, picture, size](const QVariant &v) {
-        if (!view)
-            return;
-        const double t = v.toDouble();
-        QPixmap frame(size);
-        frame.fill(Qt::transparent);
-        QPainter p(&frame);
-        p.setOpacity(1.0 - t);
-        if (!from.isNull())
-            p.drawPixmap(frame.rect(), from);
-        p.setOpacity(t);
-        if (!picture.isNull())
-            p.drawPixmap(frame.rect(), picture);
-        p.end();
-        view->setPixmap(frame);
-    });
-    connect(fade, &QVariantAnimation::finished, m_thumbImgView, [view, picture] {
-        if (!view)
-            return;
-        if (picture.isNull())
-            view->clear();
-        else
-            view->setPixmap(picture);
-    });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    CrossDissolve::run(m_thumbImgView, picture, kDissolveMs);
 }

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-class QVariantAnimation;
-
 #include "HVDownTask.h"
 class HVThumbImageView;
 class QXProgressView;
@@ -63,5 +61,4 @@ private:
     QPointer<HVDownTask> m_task;
     HVResultObject m_rObject;
     QString m_statusImage;
-    QPointer<QVariantAnimation> m_fade; // a thumbnail still dissolving in
 };

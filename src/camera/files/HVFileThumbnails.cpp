@@ -6,10 +6,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
-#include <QVariantAnimation>
 #include <atomic>
 
 namespace {
@@ -119,66 +117,17 @@ void HVFileThumbnails::clearQueue()
     newQueueGeneration();
 }
 
-namespace {
-const char *kFadeProperty = "zorvik.dissolve";
-
-QVariantAnimation *fadeOf(QLabel *view)
+void CellThumbnailRequest::ask(const HVFileManagerObject &file, HVThumbImageView *view, const QString &kind)
 {
-    return view ? view->property(kFadeProperty).value<QVariantAnimation *>() : nullptr;
-}
-} // namespace
-
-bool HVFileThumbnails::isDissolving(QLabel *view)
-{
-    return fadeOf(view) != nullptr;
-}
-
-void HVFileThumbnails::stopDissolve(QLabel *view)
-{
-    if (QVariantAnimation *fade = fadeOf(view)) {
-        view->setProperty(kFadeProperty, QVariant());
-        fade->stop();
-    }
-}
-
-void HVFileThumbnails::dissolve(QLabel *view, const QPixmap &picture, int ms)
-{
-    if (!view)
+    if (m_request && m_request->path() == file.path && m_generation == HVFileThumbnails::queueGeneration())
         return;
-    stopDissolve(view);
-    const QPixmap from = view->pixmap();
-    const QSize size = view->size();
-    auto *fade = new QVariantAnimation(view);
-    fade->setDuration(ms);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    view->setProperty(kFadeProperty, QVariant::fromValue(fade));
-    QPointer<QLabel> guard(view);
-    QObject::connect(fade, &QVariantAnimation::valueChanged, view, [guard, from, picture, size](const QVariant &v) {
-        if (!guard || size.isEmpty())
-            return;
-        const double t = v.toDouble();
-        QPixmap frame(size);
-        frame.fill(Qt::transparent);
-        QPainter p(&frame);
-        p.setOpacity(1.0 - t);
-        if (!from.isNull())
-            p.drawPixmap(frame.rect(), from);
-        p.setOpacity(t);
-        if (!picture.isNull())
-            p.drawPixmap(frame.rect(), picture);
-        p.end();
-        guard->setPixmap(frame);
-    });
-    QObject::connect(fade, &QVariantAnimation::finished, view, [guard, picture, fade] {
-        if (!guard)
-            return;
-        if (fadeOf(guard) == fade)
-            guard->setProperty(kFadeProperty, QVariant());
-        if (picture.isNull())
-            guard->clear();
-        else
-            guard->setPixmap(picture);
-    });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_request = std::make_shared<HVFileSendObject>(file.path, file.pathMain, file.nameMain, view, kind);
+    m_generation = HVFileThumbnails::queueGeneration();
+    HVThumbClient::sharedManager()->sendFileThumToFileQueue(m_request);
+}
+
+void CellThumbnailRequest::settle()
+{
+    if (m_request && m_request.use_count() == 1)
+        m_request.reset();
 }

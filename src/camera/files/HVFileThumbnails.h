@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HVFileManagerObject.h"
+#include "HVFileSendObject.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -8,6 +11,7 @@
 #include <QString>
 #include <functional>
 
+class HVThumbImageView;
 class QLabel;
 
 // The file browser's side of the thumbnail cache: reading a cached thumbnail
@@ -46,13 +50,24 @@ public:
     static void clearQueue();
     static void newQueueGeneration();
 
-    // Shows picture in view through a cross-dissolve of ms from what it shows
-    // (to an empty view for a null picture). A new dissolve or a new file in
-    // the view stops the running one.
-    static void dissolve(QLabel *view, const QPixmap &picture, int ms);
-    static bool isDissolving(QLabel *view);
-    static void stopDissolve(QLabel *view);
-
     // Crops image to fill size (the platform's aspect-fill), centred.
     static QImage aspectFill(const QImage &image, const QSize &size);
+};
+
+// A cell's request for its file's thumbnail: a request still queued (or on
+// its way) since the queue was last emptied is not asked again.
+class CellThumbnailRequest
+{
+public:
+    // Queues a request of kind ("thumb", "idr") for file into view.
+    void ask(const HVFileManagerObject &file, HVThumbImageView *view, const QString &kind);
+    // The queue has sent or dropped the request without an answer for it:
+    // the next ask() asks again.
+    void settle();
+    void reset() { m_request.reset(); }
+    HVFileSendObjectPtr pending() const { return m_request; }
+
+private:
+    HVFileSendObjectPtr m_request;
+    quint64 m_generation = 0;
 };

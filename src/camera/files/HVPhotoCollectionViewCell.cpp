@@ -1,5 +1,6 @@
 #include "HVPhotoCollectionViewCell.h"
 
+#include "CrossDissolve.h"
 #include "FileBrowserArt.h"
 #include "HVFileThumbnails.h"
 #include "HVThumbClient.h"
@@ -57,7 +58,7 @@ void HVPhotoCollectionViewCell::setFmObject(const HVFileManagerObject::Ptr &reco
     if (sameFile && m_hasThumbnail)
         return;
     const quint64 showing = ++m_showing;
-    HVFileThumbnails::stopDissolve(m_imgView);
+    CrossDissolve::stop(m_imgView);
     m_hasThumbnail = false;
     m_imgView->setPixmap(FileBrowserArt::imageNamed(QStringLiteral("photo_default")));
     if (!record)
@@ -78,21 +79,12 @@ void HVPhotoCollectionViewCell::askCamera()
 {
     if (!m_fmObject)
         return;
-    const QString path = m_fmObject->path;
-    // Still queued (or on its way) since the queue was last emptied: not twice.
-    if (m_request && m_request->path() == path && m_requestGeneration == HVFileThumbnails::queueGeneration())
-        return;
-    auto request = std::make_shared<HVFileSendObject>(path, m_fmObject->pathMain, m_fmObject->nameMain, m_imgView,
-                                                      QStringLiteral("thumb"));
-    m_request = request;
-    m_requestGeneration = HVFileThumbnails::queueGeneration();
-    HVThumbClient::sharedManager()->sendFileThumToFileQueue(request);
+    m_request.ask(*m_fmObject, m_imgView, QStringLiteral("thumb"));
 }
 
 void HVPhotoCollectionViewCell::settleRequest()
 {
-    if (m_request && m_request.use_count() == 1)
-        m_request.reset();
+    m_request.settle();
 }
 
 void HVPhotoCollectionViewCell::setRObject(const HVResultObject &result)
@@ -115,7 +107,7 @@ void HVPhotoCollectionViewCell::showPicture(const QImage &picture, bool dissolve
     m_hasThumbnail = !picture.isNull();
     const QPixmap pixmap = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
     if (dissolve) {
-        HVFileThumbnails::dissolve(m_imgView, pixmap, kDissolveMs);
+        CrossDissolve::run(m_imgView, pixmap, kDissolveMs);
     } else if (pixmap.isNull()) {
         m_imgView->clear();
     } else {

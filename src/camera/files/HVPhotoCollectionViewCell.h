@@ -2,6 +2,7 @@
 
 #include "HVFileManagerObject.h"
 #include "HVFileSendObject.h"
+#include "HVFileThumbnails.h"
 #include "HVResultObject.h"
 #include "WeakDelegate.h"
 
@@ -52,7 +53,7 @@ public:
     // A picture of the file (not the default one) is on show.
     bool showsThumbnail() const { return m_hasThumbnail; }
     // The request this cell last queued, while it is still queued.
-    HVFileSendObjectPtr pendingRequest() const { return m_request; }
+    HVFileSendObjectPtr pendingRequest() const { return m_request.pending(); }
 
     static int imageSide();
 
@@ -66,8 +67,7 @@ private:
     HVResultObject m_rObject;
     WeakDelegate<HVPhotoCollectionViewCellDelegate> m_delegate;
     LongPressGestureRecognizer *m_longPress = nullptr;
-    HVFileSendObjectPtr m_request;
-    quint64 m_requestGeneration = 0;
+    CellThumbnailRequest m_request;
     quint64 m_showing = 0; // bumped per file shown: late lookups are dropped
     bool m_hasThumbnail = false;
 };

@@ -1,5 +1,6 @@
 #include "HVVideoTableViewCell.h"
 
+#include "CrossDissolve.h"
 #include "CustomColors.h"
 #include "FileBrowserArt.h"
 #include "HVFileThumbnails.h"
@@ -115,7 +116,7 @@ void HVVideoTableViewCell::setFmObject(const HVFileManagerObject::Ptr &record)
     if (sameFile && m_hasThumbnail)
         return;
     const quint64 showing = ++m_showing;
-    HVFileThumbnails::stopDissolve(m_imgView);
+    CrossDissolve::stop(m_imgView);
     m_hasThumbnail = false;
     m_imgView->setPixmap(FileBrowserArt::imageNamed(QStringLiteral("video_default")));
     m_labelTime->setText(HVSettingUtil::turnDurationToTime(record ? record->duration : QString()));
@@ -139,21 +140,13 @@ void HVVideoTableViewCell::askCamera()
 {
     if (!m_fmObject)
         return;
-    const QString path = m_fmObject->path;
-    if (m_request && m_request->path() == path && m_requestGeneration == HVFileThumbnails::queueGeneration())
-        return;
     // The queue asks for the main file's duration first when none is cached.
-    auto request = std::make_shared<HVFileSendObject>(path, m_fmObject->pathMain, m_fmObject->nameMain, m_imgView,
-                                                      QStringLiteral("idr"));
-    m_request = request;
-    m_requestGeneration = HVFileThumbnails::queueGeneration();
-    HVThumbClient::sharedManager()->sendFileThumToFileQueue(request);
+    m_request.ask(*m_fmObject, m_imgView, QStringLiteral("idr"));
 }
 
 void HVVideoTableViewCell::settleRequest()
 {
-    if (m_request && m_request.use_count() == 1)
-        m_request.reset();
+    m_request.settle();
 }
 
 void HVVideoTableViewCell::setRObject(const HVResultObject &result)
@@ -171,7 +164,7 @@ void HVVideoTableViewCell::setRObject(const HVResultObject &result)
             QPixmap shown = picture.isNull() ? FileBrowserArt::imageNamed(QStringLiteral("video_default"))
                                              : QPixmap::fromImage(picture);
             m_hasThumbnail = !picture.isNull();
-            HVFileThumbnails::dissolve(m_imgView, shown, kDissolveMs);
+            CrossDissolve::run(m_imgView, shown, kDissolveMs);
             // The media-info reply came before the key frame and was cached.
             HVFileThumbnails::lookup(this, QString(), pathMain, QSize(),
                                      [this, showing](const QImage &, const QString &duration) {

@@ -2,6 +2,7 @@
 
 #include "HVFileManagerObject.h"
 #include "HVFileSendObject.h"
+#include "HVFileThumbnails.h"
 #include "HVResultObject.h"
 
 #include <QLabel>
@@ -37,7 +38,7 @@ public:
     QLabel *labelTime() const { return m_labelTime; }
     QLabel *countNumAtIndex() const { return m_countNumAtIndex; }
     bool showsThumbnail() const { return m_hasThumbnail; }
-    HVFileSendObjectPtr pendingRequest() const { return m_request; }
+    HVFileSendObjectPtr pendingRequest() const { return m_request.pending(); }
 
     // Row height for the screen width: the key frame's 143:320 band and a line.
     static int rowHeight();
@@ -56,8 +57,7 @@ private:
     QLabel *m_countNumAtIndex = nullptr;
     HVFileManagerObject::Ptr m_fmObject;
     HVResultObject m_rObject;
-    HVFileSendObjectPtr m_request;
-    quint64 m_requestGeneration = 0;
+    CellThumbnailRequest m_request;
     quint64 m_showing = 0;
     bool m_hasThumbnail = false;
 };

@@ -7,15 +7,12 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QVariantMap>
-#include <atomic>
 #include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
 namespace VlcLibrary {
 namespace {
-
-std::atomic<bool> g_loaded{false};
 
 struct Loaded
 {
@@ -32,7 +29,6 @@ const Loaded &loaded()
 #define ZORVIK_LIBVLC_RESOLVE(name) l.ok = l.ok && library.resolve(#name, l.table.name);
         ZORVIK_LIBVLC_FUNCTIONS(ZORVIK_LIBVLC_RESOLVE)
 #undef ZORVIK_LIBVLC_RESOLVE
-        g_loaded.store(l.ok);
         return l;
     }();
     return result;
@@ -72,11 +68,6 @@ const VlcFunctions *functions()
 {
     const Loaded &l = loaded();
     return l.ok ? &l.table : nullptr;
-}
-
-bool isLoaded()
-{
-    return g_loaded.load();
 }
 
 QStringList instanceOptions()

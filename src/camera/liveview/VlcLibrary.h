@@ -48,8 +48,6 @@ inline QString errorNotificationName()
 // libvlc's functions, opened on the first call (any thread, once); nullptr
 // when libvlc can't be opened.
 const VlcFunctions *functions();
-// Whether libvlc is open in this process (it stays open once it is).
-bool isLoaded();
 
 // The options the instance is created with.
 QStringList instanceOptions();

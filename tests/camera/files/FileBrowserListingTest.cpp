@@ -1,3 +1,4 @@
+#include "CrossDissolve.h"
 #include "FileBrowserFixture.h"
 
 #include "HVDownTask.h"
@@ -77,7 +78,7 @@ TEST_F(FileBrowserListing, ListsTheMediaFoldersAndBuildsSortedRecords)
     EXPECT_TRUE(browser->labelTips()->isHidden());
     ASSERT_TRUE(thumbnailsSettled());
     ASSERT_TRUE(waitUntil([&] { return photoCell(3) && photoCell(3)->showsThumbnail(); }));
-    waitUntil([&] { return !HVFileThumbnails::isDissolving(photoCell(3)->imgView()); }, 5000);
+    waitUntil([&] { return !CrossDissolve::isRunning(photoCell(3)->imgView()); }, 5000);
     saveScreenshot(window.get(), "file_browser_photos");
 }
 
@@ -150,6 +151,6 @@ TEST_F(FileBrowserListing, VideoPageShowsRowsWithDateAndDuration)
     ASSERT_TRUE(waitUntil([&] { return row->labelTime()->text() == "01:15"; }));
     auto *second = qobject_cast<HVVideoTableViewCell *>(browser->tableViewVideo()->cellForItem(1));
     ASSERT_TRUE(waitUntil([&] { return second->labelTime()->text() == "00:01"; }));
-    waitUntil([&] { return !HVFileThumbnails::isDissolving(row->imgView()); }, 5000);
+    waitUntil([&] { return !CrossDissolve::isRunning(row->imgView()); }, 5000);
     saveScreenshot(window.get(), "file_browser_videos");
 }

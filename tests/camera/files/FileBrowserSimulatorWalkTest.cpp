@@ -2,6 +2,7 @@
 #include "CameraLinkHooks.h"
 #include "CaptiveNetwork.h"
 #include "Clock.h"
+#include "CrossDissolve.h"
 #include "EaglUIView.h"
 #include "HVCameraBottomView.h"
 #include "HVCameraPlayView.h"
@@ -134,7 +135,7 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
         EXPECT_EQ(browser->mutArrVideo().size(), 2);
         const auto photoShown = [&](int i) {
             auto *cell = qobject_cast<HVPhotoCollectionViewCell *>(browser->collectionView()->cellForItem(i));
-            return cell && cell->showsThumbnail() && !HVFileThumbnails::isDissolving(cell->imgView());
+            return cell && cell->showsThumbnail() && !CrossDissolve::isRunning(cell->imgView());
         };
         ASSERT_TRUE(waitUntil([&] { return photoShown(0) && photoShown(4); }, 30000));
         saveScreenshot(&window, "sim_file_browser_photos");
@@ -144,7 +145,7 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
         const auto videoShown = [&](int i) {
             auto *row = qobject_cast<HVVideoTableViewCell *>(browser->tableViewVideo()->cellForItem(i));
             return row && row->showsThumbnail() && row->labelTime()->text() != "00:00" &&
-                   !HVFileThumbnails::isDissolving(row->imgView());
+                   !CrossDissolve::isRunning(row->imgView());
         };
         ASSERT_TRUE(waitUntil([&] { return videoShown(0) && videoShown(1); }, 30000));
         saveScreenshot(&window, "sim_file_browser_videos");
