@@ -68,6 +68,33 @@ void AsyncSocket::releaseWatch()
     m_watchFd = -1;
 }
 
+qintptr AsyncSocket::socketDescriptor() const
+{
+    return m_socket ? m_socket->socketDescriptor() : -1;
+}
+
+void AsyncSocket::applyKeepAlive()
+{
+    if (m_keepAlive.idleSeconds <= 0 || !m_socket)
+        return;
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef __linux__
+    const int fd = int(m_socket->socketDescriptor());
+    if (fd < 0)
+        return;
+    const int idle = m_keepAlive.idleSeconds;
+    const int interval = qMax(1, m_keepAlive.intervalSeconds);
+    const int probes = qMax(1, m_keepAlive.probes);
+    // Keep-alive probes go out only while nothing waits to be acknowledged; a
+    // command written to a peer that has gone is bounded by the user time-out.
+    const unsigned userTimeoutMs = unsigned(m_keepAlive.deadAfterSeconds()) * 1000u;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
+#endif
+}
+
 bool AsyncSocket::connectToHostOnPortWithTimeout(const QString &host, quint16 port, double timeoutSeconds,
                                                  QString *errorText)
 {
@@ -183,6 +210,7 @@ void AsyncSocket::onConnected()
 {
     m_connectTimer.stop();
     m_connected = true;
+    applyKeepAlive();
 #ifdef __linux__
     releaseWatch();
     if (m_socket->socketDescriptor() >= 0)

@@ -91,6 +91,22 @@ public:
     // peer waits (TCP back-pressure). 0: no limit. Set before connecting.
     void setReadLimit(qint64 bytes) { m_readLimit = qMax<qint64>(0, bytes); }
 
+    // TCP keep-alive for the connection: a quiet peer is probed after
+    // idleSeconds, every intervalSeconds, and one that answers none of probes
+    // probes (or leaves data written unacknowledged as long) is reported as
+    // an error. A peer that is merely slow still answers them. Set before
+    // connecting; idleSeconds 0 leaves the system's behaviour.
+    struct KeepAlive
+    {
+        int idleSeconds = 0;
+        int intervalSeconds = 0;
+        int probes = 0;
+        constexpr int deadAfterSeconds() const { return idleSeconds + intervalSeconds * probes; }
+    };
+    void setKeepAlive(const KeepAlive &keepAlive) { m_keepAlive = keepAlive; }
+    // The connection's descriptor, -1 while there is none.
+    qintptr socketDescriptor() const;
+
     long userData() const { return m_userData; }
     void setUserData(long value) { m_userData = value; }
 
@@ -125,6 +141,7 @@ private:
     void pullSocketBytes();
     bool peerReset() const;
     void releaseWatch();
+    void applyKeepAlive();
 
     AsyncSocketDelegate *m_delegate;
     QTcpSocket *m_socket = nullptr;
@@ -147,4 +164,5 @@ private:
     bool m_disconnectAfterWriting = false;
     long m_userData = 0;
     qint64 m_readLimit = 0;
+    KeepAlive m_keepAlive;
 };

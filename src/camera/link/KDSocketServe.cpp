@@ -85,6 +85,7 @@ void KDSocketServe::startConnectSocket()
     dropSocket(m_socket);
     m_socket = new AsyncSocket(this, this);
     m_socket->setReadLimit(kCommandReadLimit);
+    m_socket->setKeepAlive(kCameraKeepAlive);
     // A new connection is a new stream: bytes of the old one cannot complete it.
     m_mutDataSocket.clear();
     m_scan = HVJsonPaser::ScanState();
@@ -115,6 +116,7 @@ void KDSocketServe::startConnectSocketData()
     ZORVIK_ASSERT_MAIN_THREAD();
     dropSocket(m_socketData);
     m_socketData = new AsyncSocket(this, this);
+    m_socketData->setKeepAlive(kCameraKeepAlive);
     m_earlyData.clear();
     downSocketOpen(Endpoints::cameraHost(), Endpoints::dataPort());
 }

@@ -100,6 +100,11 @@ public:
     // close that brought nothing, up to kMaxReconnectDelayMs.
     static constexpr int kMinReconnectDelayMs = 250;
     static constexpr int kMaxReconnectDelayMs = 8000;
+    // A camera that went out of range or off answers no more: both sockets
+    // probe a quiet camera so that it shows as a socket error (and the
+    // failure screen) after 15 s, while a camera that is there but slow
+    // answers the probes and is waited for.
+    static constexpr AsyncSocket::KeepAlive kCameraKeepAlive{5, 2, 5};
 
     // Drops both sockets and every queue, buffer and flag, as at creation (the
     // token included). For a fresh start, and for tests.

@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 using Session = LinkTest;
 
 TEST_F(Session, StartsWithTokenZeroThenUsesTheTokenOfTheReply)
@@ -219,6 +223,37 @@ TEST_F(Session, CleanCloseReconnectsSilentlyWithAnEmptyQueue)
     EXPECT_EQ(camera.countOf(13), 0);
     HVSendCommandHandler::getAllCurrentSettings();
     ASSERT_TRUE(camera.waitForCommand(3));
+}
+
+// A camera that has gone answers nothing, and waiting for its reply would
+// last for ever: both sockets ask the system to probe it, so that it shows as
+// a socket error within 15 s, whether the line is quiet or a command waits to
+// be acknowledged.
+TEST_F(Session, BothSocketsNoticeAGoneCameraWithinFifteenSeconds)
+{
+    connectAndStart();
+    for (AsyncSocket *sock : {serve->socket(), serve->socketData()}) {
+        SCOPED_TRACE(sock == serve->socket() ? "command socket" : "data socket");
+        const int fd = int(sock->socketDescriptor());
+        ASSERT_GE(fd, 0);
+        auto option = [fd](int level, int name) {
+            int value = -1;
+            socklen_t length = sizeof value;
+            EXPECT_EQ(::getsockopt(fd, level, name, &value, &length), 0);
+            return value;
+        };
+        EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+        const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE);
+        const int interval = option(IPPROTO_TCP, TCP_KEEPINTVL);
+        const int probes = option(IPPROTO_TCP, TCP_KEEPCNT);
+        EXPECT_GT(idle, 0);
+        EXPECT_GT(interval, 0);
+        EXPECT_GT(probes, 0);
+        EXPECT_LE(idle + interval * probes, 15);
+        const int unacknowledgedMs = option(IPPROTO_TCP, TCP_USER_TIMEOUT);
+        EXPECT_GT(unacknowledgedMs, 0);
+        EXPECT_LE(unacknowledgedMs, 15000);
+    }
 }
 
 TEST_F(Session, RefusedReconnectPostsOneFailureAndStops)

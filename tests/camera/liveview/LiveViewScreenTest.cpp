@@ -376,6 +376,37 @@ TEST_F(LiveViewScreen, LostConnectionOpensOneFailureScreenAndStopsThePicture)
     EXPECT_EQ(nav->count(), 4);
 }
 
+// A camera that has gone shows as an error on one of its sockets: either one,
+// while the live view waits for a reply, leads to the failure screen.
+TEST_F(LiveViewScreen, AnErrorOnEitherSocketWhileAReplyIsAwaitedOpensTheFailureScreen)
+{
+    QObject heard;
+    int failures = 0;
+    for (const QString &name : {LinkNotification::ConnectFail, LinkNotification::DownloadConnectFail})
+        NotificationCenter::defaultCenter().addObserver(&heard, name, [&](const Notification &) { ++failures; });
+    FakeCamera again; // a camera of its own for the second session
+    for (const bool dataSocket : {false, true}) {
+        SCOPED_TRACE(dataSocket ? "data socket" : "command socket");
+        FakeCamera &peer = dataSocket ? again : camera;
+        if (dataSocket) {
+            nav->popToIndexAnimated(1, false);
+            ASSERT_TRUE(startCameraSession(peer));
+        }
+        peer.setSilent(13); // the battery's reply never comes
+        HVCameraViewController *live = pushLiveAndSettle();
+        ASSERT_TRUE(peer.waitForCommand(13));
+        const int before = failures;
+        if (dataSocket)
+            peer.closeData(true);
+        else
+            peer.closeCommand(true);
+        ASSERT_TRUE(waitUntil([&] { return failures > before; }));
+        EXPECT_EQ(nav->topViewController(), live);
+        clock->advance(KDBaseViewController::kFailDelayMs);
+        EXPECT_NE(qobject_cast<HVFailViewController *>(nav->topViewController()), nullptr);
+    }
+}
+
 TEST_F(LiveViewScreen, CameraEventsRowByRow)
 {
     HVCameraViewController *live = pushLiveAndSettle();
