@@ -111,9 +111,12 @@ bool SUOTAProcedure::start()
                        [this](const Notification &n) { didUpdateValueForCharacteristic(n); });
     center.addObserver(this, BluetoothNotification::DidSendValue,
                        [this](const Notification &n) { didSendValueForCharacteristic(n); });
+    center.addObserver(this, BluetoothNotification::DisconnectedFromDevice,
+                       [this](const Notification &n) { didDisconnectFromDevice(n); });
     m_observing = true;
     m_manager->notificationCharacteristicUUIDPOn(SUOTAServiceUUID, SUOTAServiceStatusUUID, m_manager->device(), true);
     m_running = true;
+    m_transferring = true;
     m_expectedValue = 0;
     m_nextStep = 0;
     m_step = 1;
@@ -125,6 +128,7 @@ void SUOTAProcedure::stop()
 {
     m_timeout->stop();
     m_running = false;
+    m_transferring = false;
     m_step = 0;
     m_expectedValue = 0;
     if (!m_observing)
@@ -141,6 +145,7 @@ void SUOTAProcedure::fail(const QString &message, bool logIt)
     // Later statuses are still logged; nothing more is written.
     m_timeout->stop();
     m_running = false;
+    m_transferring = false;
     m_step = 0;
     m_expectedValue = 0;
     if (logIt)
@@ -157,6 +162,11 @@ void SUOTAProcedure::debug(const QString &line)
 bool SUOTAProcedure::write(const QBluetoothUuid &characteristic, const QByteArray &data, bool withResponse)
 {
     BlePeripheral *device = m_manager ? m_manager->device() : nullptr;
+    // A report that was on its way when the device went must not lead to a write.
+    if (!device || device->state() != BlePeripheral::Connected) {
+        fail(QString::fromLatin1(kDisconnectedText));
+        return false;
+    }
     const bool sent =
         withResponse
             ? m_manager && m_manager->writeValueCharacteristicUUIDPData(SUOTAServiceUUID, characteristic, device, data)
@@ -226,6 +236,7 @@ void SUOTAProcedure::doStep()
     case 7:
         // Nothing more is awaited from the device until the user answers.
         m_step = 0;
+        m_transferring = false;
         Q_EMIT rebootQuestion();
         break;
     case 8:
@@ -284,6 +295,8 @@ void SUOTAProcedure::sendBlock()
                       m_blockStartByte + offset + m_chunkSize, offset, blockSize, length));
         const double progress = double(m_blockStartByte + offset + m_chunkSize) / length;
         Q_EMIT progressChanged(progress, int(progress * 100));
+        if (!m_transferring)
+            return; // failed meanwhile (the device went)
         const QByteArray chunk = m_fileData.mid(m_blockStartByte + offset, m_chunkSize);
         offset += m_chunkSize;
         if (offset == blockSize) {
@@ -328,8 +341,18 @@ void SUOTAProcedure::didUpdateValueForCharacteristic(const Notification &notific
         doStep();
         return;
     }
-    // The status text is in the log already.
-    fail(message, false);
+    // The status's own text is in the log already; the failure says it was
+    // not the one awaited (a success text would tell the opposite).
+    fail(SUOTAStatusMessages::unexpected(code));
+}
+
+void SUOTAProcedure::didDisconnectFromDevice(const Notification &notification)
+{
+    BlePeripheral *device = m_manager ? m_manager->device() : nullptr;
+    if (!m_transferring || !device || notification.objectAs<BlePeripheral>() != device)
+        return;
+    // Nothing sent now can arrive: fail at once rather than at the time-out.
+    fail(QString::fromLatin1(kDisconnectedText));
 }
 
 void SUOTAProcedure::didSendValueForCharacteristic(const Notification &notification)

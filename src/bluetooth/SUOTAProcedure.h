@@ -29,6 +29,7 @@ public:
     static constexpr int kStepTimeoutMs = 30000;
     static constexpr quint32 kEndOfImage = 0xFE000000;
     static constexpr quint32 kReboot = 0xFD000000;
+    static constexpr const char *kDisconnectedText = "The device disconnected.";
 
     struct Parameters
     {
@@ -67,6 +68,7 @@ public:
     void doStep();
     void didUpdateValueForCharacteristic(const Notification &notification);
     void didSendValueForCharacteristic(const Notification &notification);
+    void didDisconnectFromDevice(const Notification &notification);
 
     static quint32 memoryDeviceWord(const Parameters &parameters);
     static quint32 gpioMapWord(const Parameters &parameters);
@@ -113,5 +115,8 @@ private:
     QString m_log;
     ClockTimer *m_timeout;
     bool m_running = false;
+    // From the start until the image is written and ended: a disconnect in
+    // this time fails the update.
+    bool m_transferring = false;
     bool m_observing = false;
 };

@@ -1,4 +1,5 @@
 #include "SUOTAProcedure.h"
+#include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "BluetoothTestSupport.h"
 #include "Clock.h"
@@ -275,9 +276,13 @@ TEST_F(SUOTAProcedureTest, StopsOnAWrongStatusOrAWriteError)
         int writesMade; // by the procedure, before it stopped
     };
     const QList<Case> cases{
+        // A success where another status is awaited is no success: the text says it came unexpectedly.
         {"status 2 where 0x10 is awaited", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 2; },
-         SUOTAStatusMessages::text(2), 1},
-        {"an unknown status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x20; }, "Unknown error", 1},
+         "Unexpected status 2 from the device.", 1},
+        {"an error status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; },
+         "Unexpected status 17 from the device: Invalid image bank", 1},
+        {"an unknown status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x20; },
+         "Unexpected status 32 from the device: Unknown error", 1},
         {"the GPIO map refused",
          [](FakeSuotaPeripheral &p) { p.writeErrors.insert(FakeSuotaPeripheral::gpioMap(), "Write not permitted"); },
          "Writing to the device failed: Write not permitted", 2},
@@ -309,6 +314,58 @@ TEST_F(SUOTAProcedureTest, StopsOnAWrongStatusOrAWriteError)
         ASSERT_TRUE(waitUntil([&] { return procedure.log().endsWith(SUOTAStatusMessages::text(2)); }));
         EXPECT_EQ(failed.size(), 1);
         EXPECT_EQ(rig.peripheral->writes.size() - before, c.writesMade);
+    }
+}
+
+// A device that goes (out of range, switched off) is noticed when the central
+// reports it, not at the time-out, and nothing more is written to it, also
+// when reports it sent before it went arrive afterwards.
+TEST_F(SUOTAProcedureTest, ADisconnectedDeviceFailsTheUpdateAtOnce)
+{
+    struct Case
+    {
+        const char *name;
+        bool midBlock; // else while a block's status is awaited
+    };
+    for (const Case &c : {Case{"while a status is awaited", false}, Case{"in the middle of a block", true}}) {
+        SCOPED_TRACE(c.name);
+        SuotaRig rig;
+        ASSERT_TRUE(rig.ready);
+        BluetoothManager central;
+        ManualClock clock;
+        SUOTAProcedure procedure;
+        procedure.setManager(rig.manager);
+        procedure.setFileUrl(QUrl::fromLocalFile(writeImage(QStringLiteral("a.bin"), patternBytes(2000))));
+        procedure.setParameters(spiParameters(240));
+        QSignalSpy failed(&procedure, &SUOTAProcedure::failed);
+        int writesAtDrop = -1;
+        auto drop = [&] {
+            writesAtDrop = int(rig.peripheral->writes.size());
+            FakeBleCentral::last()->dropConnection(rig.peripheral.get());
+        };
+        int chunks = 0;
+        QObject::connect(&procedure, &SUOTAProcedure::progressChanged, [&] {
+            if (c.midBlock && ++chunks == 15)
+                drop();
+        });
+        if (!c.midBlock)
+            rig.peripheral->silent = true;
+        ASSERT_TRUE(procedure.start());
+        if (!c.midBlock) {
+            rig.peripheral->notify(FakeSuotaPeripheral::status(), QByteArray(1, char(0x10)));
+            ASSERT_TRUE(waitUntil([&] { return rig.peripheral->chunkSizes.size() == 12; }));
+            drop();
+            // The block's status, sent before the device went, comes late.
+            rig.peripheral->notify(FakeSuotaPeripheral::status(), QByteArray(1, char(2)));
+        }
+        ASSERT_TRUE(waitUntil([&] { return writesAtDrop >= 0; }));
+        // At once: no time has passed on the clock.
+        ASSERT_EQ(failed.size(), 1) << procedure.log().toStdString();
+        EXPECT_EQ(failed.first().at(0).toString(), "The device disconnected.");
+        EXPECT_FALSE(procedure.isTimeoutPending());
+        settleEvents();
+        EXPECT_EQ(rig.peripheral->writes.size(), writesAtDrop);
+        EXPECT_EQ(failed.size(), 1);
     }
 }
 

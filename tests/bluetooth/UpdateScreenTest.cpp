@@ -74,7 +74,8 @@ TEST_F(UpdateScreenTest, ErrorsShowTheErrorAlertAndNoLeavesTheDeviceAsItIs)
         QString message;
     };
     const QList<Case> cases{
-        {"wrong status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; }, "Invalid image bank"},
+        {"wrong status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; },
+         "Unexpected status 17 from the device: Invalid image bank"},
         {"write refused",
          [](FakeSuotaPeripheral &p) { p.writeErrors.insert(FakeSuotaPeripheral::patchLength(), "Not permitted"); },
          "Writing to the device failed: Not permitted"},
