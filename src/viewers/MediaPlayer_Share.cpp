@@ -92,8 +92,12 @@ void MediaPlayer::downloadButtonClicked()
             return;
         }
     }
-    HudQuickMessages::showSuccess(localized("sns_download_to_background"));
     HVDownTask *task =
         HVDownTask::initWithSquareNamePathStatusImgUrl(name, m_urlString, HVDownTask::Waiting, m_sharePictureUrlString);
+    if (!task) {
+        HudQuickMessages::showError(localized("sns_download_bad_name"));
+        return;
+    }
+    HudQuickMessages::showSuccess(localized("sns_download_to_background"));
     manager->addFileDowningLoad(task);
 }

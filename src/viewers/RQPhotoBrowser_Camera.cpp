@@ -262,6 +262,8 @@ void RQPhotoBrowser::downloadRecord(const HVFileManagerObject::Ptr &record)
     if (record->size < m->bytesTotalFree()) {
         HVDownTask *task =
             HVDownTask::initWithNamePathStatusFileSize(record->name, record->path, HVDownTask::Waiting, record->size);
+        if (!task)
+            return; // a name that names no file here
         m->addFileDowningLoad(task);
         ViewControllerHUD::showHint(localized("camera_file_download_add"));
         refreshLoadCount();

@@ -12,6 +12,9 @@ HVDownTask::HVDownTask(QObject *parent) : QObject(parent) {}
 HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, const QString &path, qint64 status,
                                                        qint64 fileSize)
 {
+    const QString savePath = downloadSavePathFor(name, path);
+    if (savePath.isEmpty())
+        return nullptr;
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
     auto *task = new HVDownTask(manager);
     task->m_name = name;
@@ -21,8 +24,7 @@ HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, cons
     task->m_speed = QStringLiteral("0KB");
     task->m_status = status;
     task->m_url = Endpoints::cameraFileUrl(path);
-    task->m_savePath =
-        QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
+    task->m_savePath = savePath;
     manager->addDownTaskToQueue(task);
     return task;
 }
@@ -30,14 +32,16 @@ HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, cons
 HVDownTask *HVDownTask::initWithSquareNamePathStatusImgUrl(const QString &name, const QString &path, qint64 status,
                                                            const QString &imgUrl)
 {
+    const QString savePath = downloadSavePathFor(name, path);
+    if (savePath.isEmpty())
+        return nullptr;
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
     auto *task = new HVDownTask(manager);
     task->m_name = name;
     task->m_path = path;
     task->m_url = path;
     task->m_status = status;
-    task->m_savePath =
-        QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath(localFileNameFor(name, path));
+    task->m_savePath = savePath;
     task->m_imgUrl = imgUrl;
     manager->addDownTaskToQueue(task);
     return task;
@@ -87,6 +91,14 @@ void HVDownTask::toggleByTap()
 QString HVDownTask::formatByteCount(qint64 bytes)
 {
     return HVFileUtilPlus::formatByteCount(bytes);
+}
+
+QString HVDownTask::downloadSavePathFor(const QString &name, const QString &path)
+{
+    const QString local = localFileNameFor(name, path);
+    if (local.isEmpty())
+        return QString();
+    return HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder), local);
 }
 
 QString HVDownTask::localFileNameFor(const QString &name, const QString &path)

@@ -21,10 +21,13 @@ public:
         Downloaded = 6,
     };
 
-    // A camera-file task; queued on the shared manager at once.
+    // A camera-file task; queued on the shared manager at once. None (nullptr,
+    // nothing queued) for a name that names no file of its own in the download
+    // folder ("..", "", a folder that cannot be made).
     static HVDownTask *initWithNamePathStatusFileSize(const QString &name, const QString &path, qint64 status,
                                                       qint64 fileSize);
-    // An online-video task; queued on the shared manager at once.
+    // An online-video task; queued on the shared manager at once. Refused as
+    // a camera-file task is.
     static HVDownTask *initWithSquareNamePathStatusImgUrl(const QString &name, const QString &path, qint64 status,
                                                           const QString &imgUrl);
     // A firmware task; not queued.
@@ -44,6 +47,9 @@ public:
     // hash of the whole camera path, so two camera files never share a local
     // file. Empty (refused) for an empty name, "." or "..".
     static QString localFileNameFor(const QString &name, const QString &path);
+    // The download's file inside the download folder, or empty when the name
+    // gives none (the folder itself, or anywhere else, is never one).
+    static QString downloadSavePathFor(const QString &name, const QString &path);
 
     QString url() const { return m_url; }
     void setUrl(const QString &v) { m_url = v; }

@@ -193,6 +193,11 @@ void HVFileViewController::addSelectionToDownloads()
         // Queued by its making; one transfer at a time, in grid order.
         HVDownTask *task =
             HVDownTask::initWithNamePathStatusFileSize(record->name, record->path, HVDownTask::Waiting, record->size);
+        if (!task) {
+            record->isLoaded = false; // a name that names no file here is not downloaded
+            skipped = true;
+            continue;
+        }
         manager->fileList().append(task);
         taskPaths.insert(record->path);
     }

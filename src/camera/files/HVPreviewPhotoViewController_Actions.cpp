@@ -104,6 +104,8 @@ void HVPreviewPhotoViewController::queueFile(const QString &name, const QString 
         return;
     }
     HVDownTask *task = HVDownTask::initWithNamePathStatusFileSize(name, path, HVDownTask::Waiting, size);
+    if (!task)
+        return; // a name that names no file here
     manager->addFileDowningLoad(task);
     ViewControllerHUD::showHint(localized("camera_file_download_add"));
     refreshCount();

@@ -465,6 +465,30 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
+// A name that would leave the download folder itself as the task's file (or
+// any file outside it) makes no task: nothing is queued, nothing is fetched.
+TEST_F(DownloadTest, TasksThatNameNoFileOfTheirOwnAreRefused)
+{
+    m->setContinuance(0);
+    for (const QString &name :
+         {QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("DCIM/.."), QStringLiteral("a\\..")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/") + name;
+        EXPECT_EQ(HVDownTask::downloadSavePathFor(name, path), QString());
+        EXPECT_EQ(HVDownTask::initWithNamePathStatusFileSize(name, path, HVDownTask::Waiting, 10), nullptr);
+        EXPECT_EQ(HVDownTask::initWithSquareNamePathStatusImgUrl(name, m_server->baseUrl() + QStringLiteral("/v.mp4"),
+                                                                 HVDownTask::Waiting, QString()),
+                  nullptr);
+        EXPECT_TRUE(m->downingList().isEmpty());
+    }
+    // An ordinary name gets a file of its own inside the folder.
+    const QString folder = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
+    const QString own = HVDownTask::downloadSavePathFor(QStringLiteral("P0001.jpg"),
+                                                        QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/P0001.jpg"));
+    EXPECT_EQ(QFileInfo(own).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_TRUE(own.endsWith(QLatin1String(".jpg")));
+}
+
 // A task whose file is still being saved to the album is not started again
 // until the save has ended.
 TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
