@@ -2,14 +2,14 @@
 #include "PNFileMainViewController.h"
 
 #include "CameraMessages.h"
+#include "HVFileManagerObject.h"
 #include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
 #include "HVSendObject.h"
-#include "PhotoLibrary.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 bool isPhotoName(const QString &name)
@@ -25,8 +25,7 @@ bool isVideoName(const QString &name)
 
 bool PNFileMainViewController::validateUseful(const QString &name)
 {
-    static const QRegularExpression mediaFolder(QStringLiteral("^[0-9]{3}MEDIA/$"));
-    return mediaFolder.match(name).hasMatch();
+    return HVFileManagerObject::isMediaFolderName(name);
 }
 
 QString PNFileMainViewController::listedFolder(const QVariantMap &reply)
@@ -57,6 +56,10 @@ void PNFileMainViewController::fileReceiveCommandNotification(const QVariantMap 
     const QString folder = listedFolder(reply);
 
     QList<Photo> read;
+    // One record per camera path, whatever the camera lists twice.
+    QSet<QString> listed;
+    for (const Photo &photo : std::as_const(m_files))
+        listed.insert(photo.path());
     for (const QVariant &element : std::as_const(m_listFileArray)) {
         const QVariantMap entry = element.toMap();
         if (entry.isEmpty())
@@ -74,8 +77,9 @@ void PNFileMainViewController::fileReceiveCommandNotification(const QVariantMap 
             continue;
         }
         // A camera name is only ever a file name in the folder listed.
-        if (!m_lsFlag || !PhotoLibrary::isPlainName(name))
+        if (!m_lsFlag || !HVFileManagerObject::isListableFileName(name) || listed.contains(folder + name))
             continue;
+        listed.insert(folder + name);
         Photo photo;
         photo.setName(name);
         photo.setPath(folder + name);

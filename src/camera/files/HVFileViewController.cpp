@@ -23,7 +23,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace {
 
@@ -58,8 +57,7 @@ HVFileViewController::~HVFileViewController()
 
 bool HVFileViewController::validateUseful(const QString &name)
 {
-    static const QRegularExpression mediaFolder(QStringLiteral("^[0-9]{3}MEDIA/$"));
-    return mediaFolder.match(name).hasMatch();
+    return HVFileManagerObject::isMediaFolderName(name);
 }
 
 int HVFileViewController::gridItemSide()

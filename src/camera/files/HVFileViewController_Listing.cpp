@@ -9,7 +9,6 @@
 #include "HVFileDownManager.h"
 #include "HVFilePageControl.h"
 #include "HVFileThumbnails.h"
-#include "HVFileUtilPlus.h"
 #include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
 #include "HVSendObject.h"
@@ -44,23 +43,6 @@ QString sentParam(const QVariantMap &reply)
     if (!sent)
         return QString();
     return QJsonDocument::fromJson(sent->cmd().toUtf8()).object().value(QStringLiteral("param")).toString();
-}
-
-// A listing's entries that can be files of the folder listed: one-member
-// objects named by a plain file name. The camera's names are not trusted: a
-// name with a separator, "." or ".." would put a record outside the folder.
-QVariantList fileEntries(const QVariantList &listing)
-{
-    QVariantList files;
-    files.reserve(listing.size());
-    for (const QVariant &element : listing) {
-        if (element.typeId() != QMetaType::QVariantMap)
-            continue;
-        const QVariantMap entry = element.toMap();
-        if (entry.size() == 1 && HVFileUtilPlus::isPlainFileName(entry.constBegin().key()))
-            files.append(element);
-    }
-    return files;
 }
 
 } // namespace
@@ -137,10 +119,12 @@ void HVFileViewController::folderListed(const QVariantMap &reply)
     // Replies come in the order asked; a reply that names no folder of ours is
     // still that folder's turn.
     const QString folderParam = param.startsWith(mediaRoot()) ? param : QString();
-    const QVariantList files = fileEntries(reply.value(QStringLiteral("listing")).toList());
     const qsizetype photosBefore = m_mutArrPhoto.size();
+    // Names that would put a record outside the folder, or that were not read
+    // exactly, are left out there, and each camera path gets one record.
     if (!folderParam.isEmpty())
-        HVFileManagerObject::appendFolderListing(files, folderParam, m_mutArrPhoto, m_mutArrVideo);
+        HVFileManagerObject::appendFolderListing(reply.value(QStringLiteral("listing")).toList(), folderParam,
+                                                 m_mutArrPhoto, m_mutArrVideo);
 
     // Photos already handed to the download manager are marked, by camera path.
     QSet<QString> taskPaths;

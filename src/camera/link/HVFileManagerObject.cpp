@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QIODevice>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -127,6 +129,19 @@ QString HVFileManagerObject::mainNameOfCopy(const QString &copyName)
     return main.replace(QLatin1String("_thm."), QLatin1String("."));
 }
 
+bool HVFileManagerObject::isListableFileName(const QString &fileName)
+{
+    return HVFileUtilPlus::isPlainFileName(fileName) && fileName.isValidUtf16() &&
+           !fileName.contains(QChar(QChar::ReplacementCharacter));
+}
+
+bool HVFileManagerObject::isMediaFolderName(const QString &name)
+{
+    // Anchored as a whole: "$" alone would also match before a final "\n".
+    static const QRegularExpression mediaFolder(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{3}MEDIA/")));
+    return mediaFolder.match(name).hasMatch();
+}
+
 QString HVFileManagerObject::directoryOfListing(const QString &listingParam)
 {
     // "/tmp/fuse_d/DCIM/100MEDIA/ -D -S" split at "/" has the folder as its fifth field.
@@ -145,6 +160,15 @@ void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const
     QHash<QString, QList<qsizetype>> byPath;
     for (qsizetype i = 0; i < videos.size(); ++i)
         byPath[videos.at(i)->path].append(i);
+    // The camera paths the records stand for: a pair for its copy and its main file.
+    QSet<QString> taken;
+    taken.reserve(photos.size() + 2 * videos.size() + listing.size());
+    for (const Ptr &record : std::as_const(photos))
+        taken.insert(record->path);
+    for (const Ptr &record : std::as_const(videos)) {
+        taken.insert(record->path);
+        taken.insert(record->pathMain);
+    }
     bool gaps = false;
     for (const QVariant &element : listing) {
         if (element.typeId() != QMetaType::QVariantMap)
@@ -153,14 +177,20 @@ void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const
         if (entry.size() != 1)
             continue;
         const QString fileName = entry.constBegin().key();
+        if (!isListableFileName(fileName))
+            continue;
+        const QString path = directory + QLatin1Char('/') + fileName;
+        if (taken.contains(path))
+            continue; // listed before: the first entry's record stands
         if (!isVideoName(fileName)) {
+            taken.insert(path);
             photos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, 0, true, false));
             continue;
         }
         if (!isLowResolutionCopyName(fileName)) {
-            auto record = std::make_shared<HVFileManagerObject>(entry, listingParam, 0, false, false);
-            byPath[record->path].append(videos.size());
-            videos.append(std::move(record));
+            taken.insert(path);
+            byPath[path].append(videos.size());
+            videos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, 0, false, false));
             continue;
         }
         const QString mainPath = directory + QLatin1Char('/') + mainNameOfCopy(fileName);
@@ -171,8 +201,9 @@ void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const
         const qint64 mainSize = videos.at(index)->sizeMain;
         videos[index].reset();
         gaps = true;
+        taken.insert(path);
         auto record = std::make_shared<HVFileManagerObject>(entry, listingParam, mainSize, false, true);
-        byPath[record->path].append(videos.size());
+        byPath[path].append(videos.size());
         videos.append(std::move(record));
     }
     if (gaps)

@@ -56,7 +56,16 @@ public:
     static bool isLowResolutionCopyName(const QString &fileName);
     static QString mainNameOfCopy(const QString &copyName);
 
+    // A name of a listing that can stand for a file of the folder listed: a
+    // plain file name (no separator, ".", "..", control character) read
+    // exactly (no character the reader put in place of bytes it could not
+    // read, no half of a surrogate pair). The camera's names are not trusted.
+    static bool isListableFileName(const QString &fileName);
+
     static constexpr const char *kCameraMediaRoot = "/tmp/fuse_d/DCIM/";
+    // A media folder of the card's DCIM root: three digits, "MEDIA/", and
+    // nothing else (a final line break included).
+    static bool isMediaFolderName(const QString &name);
     // The camera folder a listing parameter names ("/tmp/fuse_d/DCIM/100MEDIA/ -D -S"
     // -> "/tmp/fuse_d/DCIM/100MEDIA").
     static QString directoryOfListing(const QString &listingParam);
@@ -64,7 +73,10 @@ public:
     // Turns one folder's listing into records, in the listing's order: photos
     // go to photos, videos to videos; a "_thm" copy replaces the record of its
     // main file when the main file was listed before it, and is dropped
-    // otherwise. Entries that are not one-member objects are skipped.
+    // otherwise. One record per camera path: an entry whose path a record
+    // already stands for (a name listed twice, or read the same twice) is
+    // skipped. Entries that are not one-member objects, or whose name is not
+    // listable, are skipped.
     static void appendFolderListing(const QVariantList &listing, const QString &listingParam, QList<Ptr> &photos,
                                     QList<Ptr> &videos);
 

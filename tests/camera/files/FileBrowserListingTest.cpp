@@ -31,7 +31,7 @@ QStringList pathsOf(const QList<HVFileManagerObject::Ptr> &records)
 // names left out.
 TEST_F(FileBrowserListing, ListsTheMediaFoldersAndBuildsSortedRecords)
 {
-    setFolders({"100MEDIA/", "MISC/", "100MEDIA", "101MEDIA/", "../MEDIA/"});
+    setFolders({"100MEDIA/", "MISC/", "100MEDIA", "101MEDIA/", "../MEDIA/", "102MEDIA/\n"});
     addEntry("100MEDIA/", "A.jpg", "2015-05-31 23:59:59");
     addEntry("100MEDIA/", "V1.mp4", "2015-06-01 09:00:00", QByteArray(5000, 'v'));
     addEntry("100MEDIA/", "V1_thm.mp4", "2015-06-01 09:00:00", QByteArray(500, 't'));
@@ -80,6 +80,35 @@ TEST_F(FileBrowserListing, ListsTheMediaFoldersAndBuildsSortedRecords)
     ASSERT_TRUE(waitUntil([&] { return photoCell(3) && photoCell(3)->showsThumbnail(); }));
     waitUntil([&] { return !CrossDissolve::isRunning(photoCell(3)->imgView()); }, 5000);
     saveScreenshot(window.get(), "file_browser_photos");
+}
+
+// Names the camera lists twice, or that read the same once decoded, give one
+// record, and it names a file the camera has.
+TEST_F(FileBrowserListing, OneRecordPerCameraPath)
+{
+    setFolders({"100MEDIA/"});
+    const QString folderParam = kRoot + "100MEDIA/" + kOptions;
+    camera.setResponder(1282, [&](const QJsonObject &c) {
+        if (c.value(QStringLiteral("param")).toString() != folderParam)
+            return compactJson({{"rval", 0}, {"msg_id", 1282}, {"listing", listings.value(kRoot + kOptions)}});
+        return QByteArray(R"({"rval":0,"msg_id":1282,"listing":[)"
+                          R"({"dup.jpg":"10 bytes|2015-06-01 10:00:00"},)"
+                          R"({"dup.jpg":"11 bytes|2015-06-01 10:00:01"},)"
+                          R"({"dup.jpg":"12 bytes|2015-06-01 10:00:02"},)"
+                          R"({"V1.mp4":"500 bytes|2015-06-01 09:00:00"},)"
+                          R"({"V1.mp4":"501 bytes|2015-06-01 09:00:00"},)"
+                          R"({"V1_thm.mp4":"50 bytes|2015-06-01 09:00:00"},)"
+                          R"({"V1.mp4":"502 bytes|2015-06-01 09:00:00"},)"
+                          R"({"B.jpg":"8 bytes|2015-06-01 08:00:00"}]})");
+    });
+    open(HVFileViewController::PagePhotos);
+    EXPECT_EQ(pathsOf(browser->mutArrPhoto()), QStringList({kRoot + "100MEDIA/dup.jpg", kRoot + "100MEDIA/B.jpg"}));
+    EXPECT_EQ(browser->mutArrPhoto().value(0)->size, 10);
+    EXPECT_EQ(browser->collectionView()->numberOfItems(), 2);
+    ASSERT_EQ(browser->mutArrVideo().size(), 1);
+    EXPECT_EQ(browser->mutArrVideo().at(0)->path, kRoot + "100MEDIA/V1_thm.mp4");
+    EXPECT_EQ(browser->mutArrVideo().at(0)->pathMain, kRoot + "100MEDIA/V1.mp4");
+    EXPECT_EQ(browser->mutArrVideo().at(0)->sizeMain, 500);
 }
 
 // Cards that end the loading state in other ways, each leaving the screen

@@ -141,6 +141,46 @@ TEST(HVFileManagerObjectTest, CopiesPairOnlyWithinTheirOwnFolder)
     EXPECT_EQ(videos[0]->path, "/tmp/fuse_d/DCIM/100MEDIA/V0001.mp4");
 }
 
+// One record per camera path: a name listed twice, or read the same twice,
+// gives the first entry's record, and a pair stands for its copy and its main
+// file. A name that was not read exactly (the reader's stand-in for bytes it
+// could not read, half a surrogate pair) names no file and is not listed.
+TEST(HVFileManagerObjectTest, OneRecordPerCameraPathAndOnlyExactNames)
+{
+    const QString replaced = QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".jpg");
+    const QString halfPair = QStringLiteral("b") + QChar(char16_t(0xD800)) + QStringLiteral(".jpg");
+    const QList<std::pair<QString, int>> entries{{"dup.jpg", 10},       {"dup.jpg", 11},    {replaced, 1},
+                                                 {replaced, 2},         {halfPair, 3},      {"..", 4},
+                                                 {"V0001.mp4", 500},    {"V0001.mp4", 501}, {"V0001_thm.mp4", 50},
+                                                 {"V0001_thm.mp4", 51}, {"V0001.mp4", 502}, {"P0002.jpg", 9}};
+    QVariantList listing;
+    for (const auto &[name, size] : entries)
+        listing << QVariantMap{{name, QStringLiteral("%1 x|t").arg(size)}};
+    QList<HVFileManagerObject::Ptr> photos;
+    QList<HVFileManagerObject::Ptr> videos;
+    HVFileManagerObject::appendFolderListing(listing, kFolderParam, photos, videos);
+    EXPECT_EQ(namesOf(photos), QStringList({"dup.jpg", "P0002.jpg"}));
+    EXPECT_EQ(photos.value(0)->size, 10);
+    ASSERT_EQ(namesOf(videos), QStringList({"V0001_thm.mp4"}));
+    EXPECT_EQ(videos[0]->size, 50);
+    EXPECT_EQ(videos[0]->sizeMain, 500);
+    EXPECT_EQ(videos[0]->pathMain, "/tmp/fuse_d/DCIM/100MEDIA/V0001.mp4");
+
+    // The same folder listed again adds no record.
+    HVFileManagerObject::appendFolderListing(listing, kFolderParam, photos, videos);
+    EXPECT_EQ(photos.size(), 2);
+    EXPECT_EQ(videos.size(), 1);
+}
+
+TEST(HVFileManagerObjectTest, MediaFolderNamesMatchAsAWhole)
+{
+    for (const char *name : {"100MEDIA/", "999MEDIA/"})
+        EXPECT_TRUE(HVFileManagerObject::isMediaFolderName(QString::fromUtf8(name))) << name;
+    for (const char *name : {"101MEDIA/\n", "\n101MEDIA/", "101MEDIA", "1010MEDIA/", "10AMEDIA/", "101media/",
+                             "101MEDIA/x", "101MEDIA//", "\u0661\u0660\u0661MEDIA/", ""})
+        EXPECT_FALSE(HVFileManagerObject::isMediaFolderName(QString::fromUtf8(name))) << name;
+}
+
 // A card of many thousand files pairs each copy with its own main file, in the
 // listing's order, the same way a short listing does (the pairing is linear;
 // its speed is measured in the benchmarks).
