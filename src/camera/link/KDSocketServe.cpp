@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 std::atomic<KDSocketServe *> g_instance{nullptr};
 constexpr double kNoTimeout = -1;
@@ -24,6 +26,31 @@ const QString kSendingObject = QStringLiteral("sending_object");
 void post(const QString &name, const QVariant &object = QVariant())
 {
     NotificationCenter::defaultCenter().postNotificationName(name, object);
+}
+
+// The byte count a data reply announces, as the camera writes it: a JSON
+// integer or a text of digits. -1 for anything else (a fraction, a number too
+// large to read such as 1e400, a text with more than digits), so that such a
+// reply is refused rather than read as some other count.
+qint64 announcedSize(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return HVJsonPaser::integerValue(value, -1);
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return -1;
+        bool ok = false;
+        const qint64 size = text.toLongLong(&ok);
+        return ok ? size : -1;
+    }
+    default:
+        return -1;
+    }
 }
 } // namespace
 
@@ -528,8 +555,7 @@ void KDSocketServe::downloading(const QVariantMap &reply)
     ZORVIK_ASSERT_MAIN_THREAD();
     m_dicDownload = reply;
     m_transferObject = m_dObject;
-    const QVariant sizeValue = reply.value(QStringLiteral("size"));
-    const qint64 size = HVJsonPaser::hasInteger(sizeValue) ? HVJsonPaser::integerValue(sizeValue) : -1;
+    const qint64 size = announcedSize(reply.value(QStringLiteral("size")));
     if (size < 0 || size > kMaxTransferSize) {
         // No sane byte count: refuse rather than wait for (or allocate) it.
         m_transferActive = false;

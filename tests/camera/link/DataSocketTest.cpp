@@ -75,24 +75,28 @@ TEST_F(DataSocket, SizesTheLinkRefusesOrCompletesAtOnce)
     struct Case
     {
         const char *name;
-        QJsonValue size;
+        const char *size; // the member's text as sent; none when missing
         bool refused;
     };
     const QList<Case> cases = {
-        {"missing", QJsonValue(QJsonValue::Undefined), true},
-        {"negative", -5, true},
-        {"too large", 100000001.0, true},
-        {"not a number", "lots", true},
-        {"zero", 0, false},
+        {"missing", nullptr, true},
+        {"negative", "-5", true},
+        {"too large", "100000001", true},
+        {"not a number", R"("lots")", true},
+        {"zero", "0", false},
+        // Counts that cannot be read as what they say are no count at all.
+        {"beyond any number", "1e400", true},
+        {"a fraction", "12.5", true},
+        {"digits and more", R"("12abc")", true},
+        {"a text of a number too large to read", R"("1e400")", true},
     };
     connectAndStart();
     for (const Case &c : cases) {
         log->names.clear();
         log->results.clear();
-        QJsonObject reply{{"rval", 0}, {"msg_id", 1025}};
-        if (!c.size.isUndefined())
-            reply.insert("size", c.size);
-        camera.setReply(1025, reply);
+        const QByteArray reply = QByteArray(R"({"rval":0,"msg_id":1025)") +
+                                 (c.size ? QByteArray(R"(,"size":)") + c.size : QByteArray()) + "}";
+        camera.setResponder(1025, [reply](const QJsonObject &) { return reply; });
         const int before = camera.countOf(13);
         HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/c.jpg", "thumb");
         HVSendCommandHandler::getBatteryStatus();
