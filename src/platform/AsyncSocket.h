@@ -92,10 +92,10 @@ public:
     void setReadLimit(qint64 bytes) { m_readLimit = qMax<qint64>(0, bytes); }
 
     // TCP keep-alive for the connection: a quiet peer is probed after
-    // idleSeconds, every intervalSeconds, and one that answers none of probes
-    // probes (or leaves data written unacknowledged as long) is reported as
-    // an error. A peer that is merely slow still answers them. Set before
-    // connecting; idleSeconds 0 leaves the system's behaviour.
+    // idleSeconds and then every intervalSeconds; one that leaves that many
+    // probes unanswered (or data written to it unacknowledged as long) is
+    // reported as an error. A peer that is merely slow still answers them.
+    // Set before connecting; idleSeconds 0 leaves the system's behaviour.
     struct KeepAlive
     {
         int idleSeconds = 0;
