@@ -5,8 +5,10 @@
 #include "HVDownTask.h"
 #include "HVEditView.h"
 #include "HVFilePageControl.h"
+#include "HVFinishedTableViewCell.h"
 #include "HVSelectFileView.h"
 #include "Localization.h"
+#include "OlderCameraButton.h"
 #include "PhotoLibrary.h"
 #include "QXProgressView.h"
 
@@ -258,4 +260,21 @@ TEST(FileBrowserBars, ButtonsReportTheirTags)
     QTest::mouseClick(bar.labelTitle(), Qt::LeftButton);
     QTest::mouseClick(panel.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(recorder.tags, QList<int>({HVSelectFileView::kCancelTag, HVSelectFileView::kSelectAllTag, 0}));
+}
+
+// The finished-download row, which no screen shows, reports its edit button to
+// the browser, which answers that effects are not offered for the file.
+TEST_F(FileBrowserSelection, FinishedRowEditButtonSaysEffectsAreNotOffered)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(1);
+    open();
+    HVFinishedTableViewCell row(QStringLiteral("finished"), browser);
+    row.setDelegate(browser);
+    row.show();
+    EXPECT_FALSE(hintShown(localized("camera_file_not_support_effect")));
+    QTest::mouseClick(row.buttonDown(), Qt::LeftButton);
+    EXPECT_TRUE(hintShown(localized("camera_file_not_support_effect")));
+    EXPECT_EQ(browser->mutArrPhoto().size(), 1);
+    EXPECT_FALSE(browser->isSelectMode());
 }
