@@ -87,9 +87,11 @@ void HVFileDownManager::setAlbumMove(std::function<void(HVDownTask *)> move)
 
 void HVFileDownManager::removeTaskToAublm(HVDownTask *task)
 {
+    if (!task)
+        return;
     // Only files of the download folder go to the album: a firmware image stays
     // where its readers look for it.
-    if (!task || !isInside(task->savePath(), downloadFolder()))
+    if (!task->savePath().isEmpty() && !isInside(task->savePath(), downloadFolder()))
         return;
     // The download's own file: its local name tells camera folders apart.
     const QString fileName = task->savePath().isEmpty() ? task->name() : QFileInfo(task->savePath()).fileName();
