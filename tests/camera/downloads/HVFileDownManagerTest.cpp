@@ -346,7 +346,8 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
 {
     for (const bool omitLength : {false, true}) {
         SCOPED_TRACE(omitLength ? "no length" : "with length");
-        const QString rel = QStringLiteral("DCIM/100MEDIA/P%1.MP4").arg(int(omitLength));
+        const QString rel =
+            QStringLiteral("DCIM/100MEDIA/") + cameraFileName(int(omitLength), QStringLiteral(".MP4"), 1);
         const QByteArray data = putFile(rel, 500000, 40);
         m_server->setOmitContentLength(omitLength);
         m_server->setThrottle(200000);
