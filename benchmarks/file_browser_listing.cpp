@@ -19,6 +19,7 @@
 #include "HVThumbClient.h"
 #include "JNFatherNavigationController.h"
 #include "KDSocketServe.h"
+#include "TestEnv.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -48,7 +49,7 @@ QByteArray folderReplyBytes(int files)
                                  .arg(i % 24, 2, 10, QLatin1Char('0'))
                                  .arg(i % 60, 2, 10, QLatin1Char('0'));
         if (i % 20 == 19 && i + 1 < files) {
-            const QString base = QStringLiteral("YDXJ%1").arg(i, 5, 10, QLatin1Char('0'));
+            const QString base = cameraFileName(i, QString(), 5);
             listing.append(QJsonObject{
                 {QString(base + QStringLiteral(".mp4")), QString(QStringLiteral("52428800 bytes|") + time)}});
             listing.append(QJsonObject{
@@ -56,8 +57,8 @@ QByteArray folderReplyBytes(int files)
             i += 2;
             continue;
         }
-        listing.append(QJsonObject{{QStringLiteral("YDXJ%1.jpg").arg(i, 5, 10, QLatin1Char('0')),
-                                    QString(QStringLiteral("4194304 bytes|") + time)}});
+        listing.append(QJsonObject{
+            {cameraFileName(i, QStringLiteral(".jpg"), 5), QString(QStringLiteral("4194304 bytes|") + time)}});
         ++i;
     }
     return QJsonDocument(QJsonObject{{"rval", 0}, {"msg_id", 1282}, {"listing", listing}})

@@ -19,6 +19,7 @@
 #include "HVSendCommandHandler.h"
 #include "KDSocketServe.h"
 #include "NotificationCenter.h"
+#include "TestEnv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -109,7 +110,7 @@ QByteArray makeCameraStream(qsizetype bytes)
         for (int n = 0; listing.size() < listingBytes; ++n) {
             if (n)
                 listing += ',';
-            listing += "{\"VID_" + QByteArray::number(n).rightJustified(5, '0') + ".mp4\":\"" +
+            listing += "{\"" + cameraFileName(n, QStringLiteral(".mp4"), 5).toLatin1() + "\":\"" +
                        QByteArray::number(rng.bounded(4000000000u)) + " bytes|2016-05-0" +
                        QByteArray::number(1 + n % 9) + " 10:22:" + QByteArray::number(10 + n % 50) + "\"}";
         }
@@ -306,9 +307,9 @@ void BM_ThumbPairing(benchmark::State &state)
     const int videos = int(state.range(0));
     QVariantList listing;
     for (int i = 0; i < videos; ++i)
-        listing << QVariantMap{{QStringLiteral("V%1.mp4").arg(i), QStringLiteral("1000 x|t")}};
+        listing << QVariantMap{{cameraFileName(i, QStringLiteral(".mp4"), 1), QStringLiteral("1000 x|t")}};
     for (int i = 0; i < videos; i += 2)
-        listing << QVariantMap{{QStringLiteral("V%1_thm.mp4").arg(i), QStringLiteral("10 x|t")}};
+        listing << QVariantMap{{cameraFileName(i, QStringLiteral("_thm.mp4"), 1), QStringLiteral("10 x|t")}};
     for (auto _ : state) {
         QList<HVFileManagerObject::Ptr> photos;
         QList<HVFileManagerObject::Ptr> records;

@@ -14,6 +14,7 @@
 #include "JNFatherNavigationController.h"
 #include "RQPhoto.h"
 #include "RQPhotoBrowser.h"
+#include "TestEnv.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -85,8 +86,7 @@ struct Photos
             kinds.push_back(cameraJpeg(k + 1));
         sample = kinds.constFirst();
         for (int i = 0; i < kPhotos; ++i) {
-            const QString path =
-                QDir(dir.path()).filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')));
+            const QString path = QDir(dir.path()).filePath(cameraFileName(i, QStringLiteral(".JPG")));
             QFile file(path);
             file.open(QIODevice::WriteOnly);
             file.write(kinds.at(i % kinds.size()));

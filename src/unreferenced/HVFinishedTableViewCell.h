@@ -1,24 +1,16 @@
 #pragma once
 
+#include "HVFinishedTableViewCellDelegate.h"
 #include "WeakDelegate.h"
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
-class HVFinishedTableViewCell;
 class HVThumbImageView;
 class OlderCameraButton;
 class QPushButton;
 class QXProgressView;
-
-class HVFinishedTableViewCellDelegate
-{
-public:
-    virtual ~HVFinishedTableViewCellDelegate() = default;
-    // The edit button was tapped; tag is the one its owner gave it.
-    virtual void finishedTableViewCellClickedButtonAtIndex(HVFinishedTableViewCell *cell, qint64 tag) = 0;
-};
 
 // A download row (80 high): thumbnail, name, two-colour progress bar, size and
 // speed texts and an edit button. It shows placeholders until its owner fills it.

@@ -204,12 +204,12 @@ TEST_F(FileUtilPlusTest, AlbumMoveTable)
                            "ftypmp42 fake video",
                            23);
     const Case cases[] = {
-        {"IMG_0001.JPG", jpegBytes(), HVDownTask::InAlbum, true, false},
-        {"VID_0002.mp4", video, HVDownTask::InAlbum, true, false},
-        {"VID_0003.MP4", video, HVDownTask::InAlbum, true, false}, // any letter case is a video
-        {"IMG_0004.JPG", QByteArray("not an image"), HVDownTask::Failed, false, true},
-        {"IMG_0005.JPG", QByteArray(), HVDownTask::Failed, false, false},
-        {"../IMG_0006.JPG", QByteArray(), HVDownTask::Failed, false, false},
+        {"ZRVK0001.JPG", jpegBytes(), HVDownTask::InAlbum, true, false},
+        {"ZRVK0002.mp4", video, HVDownTask::InAlbum, true, false},
+        {"ZRVK0003.MP4", video, HVDownTask::InAlbum, true, false}, // any letter case is a video
+        {"ZRVK0004.JPG", QByteArray("not an image"), HVDownTask::Failed, false, true},
+        {"ZRVK0005.JPG", QByteArray(), HVDownTask::Failed, false, false},
+        {"../ZRVK0006.JPG", QByteArray(), HVDownTask::Failed, false, false},
     };
     LoadedSpy spy;
     for (const Case &c : cases) {
@@ -233,34 +233,34 @@ TEST_F(FileUtilPlusTest, AlbumMoveTable)
         EXPECT_TRUE(HVFileUtilPlus::namesBeingSaved().isEmpty());
     }
     // Nothing was written outside the pictures root.
-    EXPECT_FALSE(QFile::exists(QDir(Paths::caches()).filePath(QStringLiteral("IMG_0006.JPG"))));
+    EXPECT_FALSE(QFile::exists(QDir(Paths::caches()).filePath(QStringLiteral("ZRVK0006.JPG"))));
 }
 
 TEST_F(FileUtilPlusTest, RefusedLibraryWriteFailsTheTaskOnce)
 {
     // The saved-photos folder cannot be made: a plain file is in its place.
     writeFile(PhotoLibrary::shared().savedPhotosPath(), "blocker");
-    writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_1.JPG")), jpegBytes());
+    writeFile(QDir(downFolder()).filePath(QStringLiteral("ZRVK1.JPG")), jpegBytes());
     LoadedSpy spy;
     HVDownTask task;
-    task.setName(QStringLiteral("IMG_1.JPG"));
+    task.setName(QStringLiteral("ZRVK1.JPG"));
     task.setStatus(HVDownTask::Downloaded);
     HVFileDownManager::removeTaskToAublm(&task);
     ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) > 0; }, 3000));
     settleEvents();
     EXPECT_EQ(spy.countFor(&task), 1);
     EXPECT_EQ(task.status(), HVDownTask::Failed);
-    EXPECT_TRUE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_1.JPG"))));
+    EXPECT_TRUE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("ZRVK1.JPG"))));
 }
 
 TEST_F(FileUtilPlusTest, BareNameMoveReportsNothing)
 {
-    writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG")), jpegBytes());
+    writeFile(QDir(downFolder()).filePath(QStringLiteral("ZRVK7.JPG")), jpegBytes());
     LoadedSpy spy;
-    HVFileUtilPlus::removeFileToAublm(QStringLiteral("IMG_7.JPG"));
+    HVFileUtilPlus::removeFileToAublm(QStringLiteral("ZRVK7.JPG"));
     // The file leaves the folder before its album entry is made: wait for the entry.
     ASSERT_TRUE(waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 1; }));
-    EXPECT_FALSE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_7.JPG"))));
+    EXPECT_FALSE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("ZRVK7.JPG"))));
     settleEvents();
     EXPECT_TRUE(spy.objects.isEmpty());
 }
@@ -319,14 +319,14 @@ TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
 
 TEST_F(FileUtilPlusTest, CleanUpSparesAFileBeingSaved)
 {
-    writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_9.JPG")), jpegBytes());
+    writeFile(QDir(downFolder()).filePath(QStringLiteral("ZRVK9.JPG")), jpegBytes());
     writeFile(QDir(downFolder()).filePath(QStringLiteral("stale.jpg")), "old");
     LoadedSpy spy;
     HVDownTask task;
-    task.setName(QStringLiteral("IMG_9.JPG"));
+    task.setName(QStringLiteral("ZRVK9.JPG"));
     task.setStatus(HVDownTask::Downloaded);
     HVFileDownManager::removeTaskToAublm(&task);
-    EXPECT_EQ(HVFileUtilPlus::namesBeingSaved(), QStringList{QStringLiteral("IMG_9.JPG")});
+    EXPECT_EQ(HVFileUtilPlus::namesBeingSaved(), QStringList{QStringLiteral("ZRVK9.JPG")});
 
     // The clean-up runs while the library's answer is still on its way.
     HVFileUtilPlus::cleanCachesDirIfNeed();
@@ -338,7 +338,7 @@ TEST_F(FileUtilPlusTest, CleanUpSparesAFileBeingSaved)
     ASSERT_TRUE(waitUntil([&] { return spy.countFor(&task) == 1; }, 3000));
     EXPECT_EQ(task.status(), HVDownTask::InAlbum);
     EXPECT_EQ(PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size(), 1);
-    EXPECT_FALSE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("IMG_9.JPG"))));
+    EXPECT_FALSE(QFile::exists(QDir(downFolder()).filePath(QStringLiteral("ZRVK9.JPG"))));
 }
 
 TEST_F(FileUtilPlusTest, OlderCleanUpStopsTheSecondDownloader)

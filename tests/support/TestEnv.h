@@ -46,6 +46,15 @@ private:
 // this returns it.
 QString testHome();
 
+// Sample camera file names carry the simulated camera's own prefix (the one
+// zorvik-sim names its card's files with): cameraFileName(7, ".MP4") is
+// "ZRVK0007.MP4".
+inline const QString kCameraFilePrefix = QStringLiteral("ZRVK");
+inline QString cameraFileName(int number, const QString &suffix, int digits = 4)
+{
+    return kCameraFilePrefix + QString::number(number).rightJustified(digits, QLatin1Char('0')) + suffix;
+}
+
 #include <QByteArray>
 #include <QStringList>
 #include <ostream>

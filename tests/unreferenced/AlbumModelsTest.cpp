@@ -10,9 +10,10 @@ namespace {
 
 Photo photo(int i)
 {
-    return Photo(QVariantMap{{"name", QStringLiteral("P%1.jpg").arg(i)},
-                             {"path", QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/P%1.jpg").arg(i)},
-                             {"time", "2024-05-01 10:00:00"}});
+    return Photo(QVariantMap{
+        {"name", cameraFileName(i, QStringLiteral(".jpg"), 1)},
+        {"path", QString(QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/") + cameraFileName(i, QStringLiteral(".jpg"), 1))},
+        {"time", "2024-05-01 10:00:00"}});
 }
 
 QVariantMap day(int count)
@@ -50,7 +51,7 @@ TEST(AlbumModels, ADayBecomesRowsOfFourInItsOrder)
                 names << p.name();
         QStringList expected;
         for (int i = 0; i < c.photos; ++i)
-            expected << QStringLiteral("P%1.jpg").arg(i);
+            expected << cameraFileName(i, QStringLiteral(".jpg"), 1);
         EXPECT_EQ(names, expected);
     }
     EXPECT_TRUE(PNPhotoList(QVariantMap{}).photoLines().isEmpty()) << "a record without photoKey";

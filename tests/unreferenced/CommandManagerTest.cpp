@@ -21,8 +21,8 @@ struct SameCommand
     std::function<QString()> built; // returns its text
 };
 
-const QString kPath = QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/YDXJ0001.MP4");
-const QVariantMap kDic{{"name", "YDXJ0001.MP4"}, {"path", kPath}, {"type", "idr"}};
+const QString kPath = QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.MP4");
+const QVariantMap kDic{{"name", "ZRVK0001.MP4"}, {"path", kPath}, {"type", "idr"}};
 
 // Every command both builders make, with the same arguments.
 QList<SameCommand> sharedCommands(const QString &text)

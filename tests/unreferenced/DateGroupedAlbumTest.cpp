@@ -180,15 +180,15 @@ TEST_F(DateGroupedAlbum, ListingConversationGathersPhotosByDayOnceEveryFolderIsR
         {"100media/", "0 bytes|x"},  // lower case
     });
     card.folders[kDcim + "100MEDIA/"] = listing({
-        {"YDXJ0001.jpg", "2048 bytes|2024-05-01 10:00:00"},
-        {"YDXJ0002.mp4", "9000 bytes|2024-05-01 10:30:00"},
-        {"YDXJ0003.jpg", "2048 bytes|2024-05-03 08:00:00"},
-        {"YDXJ0004.jpg", "2048 bytes|2024-05-01 12:00:00"},
+        {"ZRVK0001.jpg", "2048 bytes|2024-05-01 10:00:00"},
+        {"ZRVK0002.mp4", "9000 bytes|2024-05-01 10:30:00"},
+        {"ZRVK0003.jpg", "2048 bytes|2024-05-03 08:00:00"},
+        {"ZRVK0004.jpg", "2048 bytes|2024-05-01 12:00:00"},
         {"CLIP.mp4.jpg", "10 bytes|2024-05-03 09:00:00"},        // both kinds
         {"../../etc/passwd.jpg", "1 bytes|2024-05-01 13:00:00"}, // not a name in the folder
     });
     card.folders[kDcim + "101MEDIA/"] = listing({
-        {"YDXJ0101.jpg", "2048 bytes|2024-05-01 18:00:00"},
+        {"ZRVK0101.jpg", "2048 bytes|2024-05-01 18:00:00"},
         {"NOTES.txt", "5 bytes|2024-05-01 18:00:00"},
     });
     card.held << kDcim + "101MEDIA/";
@@ -210,9 +210,9 @@ TEST_F(DateGroupedAlbum, ListingConversationGathersPhotosByDayOnceEveryFolderIsR
         paths << p.path();
         times << p.time();
     }
-    EXPECT_EQ(paths, (QStringList{kDcim + "EARLY.jpg", kDcim + "100MEDIA/YDXJ0001.jpg", kDcim + "100MEDIA/YDXJ0002.mp4",
-                                  kDcim + "100MEDIA/YDXJ0003.jpg", kDcim + "100MEDIA/YDXJ0004.jpg",
-                                  kDcim + "100MEDIA/CLIP.mp4.jpg", kDcim + "101MEDIA/YDXJ0101.jpg",
+    EXPECT_EQ(paths, (QStringList{kDcim + "EARLY.jpg", kDcim + "100MEDIA/ZRVK0001.jpg", kDcim + "100MEDIA/ZRVK0002.mp4",
+                                  kDcim + "100MEDIA/ZRVK0003.jpg", kDcim + "100MEDIA/ZRVK0004.jpg",
+                                  kDcim + "100MEDIA/CLIP.mp4.jpg", kDcim + "101MEDIA/ZRVK0101.jpg",
                                   kDcim + "101MEDIA/NOTES.txt"}));
     EXPECT_EQ(times.at(1), QString("2024-05-01 10:00:00"));
     EXPECT_EQ(screen->files().at(1).day(), QString("2024-05-01"));
@@ -223,14 +223,14 @@ TEST_F(DateGroupedAlbum, ListingConversationGathersPhotosByDayOnceEveryFolderIsR
         photos << p.name();
     for (const Photo &p : screen->videoArray())
         videos << p.name();
-    EXPECT_EQ(photos, (QStringList{"YDXJ0001.jpg", "YDXJ0003.jpg", "YDXJ0004.jpg", "CLIP.mp4.jpg", "YDXJ0101.jpg"}));
-    EXPECT_EQ(videos, (QStringList{"YDXJ0002.mp4", "CLIP.mp4.jpg"}));
+    EXPECT_EQ(photos, (QStringList{"ZRVK0001.jpg", "ZRVK0003.jpg", "ZRVK0004.jpg", "CLIP.mp4.jpg", "ZRVK0101.jpg"}));
+    EXPECT_EQ(videos, (QStringList{"ZRVK0002.mp4", "CLIP.mp4.jpg"}));
 
     // Days in the order of their first photo, photos in listing order inside.
     const QVariantList days = screen->timePhotoArray();
     ASSERT_EQ(days.size(), 2);
-    EXPECT_EQ(namesOf(days[0]), (QStringList{"YDXJ0001.jpg", "YDXJ0004.jpg", "YDXJ0101.jpg"}));
-    EXPECT_EQ(namesOf(days[1]), (QStringList{"YDXJ0003.jpg", "CLIP.mp4.jpg"}));
+    EXPECT_EQ(namesOf(days[0]), (QStringList{"ZRVK0001.jpg", "ZRVK0004.jpg", "ZRVK0101.jpg"}));
+    EXPECT_EQ(namesOf(days[1]), (QStringList{"ZRVK0003.jpg", "CLIP.mp4.jpg"}));
     EXPECT_EQ(screen->photoDictionary().value("items").toList().size(), 2);
     EXPECT_EQ(camera.countOf(1282), 3) << "nothing else is listed";
 }

@@ -106,9 +106,9 @@ TEST(OlderFileHelpers, DownloadRecordKeepsSizesPastTwoGibibytes)
     record.setLoadingSize(4096);
     record.setLoadedSize(3'000'000'000LL);
     record.setAllSize(5'368'709'120LL); // 5 GiB
-    record.setName("YDXJ0001.mp4");
+    record.setName("ZRVK0001.mp4");
     record.setType("video");
-    record.setPath("/tmp/fuse_d/DCIM/100MEDIA/YDXJ0001.mp4");
+    record.setPath("/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4");
     record.setStatus("status_loading");
     const auto back = HVFileDowningObject::initWithCoder(record.encodeWithCoder());
     ASSERT_TRUE(back.has_value());

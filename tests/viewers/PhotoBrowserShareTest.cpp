@@ -214,7 +214,7 @@ TEST_F(ShareTest, WebPictureGoesToTheChosenServiceAndEachOutcomeShows)
 TEST_F(ShareTest, AlbumPhotoIsSharedAtFullSize)
 {
     QTemporaryDir folder;
-    const QString file = writeFile(folder.path(), "IMG_1.jpg",
+    const QString file = writeFile(folder.path(), "ZRVK1.jpg",
                                    encoded(numberedPicture(QSize(1600, 1200), 3, QColor(150, 60, 60)), "JPG"));
     QString asset;
     ASSERT_EQ(PhotoLibrary::shared().saveImageFile(file, &asset), QString());

@@ -90,20 +90,24 @@ void SimCamera::makeCard()
         p.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
         p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("IMG %1").arg(i + 1));
         p.end();
-        image.save(QDir(media).filePath(QStringLiteral("YDXJ%1.jpg").arg(1000 + i, 4, 10, QLatin1Char('0'))), "JPG",
-                   85);
+        image.save(QDir(media).filePath(mediaName(1000 + i, QStringLiteral(".jpg"))), "JPG", 85);
     }
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return;
     for (int i = 0; i < 2; ++i) {
-        const QString name = QStringLiteral("YDXJ%1.mp4").arg(2000 + i);
+        const QString name = mediaName(2000 + i, QStringLiteral(".mp4"));
         QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                    QStringLiteral("testsrc=size=640x360:rate=25:duration=%1").arg(3 + i), "-c:v",
                                    "libx264", "-pix_fmt", "yuv420p", "-g", "25", QDir(media).filePath(name)});
         // The camera keeps a low-resolution "_thm" copy next to each video.
-        QFile::copy(QDir(media).filePath(name), QDir(media).filePath(QStringLiteral("YDXJ%1_thm.mp4").arg(2000 + i)));
+        QFile::copy(QDir(media).filePath(name), QDir(media).filePath(mediaName(2000 + i, QStringLiteral("_thm.mp4"))));
     }
+}
+
+QString SimCamera::mediaName(int number, const QString &suffix)
+{
+    return kFilePrefix + QString::number(number).rightJustified(4, QLatin1Char('0')) + suffix;
 }
 
 QJsonArray SimCamera::settingsList() const
@@ -463,7 +467,7 @@ QString SimCamera::addPhoto()
     p.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
     p.drawText(image.rect(), Qt::AlignCenter, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     p.end();
-    const QString name = QStringLiteral("YDXJ%1.jpg").arg(3000 + m_newFiles);
+    const QString name = mediaName(3000 + m_newFiles, QStringLiteral(".jpg"));
     image.save(QDir(media).filePath(name), "JPG", 85);
     return QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/") + name;
 }
@@ -473,7 +477,7 @@ QString SimCamera::addVideo()
     const QString media = QDir(m_root).filePath(QStringLiteral("DCIM/100MEDIA"));
     QDir().mkpath(media);
     ++m_newFiles;
-    const QString name = QStringLiteral("YDXJ%1.mp4").arg(3000 + m_newFiles);
+    const QString name = mediaName(3000 + m_newFiles, QStringLiteral(".mp4"));
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     const int seconds =
         int(qBound(qint64(1), (QDateTime::currentMSecsSinceEpoch() - m_recordStartMs) / 1000, qint64(5)));

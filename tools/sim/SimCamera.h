@@ -27,6 +27,10 @@ public:
 
     // Fills the card when it is empty (photos drawn with Qt, videos made with ffmpeg).
     void makeCard();
+    // The card's file names: this prefix, a number of four digits and the
+    // suffix ("ZRVK1000.jpg", "ZRVK2000_thm.mp4").
+    static inline const QString kFilePrefix = QStringLiteral("ZRVK");
+    static QString mediaName(int number, const QString &suffix);
     // The camera's current settings, in the order the camera lists them.
     QJsonArray settingsList() const;
 

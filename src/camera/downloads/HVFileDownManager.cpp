@@ -4,6 +4,7 @@
 #include "Endpoints.h"
 #include "HVFileUtilPlus.h"
 #include "HVHttpTransfer.h"
+#include "JNSettingProperties.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
@@ -29,6 +30,11 @@ void post(const QString &name, HVDownTask *task)
 QString downloadFolder()
 {
     return HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
+}
+
+QString firmwareFolder()
+{
+    return HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder);
 }
 
 bool onThreadOf(const QObject *object)
@@ -82,6 +88,10 @@ void HVFileDownManager::setAlbumMove(std::function<void(HVDownTask *)> move)
 void HVFileDownManager::removeTaskToAublm(HVDownTask *task)
 {
     if (!task)
+        return;
+    // Only files of the download folder go to the album: a firmware image stays
+    // where its readers look for it.
+    if (!task->savePath().isEmpty() && !isInside(task->savePath(), downloadFolder()))
         return;
     // The download's own file: its local name tells camera folders apart.
     const QString fileName = task->savePath().isEmpty() ? task->name() : QFileInfo(task->savePath()).fileName();
@@ -377,7 +387,7 @@ void HVFileDownManager::startDownload(HVDownTask *task)
     transfer->start();
 }
 
-void HVFileDownManager::onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced)
+bool HVFileDownManager::onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced)
 {
     task->setStatus(HVDownTask::Downloading);
     task->setTotal(task->total() + chunk);
@@ -396,7 +406,9 @@ void HVFileDownManager::onProgress(HVDownTask *task, qint64 chunk, qint64 readIn
         task->setTotal(0);
         task->setDate(now);
         post(kLoading, task);
+        return true;
     }
+    return false;
 }
 
 void HVFileDownManager::onSuccess(HVDownTask *task)
@@ -414,7 +426,7 @@ void HVFileDownManager::removeDownTaskAndSaveDataFromQueue(HVDownTask *task)
         m_albumMove(task);
     m_downingList.removeAll(task);
     removalStep(task);
-    setContinuance(1);
+    releaseStartSlot();
 }
 
 void HVFileDownManager::failedTheTaskWithError(HVDownTask *task, const QString &error, bool keepFile)
@@ -436,7 +448,15 @@ void HVFileDownManager::removeDownTaskFromQueue(HVDownTask *task, bool keepFile)
         QFile::remove(task->savePath());
     m_downingList.removeAll(task);
     removalStep(task);
-    setContinuance(1);
+    releaseStartSlot();
+}
+
+void HVFileDownManager::releaseStartSlot()
+{
+    // A firmware transfer runs beside the queue and never takes its slot: its
+    // end must not let a second transfer start beside a running one.
+    if (!m_operation || !m_operation->isRunning())
+        setContinuance(1);
 }
 
 void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
@@ -446,15 +466,15 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
     const QUrl url(task->url(), QUrl::TolerantMode);
     if (m_requestOperation && m_requestOperation->url() == url)
         return;
-    if (!isInside(task->savePath(), HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder)) || !url.isValid())
+    if (!isInside(task->savePath(), firmwareFolder()) || !url.isValid())
         return;
-    qint64 n = qint64(fileSizeForPath(task->savePath()));
-    const qint64 expected = UserDefaults::standard().integerForKey(QStringLiteral("totalBytesExpectedToRead"));
-    if (n > 0 && expected > 0 && n >= expected) {
-        // A finished or over-long file starts again; the file written to is the
-        // one removed, so nothing is appended after a whole image.
-        QFile::remove(task->savePath());
-        n = 0;
+    qint64 n = 0;
+    if (QFileInfo::exists(task->savePath())) {
+        n = qint64(fileSizeForPath(task->savePath()));
+        if (n >= UserDefaults::standard().integerForKey(kExpectedBytesKey)) {
+            restartFirmwareFile(task);
+            n = 0;
+        }
     }
     task->setLoadedBytes(n);
     task->setDate(QDateTime::currentDateTime());
@@ -470,11 +490,8 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
     transfer->setRedirects(HVHttpTransfer::Redirects::HttpsOnly);
     QPointer<HVDownTask> guard(task);
     transfer->onProgress = [this, guard](qint64 chunk, qint64 read, qint64 announced) {
-        if (!guard)
-            return;
-        onProgress(guard, chunk, read, announced);
-        if (announced >= 0)
-            UserDefaults::standard().setObjectForKey(announced, QStringLiteral("totalBytesExpectedToRead"));
+        if (guard && onProgress(guard, chunk, read, announced) && announced >= 0)
+            UserDefaults::standard().setObjectForKey(announced, kExpectedBytesKey);
     };
     transfer->onRestartFromZero = [guard] {
         if (guard)
@@ -484,25 +501,37 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
         if (m_requestOperation == transfer)
             m_requestOperation = nullptr;
         transfer->deleteLater();
-        // A firmware image stays in its folder: it goes neither to the album nor
-        // through the queue's hand-over, which would also let a second queued
-        // transfer start beside a running one.
-        if (guard) {
-            guard->setStatus(HVDownTask::InAlbum);
-            post(kLoaded, guard);
-        }
+        if (!guard)
+            return;
+        guard->setStatus(HVDownTask::InAlbum);
+        post(kLoaded, guard);
+        removeDownTaskAndSaveDataFromQueue(guard);
     };
     transfer->onFailure = [this, guard, transfer](const QString &error) {
         if (m_requestOperation == transfer)
             m_requestOperation = nullptr;
         transfer->deleteLater();
-        if (!guard)
-            return;
-        guard->setError(error);
-        guard->setStatus(HVDownTask::Failed);
-        post(kLoaded, guard);
-        QFile::remove(guard->savePath());
+        if (guard)
+            failedTheTaskWithError(guard, error, transfer->failureKeepsFile());
     };
     m_requestOperation = transfer;
     transfer->start();
+}
+
+void HVFileDownManager::restartFirmwareFile(HVDownTask *task)
+{
+    // The transfer from byte 0 appends: a whole image left in the file would
+    // end up in front of the new one.
+    QFile::remove(task->savePath());
+    const std::optional<JNSettingProperties> record = JNSettingProperties::stored();
+    if (!record)
+        return;
+    // The stored version's image under its older name goes, unless the stored
+    // record names it as its verified file, which the upload still needs.
+    const QString oldName =
+        QStringLiteral("%1_%2_%3").arg(QStringLiteral("voFirmware"), QStringLiteral("v22"), record->firmwareCode);
+    const QString oldPath = HVFileUtilPlus::safeChildPath(firmwareFolder(), oldName);
+    if (!oldPath.isEmpty() && record->downloadedFileName != oldName)
+        QFile::remove(oldPath);
+    record->store();
 }

@@ -40,7 +40,11 @@ public:
 
     void pauseAllDownTask();
     void restartTheTask(HVDownTask *task);
+    // A firmware task into "FireWareFile", beside the queue: it resumes its file
+    // unless that already holds the size the last transfer announced (kept
+    // under kExpectedBytesKey), and then starts again from byte 0.
     void startDownloadFirmWare(HVDownTask *task);
+    static inline const QString kExpectedBytesKey = QStringLiteral("totalBytesExpectedToRead");
 
     // The list the screens show; screens may change it in place.
     HVDownTaskList &fileList() { return m_fileList; }
@@ -63,7 +67,8 @@ public:
     void setFreeSpaceProvider(std::function<qint64()> provider);
     void setAlbumMove(std::function<void(HVDownTask *)> move);
     // The album move of a finished task: it ends in status 1 (in the album) or
-    // 5 (failed) with one "kHTTP_LOADED_NOTIFICATION". Main thread.
+    // 5 (failed) with one "kHTTP_LOADED_NOTIFICATION". A task whose file lies
+    // outside the download folder is left as it is. Main thread.
     static void removeTaskToAublm(HVDownTask *task);
     // Inactivity time-out of a transfer.
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
@@ -78,12 +83,15 @@ private:
     void startDownload(HVDownTask *task);
     void stopRunningTransfer();
     bool isBeingSaved(const HVDownTask *task) const;
-    void onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced);
+    // Returns whether it posted a progress notification.
+    bool onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced);
     void onSuccess(HVDownTask *task);
     void failedTheTaskWithError(HVDownTask *task, const QString &error, bool keepFile = false);
     void removeDownTaskAndSaveDataFromQueue(HVDownTask *task);
     void removeDownTaskFromQueue(HVDownTask *task, bool keepFile);
     void removalStep(const HVDownTask *task);
+    void releaseStartSlot();
+    void restartFirmwareFile(HVDownTask *task);
     void doRemoveDownTask();
 
     HVDownTaskList m_fileList;

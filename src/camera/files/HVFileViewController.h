@@ -6,6 +6,7 @@
 #include "HVEditView.h"
 #include "HVFileCollectionView.h"
 #include "HVFileManagerObject.h"
+#include "HVFinishedTableViewCellDelegate.h"
 #include "HVPhotoCollectionViewCell.h"
 #include "HVResultObject.h"
 #include "HVSelectFileView.h"
@@ -49,6 +50,7 @@ class HVFileViewController : public HVViewController,
                              public HVSelectFileViewDelegate,
                              public HVDeleteViewDelegate,
                              public HVPhotoCollectionViewCellDelegate,
+                             public HVFinishedTableViewCellDelegate,
                              public HVVideoListOwner
 {
     Q_OBJECT
@@ -115,6 +117,8 @@ public:
     void deleteViewClickedButtonAtIndex(HVDeleteView *view, int index) override;
     void alertViewClickedButtonAtIndex(int tag, int buttonIndex);
     void saveFileErrorAlert();
+    // The finished-download row's edit button: its effects are not offered.
+    void finishedTableViewCellClickedButtonAtIndex(HVFinishedTableViewCell *cell, qint64 tag) override;
     bool isSelectMode() const;
 
     // Appearing, events and leaving.

@@ -57,6 +57,11 @@ void HVFileViewController::socketServeSuccess(KDSocketServe *, const QVariantMap
 {
     switch (HVJsonPaser::intValue(reply.value(QStringLiteral("msg_id")), 0)) {
     case CameraMsg::ListFiles:
+        // The working directory's listing (asked for after a 1283 reply) is
+        // neither the card's root nor one of its media folders: it must not
+        // take a folder's turn.
+        if (sentParam(reply) == kListingOptions)
+            break;
         if (m_isDCIM)
             dcimListed(reply.value(QStringLiteral("listing")).toList());
         else
@@ -69,9 +74,10 @@ void HVFileViewController::socketServeSuccess(KDSocketServe *, const QVariantMap
         deleteReplied(reply);
         break;
     case CameraMsg::ChangeDirectory:
-        // Never asked for by this screen. Listing the working directory would be
-        // read as one more media folder, so only its name is kept.
+        // Never asked for by this screen; the camera's new working directory
+        // is kept and listed.
         m_filePath = reply.value(QStringLiteral("pwd")).toString();
+        HVSendCommandHandler::lsParam(kListingOptions);
         break;
     default:
         break;

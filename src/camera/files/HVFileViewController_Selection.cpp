@@ -212,6 +212,11 @@ void HVFileViewController::saveFileErrorAlert()
     alert->show();
 }
 
+void HVFileViewController::finishedTableViewCellClickedButtonAtIndex(HVFinishedTableViewCell *, qint64)
+{
+    ViewControllerHUD::showHint(localized("camera_file_not_support_effect"));
+}
+
 // ---- Delete run ----
 
 void HVFileViewController::startDeleteRun()

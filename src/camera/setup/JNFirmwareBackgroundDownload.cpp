@@ -134,7 +134,10 @@ void JNFirmwareBackgroundDownload::startDownloadFirmware()
         if (!current || attemptKey(*current) != key)
             return;
         if (!md5.isEmpty() && md5 == current->md5Code) {
-            recordVerified(path, *current);
+            // A whole file needs no bytes; it is news only while the record
+            // does not name it yet.
+            if (current->downloadedFileName != name)
+                recordVerified(path, *current);
             return;
         }
         if (current->downloadedFileName == name || m_resumeRefused.contains(key)) {
@@ -185,10 +188,7 @@ void JNFirmwareBackgroundDownload::finishDownloading(const QString &path)
 
 void JNFirmwareBackgroundDownload::recordVerified(const QString &path, JNSettingProperties record)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (record.downloadedFileName == name)
-        return;
-    record.downloadedFileName = name;
+    record.downloadedFileName = QFileInfo(path).fileName();
     record.store();
     NotificationCenter::defaultCenter().postNotificationName(FirmwareNotification::Loaded, QVariant::fromValue(record));
 }

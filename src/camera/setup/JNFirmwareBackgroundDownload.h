@@ -46,8 +46,9 @@ private:
     JNFirmwareBackgroundDownload();
     void keepOrReplace(JNSettingProperties fresh);
     void beginTransfer(const QString &url, const QString &path, const QString &attemptKey);
-    // Marks path's file as the stored record's verified file; posts the
-    // loaded notification when that is news.
+    // Marks path's file as the stored record's verified file and posts the
+    // loaded notification, also when the record named that file already (a
+    // missing or damaged file fetched again).
     void recordVerified(const QString &path, JNSettingProperties record);
     void hashThen(const QString &path, std::function<void(const QString &md5)> then);
     static QString attemptKey(const JNSettingProperties &record);

@@ -60,8 +60,8 @@ TEST_F(RowTest, StatusTable)
 {
     HVFileDownTableViewCell row(QStringLiteral("id"));
     HVDownTask task;
-    task.setName(QStringLiteral("YDXJ0001.mp4"));
-    task.setPath(QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/YDXJ0001.mp4"));
+    task.setName(QStringLiteral("ZRVK0001.mp4"));
+    task.setPath(QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4"));
     task.setProgress(0.4);
     task.setBytesProgress(QStringLiteral("4 MB/10 MB"));
     task.setSpeed(QStringLiteral("512 KB/S"));

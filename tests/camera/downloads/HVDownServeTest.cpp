@@ -167,7 +167,7 @@ protected:
 TEST_F(HVDownServeTest, FirstRemovalCallStartsAnIdleDownloaderThatTouchesNothing)
 {
     writeFile(QDir(downFolder()).filePath(QStringLiteral("A.MP4")), "partial");
-    writeFile(QDir(downFolder()).filePath(QStringLiteral("IMG_1.JPG")), "photo");
+    writeFile(QDir(downFolder()).filePath(QStringLiteral("ZRVK1.JPG")), "photo");
     const auto before = snapshot(downFolder());
 
     // Each test runs in its own process: nothing has made the instance yet.
@@ -246,7 +246,7 @@ TEST_F(HVDownServeTest, DownloadResumesFromTheLocalFileLength)
         m_progress.clear();
         m_loaded.clear();
         m_loadedBytes.clear();
-        const QString name = QStringLiteral("V%1.MP4").arg(n);
+        const QString name = cameraFileName(n, QStringLiteral(".MP4"), 1);
         const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/") + name, 400000, 10 + n);
         ++n;
         m_server->setThrottle(1500000);

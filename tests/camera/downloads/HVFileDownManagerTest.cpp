@@ -3,9 +3,11 @@
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
+#include "JNSettingProperties.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "TestEnv.h"
+#include "UserDefaults.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -344,7 +346,8 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
 {
     for (const bool omitLength : {false, true}) {
         SCOPED_TRACE(omitLength ? "no length" : "with length");
-        const QString rel = QStringLiteral("DCIM/100MEDIA/P%1.MP4").arg(int(omitLength));
+        const QString rel =
+            QStringLiteral("DCIM/100MEDIA/") + cameraFileName(int(omitLength), QStringLiteral(".MP4"), 1);
         const QByteArray data = putFile(rel, 500000, 40);
         m_server->setOmitContentLength(omitLength);
         m_server->setThrottle(200000);
@@ -514,6 +517,113 @@ TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
     }));
     EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));
     EXPECT_EQ(readFile(again->savePath()), data);
+}
+
+// The firmware path: a file smaller than the size the last transfer announced
+// is continued; any other file starts again from byte 0, which also removes
+// the stored version's image under its older name and stores the firmware
+// record again. The image stays in the firmware folder, out of the album.
+TEST_F(DownloadTest, FirmwareTaskContinuesItsFileOrStartsAgain)
+{
+    const QByteArray data = putFile(QStringLiteral("fw/FW.bin"), 300000, 70);
+    const QString firmware = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder);
+    const QString oldName = QStringLiteral("voFirmware_v22_1.0.8");
+    struct Case
+    {
+        const char *what;
+        int partial;         // bytes already on disk, -1 for no file
+        bool expectedKnown;  // the last announced size is stored
+        bool recordNamesOld; // the stored record's verified file has the older name
+        int errorStatus;
+        const char *range;
+        bool restarted;
+        qint64 status;
+    };
+    const Case cases[] = {
+        {"no file", -1, true, false, 0, "bytes=0-", false, HVDownTask::InAlbum},
+        {"part of it", 1000, true, false, 0, "bytes=1000-", false, HVDownTask::InAlbum},
+        {"whole file", int(data.size()), true, false, 0, "bytes=0-", true, HVDownTask::InAlbum},
+        {"no size known", 1000, false, false, 0, "bytes=0-", true, HVDownTask::InAlbum},
+        {"older name verified", int(data.size()), true, true, 0, "bytes=0-", true, HVDownTask::InAlbum},
+        {"server refuses", 1000, true, false, 404, "bytes=1000-", false, HVDownTask::Failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(firmware).removeRecursively();
+        QDir().mkpath(firmware);
+        HVDownTask *task =
+            HVDownTask::initWithLoadingFireWareNamePath(QStringLiteral("FW.bin"), m_server->baseUrl() + "/fw/FW.bin");
+        ASSERT_TRUE(task->savePath().startsWith(firmware + QLatin1Char('/')));
+        if (c.partial >= 0)
+            writePartial(task->savePath(), data.left(c.partial));
+        writePartial(QDir(firmware).filePath(oldName), "old image");
+        if (c.expectedKnown)
+            UserDefaults::standard().setObjectForKey(data.size(), HVFileDownManager::kExpectedBytesKey);
+        else
+            UserDefaults::standard().removeObjectForKey(HVFileDownManager::kExpectedBytesKey);
+        JNSettingProperties record;
+        record.code = JNSettingProperties::kSuccessCode;
+        record.firmwareCode = QStringLiteral("1.0.8");
+        record.downloadedFileName = c.recordNamesOld ? oldName : QString();
+        // Trailing bytes the archive ignores show whether it was stored again.
+        const QByteArray archive = record.archivedData() + "#";
+        UserDefaults::standard().setObjectForKey(archive, JNSettingProperties::kUserDefaultsKey);
+        m_server->setErrorStatus(c.errorStatus);
+        const int before = m_server->requestCount();
+
+        m->startDownloadFirmWare(task);
+        ASSERT_TRUE(waitUntil([&] { return task->status() == c.status; })) << task->status();
+        settleEvents();
+        m_server->setErrorStatus(0);
+        ASSERT_EQ(m_server->requestCount(), before + 1);
+        EXPECT_EQ(m_server->requests().last().range, QString::fromLatin1(c.range));
+        EXPECT_EQ(loadedStatuses(task), QList<qint64>{c.status});
+        EXPECT_EQ(readFile(task->savePath()), c.errorStatus ? data.left(c.partial) : data);
+        EXPECT_EQ(QFile::exists(QDir(firmware).filePath(oldName)), !c.restarted || c.recordNamesOld);
+        EXPECT_EQ(UserDefaults::standard().dataForKey(JNSettingProperties::kUserDefaultsKey),
+                  c.restarted ? record.archivedData() : archive);
+        EXPECT_TRUE(albumFiles().isEmpty());
+        EXPECT_EQ(m->continuance(), 1);
+    }
+}
+
+// A firmware transfer runs beside the queue: its end leaves the running camera
+// transfer the only one, and the waiting task starts after it.
+TEST_F(DownloadTest, FirmwareTransferLeavesTheQueueOneTransfer)
+{
+    QTemporaryDir firmwareRoot;
+    HttpFileServer firmwareServer(firmwareRoot.path());
+    ASSERT_TRUE(firmwareServer.start());
+    QDir().mkpath(firmwareRoot.filePath(QStringLiteral("fw")));
+    QFile image(firmwareRoot.filePath(QStringLiteral("fw/FW.bin")));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(randomBytes(5000, 71));
+    image.close();
+
+    const QByteArray first = putFile(QStringLiteral("DCIM/100MEDIA/ONE.MP4"), 200000, 72);
+    const QByteArray second = putFile(QStringLiteral("DCIM/100MEDIA/TWO.MP4"), 2000, 73);
+    m_server->setThrottle(100000);
+    HVDownTask *one = queue(QStringLiteral("DCIM/100MEDIA/ONE.MP4"), first.size());
+    HVDownTask *two = queue(QStringLiteral("DCIM/100MEDIA/TWO.MP4"), second.size());
+    ASSERT_TRUE(waitUntil([&] { return m->runningTask() == one && m_server->requestCount() == 1; }));
+
+    HVDownTask *fw =
+        HVDownTask::initWithLoadingFireWareNamePath(QStringLiteral("FW.bin"), firmwareServer.baseUrl() + "/fw/FW.bin");
+    m->startDownloadFirmWare(fw);
+    ASSERT_TRUE(waitUntil([&] { return fw->status() == HVDownTask::InAlbum; }));
+    int requestsWhenOneEnded = -1;
+    QObject owner;
+    NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
+                                                    [&](const Notification &n) {
+                                                        if (n.objectAs<HVDownTask>() == one && requestsWhenOneEnded < 0)
+                                                            requestsWhenOneEnded = m_server->requestCount();
+                                                    });
+    ASSERT_TRUE(waitUntil([&] { return two->status() == HVDownTask::InAlbum; }, 20000));
+    NotificationCenter::defaultCenter().removeObserver(&owner);
+    EXPECT_EQ(requestsWhenOneEnded, 1) << "the waiting task started beside the running one";
+    EXPECT_TRUE(albumHolds(first));
+    EXPECT_TRUE(albumHolds(second));
+    firmwareServer.stop();
 }
 
 } // namespace

@@ -143,11 +143,11 @@ protected:
                 file.write(content);
         }
     }
-    // n photos "P0000.jpg"... in 100MEDIA, newest first by time.
+    // n photos "ZRVK0000.jpg"... in 100MEDIA, newest first by time.
     void addPhotos(int n, const QString &folder = QStringLiteral("100MEDIA/"))
     {
         for (int i = 0; i < n; ++i)
-            addEntry(folder, QStringLiteral("P%1.jpg").arg(i, 4, 10, QLatin1Char('0')),
+            addEntry(folder, cameraFileName(i, QStringLiteral(".jpg")),
                      QStringLiteral("2015-06-01 10:%1:00").arg(59 - i % 60, 2, 10, QLatin1Char('0')));
     }
 

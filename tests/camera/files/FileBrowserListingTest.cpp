@@ -3,6 +3,7 @@
 
 #include "HVDownTask.h"
 #include "HVFilePageControl.h"
+#include "HVSendCommandHandler.h"
 #include "HVVideoTableViewCell.h"
 #include "Localization.h"
 #include "MainScreen.h"
@@ -182,4 +183,29 @@ TEST_F(FileBrowserListing, VideoPageShowsRowsWithDateAndDuration)
     ASSERT_TRUE(waitUntil([&] { return second->labelTime()->text() == "00:01"; }));
     waitUntil([&] { return !CrossDissolve::isRunning(row->imgView()); }, 5000);
     saveScreenshot(window.get(), "file_browser_videos");
+}
+
+// A working-directory reply (1283), which the browser never asks for, keeps
+// the directory and lists it; that listing takes no media folder's turn, also
+// when it comes in the middle of the card's listing.
+TEST_F(FileBrowserListing, WorkingDirectoryReplyIsListedWithoutTakingAFoldersTurn)
+{
+    setFolders({"100MEDIA/", "101MEDIA/"});
+    addPhotos(2, "100MEDIA/");
+    addPhotos(3, "101MEDIA/");
+    listings.insert(kOptions, QJsonArray{QJsonObject{{"100MEDIA/", "0 bytes|2015-06-01 10:00:00"}},
+                                         QJsonObject{{"X.jpg", "10 bytes|2015-06-01 10:00:00"}}});
+    // The camera answers the change of directory only once the browser listens.
+    camera.setResponder(1283, [](const QJsonObject &) { return QByteArray(); });
+    HVSendCommandHandler::cdFile(QStringLiteral("DCIM"));
+    ASSERT_TRUE(camera.waitForCommand(1283));
+    open(HVFileViewController::PagePhotos, false);
+    camera.sendCommandBytes(compactJson({{"rval", 0}, {"msg_id", 1283}, {"pwd", "/tmp/fuse_d/DCIM"}}));
+
+    ASSERT_TRUE(waitUntil([&] { return !browser->isLoading(); }, 10000));
+    EXPECT_EQ(browser->filePath(), QStringLiteral("/tmp/fuse_d/DCIM"));
+    EXPECT_EQ(listingParams(), QStringList({kRoot + kOptions, kOptions, kRoot + "100MEDIA/" + kOptions,
+                                            kRoot + "101MEDIA/" + kOptions}));
+    EXPECT_EQ(browser->mutArrPhoto().size(), 5);
+    EXPECT_EQ(browser->collectionView()->numberOfItems(), 5);
 }

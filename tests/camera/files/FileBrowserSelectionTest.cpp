@@ -5,8 +5,10 @@
 #include "HVDownTask.h"
 #include "HVEditView.h"
 #include "HVFilePageControl.h"
+#include "HVFinishedTableViewCell.h"
 #include "HVSelectFileView.h"
 #include "Localization.h"
+#include "OlderCameraButton.h"
 #include "PhotoLibrary.h"
 #include "QXProgressView.h"
 
@@ -65,11 +67,11 @@ TEST_F(FileBrowserSelection, LongPressStartsSelectModeAndTheBarSelectsAllOrNone)
     longPress(1, clock);
     EXPECT_TRUE(browser->isSelectMode());
     EXPECT_FALSE(browser->scrollViews()->isScrollEnabled());
-    EXPECT_EQ(selectedNames(), QStringList({"P0001.jpg"}));
+    EXPECT_EQ(selectedNames(), QStringList({"ZRVK0001.jpg"}));
     EXPECT_EQ(browser->selectFileView()->labelTitle()->text(), localized("camera_file_selected").arg(1));
     // In select mode a tap toggles; the photo browser does not open.
     tapItem(browser->collectionView(), 3);
-    EXPECT_EQ(selectedNames(), QStringList({"P0001.jpg", "P0003.jpg"}));
+    EXPECT_EQ(selectedNames(), QStringList({"ZRVK0001.jpg", "ZRVK0003.jpg"}));
     EXPECT_EQ(nav->topViewController(), browser);
     saveScreenshot(window.get(), "file_browser_select_mode");
 
@@ -160,7 +162,7 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     setFolders({"100MEDIA/", "101MEDIA/"});
     addPhotos(6, "100MEDIA/");
     // The same name in another folder: the reply names its path, not just its name.
-    addEntry("101MEDIA/", "P0001.jpg", "2015-01-01 00:00:00");
+    addEntry("101MEDIA/", "ZRVK0001.jpg", "2015-01-01 00:00:00");
     open();
     ManualClock clock;
     ASSERT_EQ(browser->mutArrPhoto().size(), 7);
@@ -168,7 +170,7 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
 
     // A waiting download refuses the delete.
     auto *waiting = new HVDownTask(manager);
-    waiting->setPath(kRoot + "100MEDIA/P0003.jpg");
+    waiting->setPath(kRoot + "100MEDIA/ZRVK0003.jpg");
     waiting->setStatus(HVDownTask::Waiting);
     manager->fileList().append(waiting);
     longPress(0, clock);
@@ -178,17 +180,17 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     // A failed one does not, and leaves the list with its photo.
     waiting->setStatus(HVDownTask::Failed);
     auto *inAlbum = new HVDownTask(manager);
-    inAlbum->setPath(kRoot + "101MEDIA/P0001.jpg");
+    inAlbum->setPath(kRoot + "101MEDIA/ZRVK0001.jpg");
     inAlbum->setStatus(HVDownTask::InAlbum);
     manager->fileList().append(inAlbum);
 
-    // Select the other folder's P0001, P0000 and P0003 (grid order: newest first).
+    // Select the other folder's ZRVK0001, ZRVK0000 and ZRVK0003 (grid order: newest first).
     longPress(0, clock); // off again
     QList<int> chosen;
     for (int i = 0; i < browser->mutArrPhoto().size(); ++i) {
         const QString path = browser->mutArrPhoto().at(i)->path;
-        if (path == kRoot + "101MEDIA/P0001.jpg" || path.endsWith("100MEDIA/P0000.jpg") ||
-            path.endsWith("100MEDIA/P0003.jpg"))
+        if (path == kRoot + "101MEDIA/ZRVK0001.jpg" || path.endsWith("100MEDIA/ZRVK0000.jpg") ||
+            path.endsWith("100MEDIA/ZRVK0003.jpg"))
             chosen << i;
     }
     ASSERT_EQ(chosen.size(), 3);
@@ -200,12 +202,12 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     ASSERT_TRUE(waitUntil([&] { return !browser->deleteView() && !browser->isSelectMode(); }, 10000));
     const QStringList deleted = paramsOf(1281);
     ASSERT_EQ(deleted.size(), 3);
-    EXPECT_TRUE(deleted.contains(kRoot + "101MEDIA/P0001.jpg"));
+    EXPECT_TRUE(deleted.contains(kRoot + "101MEDIA/ZRVK0001.jpg"));
     QStringList left;
     for (const auto &record : browser->mutArrPhoto())
         left << record->path;
-    EXPECT_EQ(left, QStringList({kRoot + "100MEDIA/P0001.jpg", kRoot + "100MEDIA/P0002.jpg",
-                                 kRoot + "100MEDIA/P0004.jpg", kRoot + "100MEDIA/P0005.jpg"}));
+    EXPECT_EQ(left, QStringList({kRoot + "100MEDIA/ZRVK0001.jpg", kRoot + "100MEDIA/ZRVK0002.jpg",
+                                 kRoot + "100MEDIA/ZRVK0004.jpg", kRoot + "100MEDIA/ZRVK0005.jpg"}));
     EXPECT_EQ(manager->fileList(), QList<HVDownTask *>({inAlbum})) << "the failed task left, the album's stayed";
     EXPECT_EQ(waiting->status(), HVDownTask::Failed);
 
@@ -258,4 +260,21 @@ TEST(FileBrowserBars, ButtonsReportTheirTags)
     QTest::mouseClick(bar.labelTitle(), Qt::LeftButton);
     QTest::mouseClick(panel.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(recorder.tags, QList<int>({HVSelectFileView::kCancelTag, HVSelectFileView::kSelectAllTag, 0}));
+}
+
+// The finished-download row, which no screen shows, reports its edit button to
+// the browser, which answers that effects are not offered for the file.
+TEST_F(FileBrowserSelection, FinishedRowEditButtonSaysEffectsAreNotOffered)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(1);
+    open();
+    HVFinishedTableViewCell row(QStringLiteral("finished"), browser);
+    row.setDelegate(browser);
+    row.show();
+    EXPECT_FALSE(hintShown(localized("camera_file_not_support_effect")));
+    QTest::mouseClick(row.buttonDown(), Qt::LeftButton);
+    EXPECT_TRUE(hintShown(localized("camera_file_not_support_effect")));
+    EXPECT_EQ(browser->mutArrPhoto().size(), 1);
+    EXPECT_FALSE(browser->isSelectMode());
 }

@@ -97,6 +97,9 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
     downloads->fileList().clear();
     const QStringList before = cardPhotos(card);
     ASSERT_EQ(before.size(), 4) << "the simulator's card";
+    // The tests' sample names carry the simulator's own prefix.
+    for (const QString &name : before)
+        EXPECT_TRUE(name.startsWith(kCameraFilePrefix)) << name.toStdString();
     {
         // The app's timers run on the test's clock; the simulator in real time.
         ManualClock clock;

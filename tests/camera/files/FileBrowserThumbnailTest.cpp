@@ -99,12 +99,13 @@ TEST_F(FileBrowserThumbnails, PicturesAreDecodedOffTheMainThreadAndLateOnesDropp
     // Bytes that make no picture leave the photo cell empty and cache nothing.
     setFolders({"100MEDIA/"});
     addPhotos(2);
-    thumbnails.insert(kRoot + "100MEDIA/P0000.jpg", QByteArray("not a picture"));
+    thumbnails.insert(kRoot + "100MEDIA/ZRVK0000.jpg", QByteArray("not a picture"));
     open(HVFileViewController::PagePhotos);
     ASSERT_TRUE(thumbnailsSettled());
     ASSERT_TRUE(waitUntil([&] { return photoCell(1)->showsThumbnail(); }));
     EXPECT_FALSE(photoCell(0)->showsThumbnail());
-    EXPECT_TRUE(DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(kRoot + "100MEDIA/P0000.jpg")).isNull());
+    EXPECT_TRUE(
+        DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(kRoot + "100MEDIA/ZRVK0000.jpg")).isNull());
 }
 
 // On the download page the camera's answers go to the download rows of their
@@ -114,8 +115,8 @@ TEST_F(FileBrowserThumbnails, AnswersReachTheDownloadRowsOfTheirPaths)
 {
     setFolders({"100MEDIA/"});
     addPhotos(1);
-    const QString photo = kRoot + "100MEDIA/D0001.jpg";
-    const QString video = kRoot + "100MEDIA/V0001.mp4";
+    const QString photo = kRoot + "100MEDIA/ZRVK0001.jpg";
+    const QString video = kRoot + "100MEDIA/ZRVK0001.mp4";
     thumbnails.insert(photo, jpegOf(Qt::magenta));
     thumbnails.insert(video, keyFrameOf(Qt::green));
     for (const QString &path : {photo, video}) {

@@ -32,9 +32,10 @@ QStringList namesOf(const QList<HVFileManagerObject::Ptr> &records)
 
 TEST(HVFileManagerObjectTest, PhotoAndPlainVideoFromAListingEntry)
 {
-    const HVFileManagerObject photo(entry("P0001.jpg", "900 bytes|2016-01-02 03:04:05"), kFolderParam, 0, true, false);
-    EXPECT_EQ(photo.name, "P0001.jpg");
-    EXPECT_EQ(photo.path, "/tmp/fuse_d/DCIM/100MEDIA/P0001.jpg");
+    const HVFileManagerObject photo(entry("ZRVK0001.jpg", "900 bytes|2016-01-02 03:04:05"), kFolderParam, 0, true,
+                                    false);
+    EXPECT_EQ(photo.name, "ZRVK0001.jpg");
+    EXPECT_EQ(photo.path, "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.jpg");
     EXPECT_EQ(photo.size, 900);
     EXPECT_EQ(photo.time, "2016-01-02 03:04:05");
     EXPECT_TRUE(photo.duration.isNull());
@@ -45,14 +46,15 @@ TEST(HVFileManagerObjectTest, PhotoAndPlainVideoFromAListingEntry)
     EXPECT_FALSE(photo.isSelect);
     EXPECT_EQ(photo.imgView(), nullptr);
 
-    const HVFileManagerObject video(entry("V0002.mp4", "900 bytes|2016-01-02 03:04:05"), kFolderParam, 0, false, false);
+    const HVFileManagerObject video(entry("ZRVK0002.mp4", "900 bytes|2016-01-02 03:04:05"), kFolderParam, 0, false,
+                                    false);
     EXPECT_EQ(video.nameMain, video.name);
     EXPECT_EQ(video.pathMain, video.path);
     EXPECT_EQ(video.sizeMain, 900);
     EXPECT_EQ(video.duration, "0");
 
     // The photo flag wins when both are set.
-    const HVFileManagerObject both(entry("V0002.mp4", "1 x|t"), kFolderParam, 7, true, true);
+    const HVFileManagerObject both(entry("ZRVK0002.mp4", "1 x|t"), kFolderParam, 7, true, true);
     EXPECT_TRUE(both.nameMain.isNull());
     EXPECT_EQ(both.sizeMain, 0);
 }
@@ -89,56 +91,56 @@ TEST(HVFileManagerObjectTest, VideoNamesInAnyLetterCase)
         EXPECT_TRUE(HVFileManagerObject::isVideoName(video)) << video;
     for (const char *photo : {"P1.jpg", "P1.JPG", "mp3.m4v", ""})
         EXPECT_FALSE(HVFileManagerObject::isVideoName(photo)) << photo;
-    EXPECT_EQ(HVFileManagerObject::mainNameOfCopy("V0003_thm.mp4"), "V0003.mp4");
-    EXPECT_EQ(HVFileManagerObject::mainNameOfCopy("V0003_thm.MP4"), "V0003.MP4");
+    EXPECT_EQ(HVFileManagerObject::mainNameOfCopy("ZRVK0003_thm.mp4"), "ZRVK0003.mp4");
+    EXPECT_EQ(HVFileManagerObject::mainNameOfCopy("ZRVK0003_thm.MP4"), "ZRVK0003.MP4");
 }
 
 TEST(HVFileManagerObjectTest, ListingPairsCopiesListedAfterTheirMainFile)
 {
     const QVariantList listing = listingOf(R"({"rval":0,"msg_id":1282,"listing":[
-        {"P0001.jpg":"900 bytes|2016-01-01 10:00:00"},
-        {"V0003.mp4":"500 bytes|2016-01-01 11:00:00"},
-        {"V0003_thm.mp4":"40 bytes|2016-01-01 11:00:01"},
-        {"V0004_thm.mp4":"30 bytes|2016-01-01 12:00:01"},
-        {"V0004.mp4":"600 bytes|2016-01-01 12:00:00"},
-        {"V0005.MP4":"700 bytes|2016-01-01 13:00:00"},
-        {"V0005_thm.MP4":"70 bytes|2016-01-01 13:00:01"},
-        {"P0002.JPG":"800 bytes|2016-01-01 14:00:00"},
+        {"ZRVK0001.jpg":"900 bytes|2016-01-01 10:00:00"},
+        {"ZRVK0003.mp4":"500 bytes|2016-01-01 11:00:00"},
+        {"ZRVK0003_thm.mp4":"40 bytes|2016-01-01 11:00:01"},
+        {"ZRVK0004_thm.mp4":"30 bytes|2016-01-01 12:00:01"},
+        {"ZRVK0004.mp4":"600 bytes|2016-01-01 12:00:00"},
+        {"ZRVK0005.MP4":"700 bytes|2016-01-01 13:00:00"},
+        {"ZRVK0005_thm.MP4":"70 bytes|2016-01-01 13:00:01"},
+        {"ZRVK0002.JPG":"800 bytes|2016-01-01 14:00:00"},
         "not an entry", {"a":"1 x|t","b":"2 x|t"}]})");
     QList<HVFileManagerObject::Ptr> photos;
     QList<HVFileManagerObject::Ptr> videos;
     HVFileManagerObject::appendFolderListing(listing, kFolderParam, photos, videos);
 
-    EXPECT_EQ(namesOf(photos), QStringList({"P0001.jpg", "P0002.JPG"}));
-    // V0003 paired with its copy; V0004's copy came first and is dropped; the
-    // upper-case V0005 is a video and pairs like the others.
-    EXPECT_EQ(namesOf(videos), QStringList({"V0003_thm.mp4", "V0004.mp4", "V0005_thm.MP4"}));
+    EXPECT_EQ(namesOf(photos), QStringList({"ZRVK0001.jpg", "ZRVK0002.JPG"}));
+    // ZRVK0003 paired with its copy; ZRVK0004's copy came first and is dropped; the
+    // upper-case ZRVK0005 is a video and pairs like the others.
+    EXPECT_EQ(namesOf(videos), QStringList({"ZRVK0003_thm.mp4", "ZRVK0004.mp4", "ZRVK0005_thm.MP4"}));
     const auto &paired = videos[0];
     EXPECT_EQ(paired->size, 40);
-    EXPECT_EQ(paired->nameMain, "V0003.mp4");
+    EXPECT_EQ(paired->nameMain, "ZRVK0003.mp4");
     EXPECT_EQ(paired->sizeMain, 500);
-    EXPECT_EQ(paired->path, "/tmp/fuse_d/DCIM/100MEDIA/V0003_thm.mp4");
-    EXPECT_EQ(paired->pathMain, "/tmp/fuse_d/DCIM/100MEDIA/V0003.mp4");
+    EXPECT_EQ(paired->path, "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0003_thm.mp4");
+    EXPECT_EQ(paired->pathMain, "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0003.mp4");
     EXPECT_EQ(paired->time, "2016-01-01 11:00:01");
     EXPECT_EQ(paired->duration, "0");
     EXPECT_EQ(videos[1]->sizeMain, 600);
-    EXPECT_EQ(videos[2]->pathMain, "/tmp/fuse_d/DCIM/100MEDIA/V0005.MP4");
+    EXPECT_EQ(videos[2]->pathMain, "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0005.MP4");
     EXPECT_EQ(videos[2]->sizeMain, 700);
 
     HVFileManagerObject::sortByTimeThenName(videos);
-    EXPECT_EQ(namesOf(videos), QStringList({"V0005_thm.MP4", "V0004.mp4", "V0003_thm.mp4"}));
+    EXPECT_EQ(namesOf(videos), QStringList({"ZRVK0005_thm.MP4", "ZRVK0004.mp4", "ZRVK0003_thm.mp4"}));
 }
 
 TEST(HVFileManagerObjectTest, CopiesPairOnlyWithinTheirOwnFolder)
 {
     QList<HVFileManagerObject::Ptr> photos;
     QList<HVFileManagerObject::Ptr> videos;
-    HVFileManagerObject::appendFolderListing(listingOf(R"({"listing":[{"V0001.mp4":"500 x|t1"}]})"),
+    HVFileManagerObject::appendFolderListing(listingOf(R"({"listing":[{"ZRVK0001.mp4":"500 x|t1"}]})"),
                                              "/tmp/fuse_d/DCIM/100MEDIA/ -D -S", photos, videos);
-    HVFileManagerObject::appendFolderListing(listingOf(R"({"listing":[{"V0001_thm.mp4":"40 x|t2"}]})"),
+    HVFileManagerObject::appendFolderListing(listingOf(R"({"listing":[{"ZRVK0001_thm.mp4":"40 x|t2"}]})"),
                                              "/tmp/fuse_d/DCIM/101MEDIA/ -D -S", photos, videos);
     ASSERT_EQ(videos.size(), 1);
-    EXPECT_EQ(videos[0]->path, "/tmp/fuse_d/DCIM/100MEDIA/V0001.mp4");
+    EXPECT_EQ(videos[0]->path, "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4");
 }
 
 // One record per camera path: a name listed twice, or read the same twice,
@@ -189,12 +191,10 @@ TEST(HVFileManagerObjectTest, LargeListingPairsEveryCopy)
     constexpr int kVideos = 10000;
     QVariantList listing;
     for (int i = 0; i < kVideos; ++i)
-        listing << QVariantMap{
-            {QStringLiteral("V%1.mp4").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1 x|t").arg(1000 + i)}};
+        listing << QVariantMap{{cameraFileName(i, QStringLiteral(".mp4"), 5), QStringLiteral("%1 x|t").arg(1000 + i)}};
     // Copies in reverse order, every other one, and one whose main is missing.
     for (int i = kVideos - 1; i >= 0; i -= 2)
-        listing << QVariantMap{
-            {QStringLiteral("V%1_thm.mp4").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("7 x|t")}};
+        listing << QVariantMap{{cameraFileName(i, QStringLiteral("_thm.mp4"), 5), QStringLiteral("7 x|t")}};
     listing << QVariantMap{{QStringLiteral("NOMAIN_thm.mp4"), QStringLiteral("7 x|t")}};
     QList<HVFileManagerObject::Ptr> photos;
     QList<HVFileManagerObject::Ptr> videos;
@@ -202,11 +202,11 @@ TEST(HVFileManagerObjectTest, LargeListingPairsEveryCopy)
     ASSERT_EQ(videos.size(), kVideos);
     // Unpaired mains keep their order; copies follow in the order they came.
     for (int k = 0; k < kVideos / 2; ++k)
-        EXPECT_EQ(videos[k]->name, QStringLiteral("V%1.mp4").arg(2 * k, 5, 10, QLatin1Char('0')));
+        EXPECT_EQ(videos[k]->name, cameraFileName(2 * k, QStringLiteral(".mp4"), 5));
     for (int k = 0; k < kVideos / 2; ++k) {
         const auto &copy = videos[kVideos / 2 + k];
         const int i = kVideos - 1 - 2 * k;
-        ASSERT_EQ(copy->name, QStringLiteral("V%1_thm.mp4").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_EQ(copy->name, cameraFileName(i, QStringLiteral("_thm.mp4"), 5));
         EXPECT_EQ(copy->sizeMain, 1000 + i);
     }
 }

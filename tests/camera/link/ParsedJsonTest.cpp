@@ -20,7 +20,7 @@ QString show(const QVariant &v)
 TEST(ParsedJson, ReadsStrictJsonAsQtDoes)
 {
     const char *texts[] = {
-        R"({"rval":0,"msg_id":1282,"listing":[{"VID_0001.mp4":"123 bytes|2016-05-01 10:22:11"},{"a b":"x"}]})",
+        R"({"rval":0,"msg_id":1282,"listing":[{"ZRVK0001.mp4":"123 bytes|2016-05-01 10:22:11"},{"a b":"x"}]})",
         R"({"s":"a\"b\\c\/d\b\f\n\r\t","u":"\u00e9\u4e2d","pair":"\ud83d\ude00","utf8":"é中😀"})",
         R"({"n":[0,-5,1.5,-2.5e-3,1E3,9223372036854775807,-9223372036854775808,9223372036854775808]})",
         R"({"t":true,"f":false,"e":{},"a":[],"nested":{"x":[[1],[{"y":"z"}]]}})",

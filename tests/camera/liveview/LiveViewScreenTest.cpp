@@ -426,7 +426,7 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
     EXPECT_TRUE(hintShown(localized("start_video_record")));
 
     camera.clearRecords();
-    event("video_record_complete", "/tmp/fuse_d/DCIM/100MEDIA/V0001.mp4");
+    event("video_record_complete", "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4");
     EXPECT_EQ(live->cameraStatus(), 0);
     EXPECT_EQ(live->currentRecord(), 2);
     EXPECT_EQ(live->timerRecord(), nullptr);
@@ -434,7 +434,7 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
     EXPECT_FALSE(bar->isTimeShown());
     EXPECT_EQ(bar->labelTime()->text(), "00:00:00");
     ASSERT_TRUE(camera.waitForCommand(1025));
-    EXPECT_EQ(commandsOf(1025)[0].value("param").toString(), "/tmp/fuse_d/DCIM/100MEDIA/V0001.mp4");
+    EXPECT_EQ(commandsOf(1025)[0].value("param").toString(), "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4");
     EXPECT_EQ(commandsOf(1025)[0].value("type").toString(), "idr");
 
     // Capture start: the mode comes from the store, not the event.

@@ -223,19 +223,20 @@ TEST(SettingUtilTest, SizeTexts)
 
 TEST(SettingUtilTest, FilterMainStreamDropsOnlyThirtyEightCharacterMp4Paths)
 {
-    const QString mp4Of38 = "/tmp/fuse_d/DCIM/100MEDIA/ABCD0001.mp4";
+    const QString mp4Of38 = "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4";
     ASSERT_EQ(mp4Of38.size(), 38);
-    const QStringList paths = {"/tmp/fuse_d/DCIM/100MEDIA/P0001.jpg", mp4Of38,
-                               "/tmp/fuse_d/DCIM/100MEDIA/ABCD0001_thm.mp4", "no-dot-path",
-                               "/tmp/fuse_d/DCIM/100MEDIA/ABCD0001.jpg.x"};
+    const QStringList paths = {"/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.jpg", mp4Of38,
+                               "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001_thm.mp4", "no-dot-path",
+                               "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.jpg.x"};
     const auto records = HVSettingUtil::filterMainStream(paths);
     QStringList kept;
     for (const auto &record : records) {
         kept.append(record->path);
         EXPECT_FALSE(record->isSelect);
     }
-    EXPECT_EQ(kept, QStringList({"/tmp/fuse_d/DCIM/100MEDIA/ABCD0001.jpg.x", "no-dot-path",
-                                 "/tmp/fuse_d/DCIM/100MEDIA/ABCD0001_thm.mp4", "/tmp/fuse_d/DCIM/100MEDIA/P0001.jpg"}));
+    EXPECT_EQ(kept,
+              QStringList({"/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.jpg.x", "no-dot-path",
+                           "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001_thm.mp4", "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.jpg"}));
 }
 
 TEST(SettingUtilTest, RowsOfThreeAndImageScale)

@@ -257,6 +257,38 @@ TEST_F(FirmwareCheckTest, DownloadContinuesItsPartialFileAndFinishesOnTheMd5)
     }
 }
 
+// The stored record already names the file, but the file went missing or was
+// damaged: it is fetched again under the same name and announced once more.
+TEST_F(FirmwareCheckTest, FileTheRecordNamesIsFetchedAgainAndAnnounced)
+{
+    struct Row
+    {
+        const char *name;
+        bool present;
+        qsizetype keep; // bytes of the good file left, -1 for other bytes
+    };
+    const Row rows[] = {{"missing", false, 0}, {"damaged", true, -1}, {"cut short", true, 1000}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(firmwareFolder()).removeRecursively();
+        loaded.clear();
+        FirmwareServer server;
+        server.exportUrl();
+        storeRecord(server.version, server.hardware, server.fileUrl(), server.md5, server.fileName);
+        if (row.present)
+            writeFile(firmwarePath(server.fileName),
+                      row.keep < 0 ? firmwareBytes(server.bytes.size(), 99) : server.bytes.left(row.keep));
+
+        run(true);
+        // The server logs a request once it has answered it.
+        EXPECT_TRUE(waitUntil([&] { return server.fileRequests() == 1; }));
+        EXPECT_EQ(readFile(firmwarePath(server.fileName)), server.bytes);
+        ASSERT_EQ(loaded.size(), 1);
+        EXPECT_EQ(loaded.constFirst().downloadedFileName, server.fileName);
+        EXPECT_EQ(*JNSettingProperties::stored(), loaded.constFirst());
+    }
+}
+
 TEST_F(FirmwareCheckTest, CellularReportStopsTheDownloadAndWifiContinuesIt)
 {
     FirmwareServer server;

@@ -293,3 +293,36 @@ TEST_F(DownloadScreenTest, ButtonStartsTheDownloadByTheNetworkItIsOn)
     ASSERT_TRUE(waitUntil([&] { return !windowShows(&window, localized("sns_network_error")); }));
     saveScreenshot(&window, "firmware_download_finished");
 }
+
+// The record names a file that has gone or been damaged since: the button
+// fetches it again under the same name and the screen ends finished instead of
+// turning for ever.
+TEST_F(DownloadScreenTest, RefetchOfTheRecordedFileEndsFinished)
+{
+    ReachabilityMonitor::sharedManager().setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
+    setLastConnectedSerial(QStringLiteral("Z47Q0000001"));
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        FirmwareServer server;
+        server.exportUrl();
+        server.http->setThrottle(256 * 1024);
+        storeRecord(server.version, server.hardware, server.fileUrl(), server.md5, server.fileName);
+        QFile::remove(firmwarePath(server.fileName));
+        if (damaged)
+            writeFile(firmwarePath(server.fileName), server.bytes.left(1000));
+
+        JNFirmwareDownloadingProgressViewController *screen = open();
+        ASSERT_TRUE(screen->btnUpdate()->isVisible());
+        QTest::mouseClick(screen->btnUpdate(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->isTimerRunning(); }, 20000));
+        EXPECT_EQ(screen->labelInfo()->text(), localized("firm_downloading"));
+        ASSERT_TRUE(
+            waitUntil([&] { return screen->labelInfo()->text() == localized("firm_finishDownloadShort"); }, 20000));
+        EXPECT_EQ(screen->labelPercentage()->text(), QStringLiteral("100.0%"));
+        EXPECT_FALSE(screen->isTimerRunning());
+        EXPECT_EQ(readFile(firmwarePath(server.fileName)), server.bytes);
+        ASSERT_TRUE(waitUntil([] { return JNFirmwareBackgroundDownload::singletonPattern()->isIdle(); }, 30000));
+        QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return nav->count() == 1; }));
+    }
+}

@@ -105,7 +105,7 @@ TEST_P(CardFormat, WarnsAboutUnfinishedDownloadsAndAbandonsThemBeforeFormatting)
         tasks.append(task);
         HVFileDownManager::sharedFileDownManager()->fileList().append(task);
     }
-    const QString partial = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath("YDXJ1000.jpg");
+    const QString partial = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath("ZRVK1000.jpg");
     QFile file(partial);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("partial");
