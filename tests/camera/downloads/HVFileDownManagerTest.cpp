@@ -486,8 +486,8 @@ TEST_F(DownloadTest, TasksThatNameNoFileOfTheirOwnAreRefused)
     }
     // An ordinary name gets a file of its own inside the folder.
     const QString folder = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
-    const QString own = HVDownTask::downloadSavePathFor(QStringLiteral("P0001.jpg"),
-                                                        QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/P0001.jpg"));
+    const QString own = HVDownTask::downloadSavePathFor(QStringLiteral("ZRVK0001.jpg"),
+                                                        QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.jpg"));
     EXPECT_EQ(QFileInfo(own).absolutePath(), QFileInfo(folder).absoluteFilePath());
     EXPECT_TRUE(own.endsWith(QLatin1String(".jpg")));
 }

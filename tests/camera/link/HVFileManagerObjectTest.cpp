@@ -153,20 +153,20 @@ TEST(HVFileManagerObjectTest, OneRecordPerCameraPathAndOnlyExactNames)
     const QString halfPair = QStringLiteral("b") + QChar(char16_t(0xD800)) + QStringLiteral(".jpg");
     const QList<std::pair<QString, int>> entries{{"dup.jpg", 10},       {"dup.jpg", 11},    {replaced, 1},
                                                  {replaced, 2},         {halfPair, 3},      {"..", 4},
-                                                 {"V0001.mp4", 500},    {"V0001.mp4", 501}, {"V0001_thm.mp4", 50},
-                                                 {"V0001_thm.mp4", 51}, {"V0001.mp4", 502}, {"P0002.jpg", 9}};
+                                                 {"ZRVK0001.mp4", 500},    {"ZRVK0001.mp4", 501}, {"ZRVK0001_thm.mp4", 50},
+                                                 {"ZRVK0001_thm.mp4", 51}, {"ZRVK0001.mp4", 502}, {"ZRVK0002.jpg", 9}};
     QVariantList listing;
     for (const auto &[name, size] : entries)
         listing << QVariantMap{{name, QStringLiteral("%1 x|t").arg(size)}};
     QList<HVFileManagerObject::Ptr> photos;
     QList<HVFileManagerObject::Ptr> videos;
     HVFileManagerObject::appendFolderListing(listing, kFolderParam, photos, videos);
-    EXPECT_EQ(namesOf(photos), QStringList({"dup.jpg", "P0002.jpg"}));
+    EXPECT_EQ(namesOf(photos), QStringList({"dup.jpg", "ZRVK0002.jpg"}));
     EXPECT_EQ(photos.value(0)->size, 10);
-    ASSERT_EQ(namesOf(videos), QStringList({"V0001_thm.mp4"}));
+    ASSERT_EQ(namesOf(videos), QStringList({"ZRVK0001_thm.mp4"}));
     EXPECT_EQ(videos[0]->size, 50);
     EXPECT_EQ(videos[0]->sizeMain, 500);
-    EXPECT_EQ(videos[0]->pathMain, "/tmp/fuse_d/DCIM/100MEDIA/V0001.mp4");
+    EXPECT_EQ(videos[0]->pathMain, "/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4");
 
     // The same folder listed again adds no record.
     HVFileManagerObject::appendFolderListing(listing, kFolderParam, photos, videos);
