@@ -151,10 +151,18 @@ TEST(HVFileManagerObjectTest, OneRecordPerCameraPathAndOnlyExactNames)
 {
     const QString replaced = QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".jpg");
     const QString halfPair = QStringLiteral("b") + QChar(char16_t(0xD800)) + QStringLiteral(".jpg");
-    const QList<std::pair<QString, int>> entries{{"dup.jpg", 10},       {"dup.jpg", 11},    {replaced, 1},
-                                                 {replaced, 2},         {halfPair, 3},      {"..", 4},
-                                                 {"ZRVK0001.mp4", 500},    {"ZRVK0001.mp4", 501}, {"ZRVK0001_thm.mp4", 50},
-                                                 {"ZRVK0001_thm.mp4", 51}, {"ZRVK0001.mp4", 502}, {"ZRVK0002.jpg", 9}};
+    const QList<std::pair<QString, int>> entries{{"dup.jpg", 10},
+                                                 {"dup.jpg", 11},
+                                                 {replaced, 1},
+                                                 {replaced, 2},
+                                                 {halfPair, 3},
+                                                 {"..", 4},
+                                                 {"ZRVK0001.mp4", 500},
+                                                 {"ZRVK0001.mp4", 501},
+                                                 {"ZRVK0001_thm.mp4", 50},
+                                                 {"ZRVK0001_thm.mp4", 51},
+                                                 {"ZRVK0001.mp4", 502},
+                                                 {"ZRVK0002.jpg", 9}};
     QVariantList listing;
     for (const auto &[name, size] : entries)
         listing << QVariantMap{{name, QStringLiteral("%1 x|t").arg(size)}};
