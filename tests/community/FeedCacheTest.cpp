@@ -86,6 +86,16 @@ TEST(FeedModel, OnlyASuccessfulReplyWithListsIsAFeedToKeep)
         EXPECT_EQ(JNFirstSquareProperties::fromDictionary(feed(c.json))->isCompleteFeed(), c.complete) << c.json;
 }
 
+TEST(FeedModel, ACodeBeyondSixtyFourBitsIsNoCode)
+{
+    for (const char *json : {R"({"code": 1e300, "typeInfoData": []})", R"({"code": -1e19, "typeInfoData": []})"}) {
+        const auto model = JNFirstSquareProperties::fromDictionary(feed(json));
+        EXPECT_FALSE(model->toDictionary().contains("code")) << json;
+        EXPECT_FALSE(model->isCompleteFeed()) << json;
+    }
+    EXPECT_EQ(JNFirstSquareProperties::fromDictionary(feed(R"({"code": 2.0e4})"))->code(), QStringLiteral("20000"));
+}
+
 TEST(FeedRequest, AcceptsOnlyAJsonObjectServedAsTextHtml)
 {
     LoopbackHttpServer server;

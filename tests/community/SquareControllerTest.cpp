@@ -4,6 +4,7 @@
 #include "AlertView.h"
 #include "Clock.h"
 #include "CommunityScrollView.h"
+#include "Endpoints.h"
 #include "HVAppDelegate.h"
 #include "HVLeadImgView.h"
 #include "HttpFileServer.h"
@@ -429,6 +430,18 @@ TEST_F(SquareTest, FeedAddressesOutsideTheWebOpenNothingNowOrFromTheCache)
         serve(500, QByteArray());
     }
     EXPECT_EQ(feedRequests(), 1);
+}
+
+TEST(SquareCategoryAddress, ANumberIsItsDecimalTextAndNoneBeyondSixtyFourBits)
+{
+    const QString base = Endpoints::communityApiBase() + QStringLiteral("/video/levelPage?typeId=");
+    const struct
+    {
+        QVariant typeId;
+        const char *id;
+    } rows[] = {{12.0, "12"}, {QStringLiteral("7"), "7"}, {7.5, "7.5"}, {1e300, ""}, {-1e19, ""}};
+    for (const auto &row : rows)
+        EXPECT_EQ(JNSquareController::categoryURLString(row.typeId), base + QLatin1String(row.id)) << row.id;
 }
 
 TEST_F(SquareTest, SettingsAndAlbumButtonsRestHalfASecond)

@@ -412,6 +412,19 @@ TEST(FirmwareTransport, OnlyHttpsOrALoopbackServerMayDeliverFirmware)
               int(QNetworkRequest::NoLessSafeRedirectPolicy));
 }
 
+TEST(FirmwareServerRecord, ACodeBeyondSixtyFourBitsIsNoSuccess)
+{
+    const struct
+    {
+        QVariant code;
+        bool success;
+    } rows[] = {{20000.0, true}, {QStringLiteral("20000"), true}, {1e300, false}, {-1e19, false}, {20000.5, false}};
+    for (const auto &row : rows) {
+        const JNSettingProperties record = JNSettingProperties::fromServerRecord({{QStringLiteral("code"), row.code}});
+        EXPECT_EQ(record.code == JNSettingProperties::kSuccessCode, row.success) << row.code.toString().toStdString();
+    }
+}
+
 TEST(FirmwareAccountRecord, ArchivesNineFieldsAndReadsNothingWithoutAFile)
 {
     EXPECT_FALSE(JNSettingAccountTool::accountInformation().has_value());
