@@ -305,6 +305,27 @@ TEST_F(SquareTest, ACachedErrorReplyCountsAsNoCache)
     EXPECT_EQ(JNFeedCacheTool::getCache()->value("code").toString(), QStringLiteral("20000"));
 }
 
+// A cache file that is no database: the fetched feed is shown and cached, so
+// the next start, without a server, shows it from the cache.
+TEST_F(SquareTest, ADamagedCacheIsMadeAgainAndTheNextStartShowsTheFeed)
+{
+    {
+        QDir().mkpath(QFileInfo(JNFeedCacheTool::databasePath()).absolutePath());
+        QFile junk(JNFeedCacheTool::databasePath());
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+    }
+    serve(200, makeFeed(server, "heal", kBlue));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+    serve(500, QByteArray());
+    launch();
+    EXPECT_EQ(square->loadingView(), nullptr) << "drawn from the cache";
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_TRUE(QFileInfo::exists(JNFeedCacheTool::databasePath() + QStringLiteral(".damaged")));
+}
+
 TEST_F(SquareTest, AFailedFirstRequestIsRetriedWhenTheNetworkComes)
 {
     serve(503, QByteArray());
