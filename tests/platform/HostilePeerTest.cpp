@@ -9,7 +9,6 @@
 #include "WebAddress.h"
 #include "WebImage.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -19,17 +18,6 @@
 namespace {
 
 constexpr qint64 kMB = 1024 * 1024;
-
-QByteArray pngBytes(const QSize &size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct JsonResult
 {
@@ -84,17 +72,18 @@ TEST(HostilePeer, PictureLoadersOpenNoLocalFileOrDevice)
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     const QString picture = QDir(outside.path()).filePath(QStringLiteral("private.png"));
-    {
-        QFile file(picture);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pngBytes(QSize(40, 30), Qt::red));
-    }
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture, "PNG"));
     const QString addresses[] = {
         QStringLiteral("file:///dev/zero"),
         QUrl::fromLocalFile(picture).toString(),
         picture,
         QStringLiteral("qrc:/images/pxw_WIFI.png"),
-        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes(QSize(4, 4), Qt::red).toBase64()),
+        QStringLiteral(
+            "data:image/"
+            "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg="
+            "="),
     };
     ImageLoader loader(QStringLiteral("HostilePeerCache"));
     QObject owner;
@@ -199,7 +188,7 @@ TEST(HostilePeer, EndlessPicturesStopAtThePictureLimit)
     LoopbackHttpServer server;
     ASSERT_TRUE(server.start());
     LoopbackHttpServer::Response response;
-    response.body = pngBytes(QSize(8, 8), Qt::blue).left(64);
+    response.body = QByteArray("\x89PNG\r\n\x1a\n", 8);
     response.contentType = QStringLiteral("image/png");
     response.delivery = LoopbackHttpServer::Delivery::Endless;
     for (const char *path : {"/pic/a.png", "/pic/b.png", "/user/me.png"})
