@@ -181,19 +181,24 @@ CachedFeed readOnQueue(const QString &path)
     std::optional<QSqlDatabase> db = databaseOnQueue(path);
     if (!db)
         return std::nullopt;
-    QSqlQuery query(*db);
-    query.setForwardOnly(true);
-    if (!query.prepare(kSelect) || !query.exec()) {
-        // Damaged beyond its schema: nothing is cached until the next feed.
-        if (isDamage(query.lastError()) && healOnQueue(path))
-            return QVariantMap();
-        return std::nullopt;
+    bool damaged = false;
+    {
+        QSqlQuery query(*db);
+        query.setForwardOnly(true);
+        if (query.prepare(kSelect) && query.exec()) {
+            // The last row wins (a write leaves only one).
+            CachedFeed result = QVariantMap();
+            while (query.next())
+                result = JNFeedCacheTool::unarchive(query.value(QStringLiteral("dict")).toByteArray());
+            return result;
+        }
+        damaged = isDamage(query.lastError());
     }
-    // The last row wins (a write leaves only one).
-    CachedFeed result = QVariantMap();
-    while (query.next())
-        result = JNFeedCacheTool::unarchive(query.value(QStringLiteral("dict")).toByteArray());
-    return result;
+    db.reset(); // no handle stays on the connection that is closed
+    // Damaged beyond its schema: nothing is cached until the next feed.
+    if (damaged && healOnQueue(path))
+        return QVariantMap();
+    return std::nullopt;
 }
 
 // A read started ahead by prefetchCache(), for the next getCache() of the same file.
@@ -269,6 +274,7 @@ void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
                 }
                 if (inserted || !damaged)
                     return inserted;
+                db.reset(); // no handle stays on the connection that is closed
                 db = healOnQueue(path);
             }
             return false;

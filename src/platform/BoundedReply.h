@@ -29,7 +29,6 @@ public:
     // Call right after the request is sent.
     BoundedReply(QNetworkReply *reply, qint64 maxBytes);
 
-    QNetworkReply *reply() const { return m_reply; }
     const QByteArray &body() const { return m_body; }
     // Empty unless a limit ended the transfer.
     QString limitError() const { return m_limitError; }

@@ -19,7 +19,6 @@ public:
     // Watches from now, with nothing counted.
     void start();
     void stop();
-    bool isActive() const { return m_timer.isActive(); }
     // Bytes that arrived.
     void count(qint64 bytes) { m_bytes += bytes; }
 

@@ -15,10 +15,4 @@ bool isWeb(const QString &address)
     return isWeb(QUrl(address));
 }
 
-QUrl fromPeer(const QString &address)
-{
-    const QUrl url(address);
-    return isWeb(url) ? url : QUrl();
-}
-
 } // namespace WebAddress

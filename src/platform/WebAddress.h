@@ -12,6 +12,4 @@ namespace WebAddress {
 // An http or https address with a host.
 bool isWeb(const QUrl &url);
 bool isWeb(const QString &address);
-// The address as a URL when it is a web address, else an empty URL.
-QUrl fromPeer(const QString &address);
 } // namespace WebAddress

@@ -61,7 +61,6 @@ TEST(WebAddressRule, OnlyHttpAndHttpsWithAHost)
     for (const auto &row : rows) {
         const QString address = QString::fromLatin1(row.address);
         EXPECT_EQ(WebAddress::isWeb(address), row.web) << row.address;
-        EXPECT_EQ(WebAddress::fromPeer(address).isEmpty(), !row.web) << row.address;
     }
 }
 
