@@ -12,6 +12,4 @@ namespace CommunityArt {
 QPixmap imageNamed(const QString &name);
 // picture scaled to cover size, cut to it (aspect fill).
 QPixmap aspectFill(const QPixmap &picture, const QSize &size);
-// An http or https address: the only pictures a server's reply may name.
-bool isWebAddress(const QString &address);
 } // namespace CommunityArt

@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -40,14 +42,39 @@ CacheQueue &cacheQueue()
     return *queue;
 }
 
-bool exec(QSqlDatabase &db, const QString &statement, const QVariant &bound = QVariant())
+// What SQLite says of a file that is no database, or a damaged one.
+bool isDamage(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    return code == QLatin1String("26") || code == QLatin1String("11") ||
+           text.contains(QLatin1String("not a database")) || text.contains(QLatin1String("malformed"));
+}
+
+bool exec(QSqlDatabase &db, const QString &statement, const QVariant &bound = QVariant(), bool *damaged = nullptr)
 {
     QSqlQuery query(db);
-    if (!query.prepare(statement))
-        return false;
-    if (bound.isValid())
-        query.bindValue(0, bound);
-    return query.exec();
+    bool ok = query.prepare(statement);
+    if (ok) {
+        if (bound.isValid())
+            query.bindValue(0, bound);
+        ok = query.exec();
+    }
+    if (!ok && damaged && isDamage(query.lastError()))
+        *damaged = true;
+    return ok;
+}
+
+// A damaged file is moved aside, one copy kept for a look at it, so that a
+// fresh one takes its place; the next good feed is cached again.
+void moveAside(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        QFile::remove(path);
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
 }
 
 void closeOnQueue()
@@ -63,19 +90,13 @@ void closeOnQueue()
     queue.openPath.clear();
 }
 
-// The connection for the current documents folder, opened (and its table
-// created) on first use; a new folder (a new home in tests) opens anew.
-std::optional<QSqlDatabase> databaseOnQueue(const QString &path)
+std::optional<QSqlDatabase> openOnQueue(const QString &path, bool *damaged)
 {
     CacheQueue &queue = cacheQueue();
-    if (queue.openPath == path)
-        return QSqlDatabase::database(kConnection, false);
-    closeOnQueue();
-    Paths::ensure(QFileInfo(path).absolutePath());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         db.setDatabaseName(path);
-        if (db.open() && exec(db, kCreate)) {
+        if (db.open() && exec(db, kCreate, QVariant(), damaged)) {
             queue.openPath = path;
             return db;
         }
@@ -83,6 +104,32 @@ std::optional<QSqlDatabase> databaseOnQueue(const QString &path)
     }
     QSqlDatabase::removeDatabase(kConnection);
     return std::nullopt;
+}
+
+// The connection for the current documents folder, opened (and its table
+// created) on first use; a new folder (a new home in tests) opens anew. A
+// file that opens but is no database, or a damaged one, is made again.
+std::optional<QSqlDatabase> databaseOnQueue(const QString &path)
+{
+    CacheQueue &queue = cacheQueue();
+    if (queue.openPath == path)
+        return QSqlDatabase::database(kConnection, false);
+    closeOnQueue();
+    Paths::ensure(QFileInfo(path).absolutePath());
+    bool damaged = false;
+    std::optional<QSqlDatabase> db = openOnQueue(path, &damaged);
+    if (db || !damaged)
+        return db;
+    moveAside(path);
+    return openOnQueue(path, nullptr);
+}
+
+// A statement found the open file damaged: it is made again.
+std::optional<QSqlDatabase> healOnQueue(const QString &path)
+{
+    closeOnQueue();
+    moveAside(path);
+    return databaseOnQueue(path);
 }
 
 void shutDown()
@@ -134,15 +181,24 @@ CachedFeed readOnQueue(const QString &path)
     std::optional<QSqlDatabase> db = databaseOnQueue(path);
     if (!db)
         return std::nullopt;
-    QSqlQuery query(*db);
-    query.setForwardOnly(true);
-    if (!query.prepare(kSelect) || !query.exec())
-        return std::nullopt;
-    // The last row wins (a write leaves only one).
-    CachedFeed result = QVariantMap();
-    while (query.next())
-        result = JNFeedCacheTool::unarchive(query.value(QStringLiteral("dict")).toByteArray());
-    return result;
+    bool damaged = false;
+    {
+        QSqlQuery query(*db);
+        query.setForwardOnly(true);
+        if (query.prepare(kSelect) && query.exec()) {
+            // The last row wins (a write leaves only one).
+            CachedFeed result = QVariantMap();
+            while (query.next())
+                result = JNFeedCacheTool::unarchive(query.value(QStringLiteral("dict")).toByteArray());
+            return result;
+        }
+        damaged = isDamage(query.lastError());
+    }
+    db.reset(); // no handle stays on the connection that is closed
+    // Damaged beyond its schema: nothing is cached until the next feed.
+    if (damaged && healOnQueue(path))
+        return QVariantMap();
+    return std::nullopt;
 }
 
 // A read started ahead by prefetchCache(), for the next getCache() of the same file.
@@ -203,20 +259,25 @@ void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
     runAndWait<bool>(
         [&path, &bytes] {
             std::optional<QSqlDatabase> db = databaseOnQueue(path);
-            if (!db)
-                return false;
-            // One transaction: a failed insert must not leave the table empty.
-            const bool transaction = db->transaction();
-            exec(*db, kDrop);
-            exec(*db, kCreate);
-            const bool inserted = exec(*db, kInsert, bytes);
-            if (transaction) {
-                if (inserted)
-                    db->commit();
-                else
-                    db->rollback();
+            for (int attempt = 0; db && attempt < 2; ++attempt) {
+                // One transaction: a failed insert must not leave the table empty.
+                const bool transaction = db->transaction();
+                bool damaged = false;
+                exec(*db, kDrop, QVariant(), &damaged);
+                exec(*db, kCreate, QVariant(), &damaged);
+                const bool inserted = exec(*db, kInsert, bytes, &damaged);
+                if (transaction) {
+                    if (inserted)
+                        db->commit();
+                    else
+                        db->rollback();
+                }
+                if (inserted || !damaged)
+                    return inserted;
+                db.reset(); // no handle stays on the connection that is closed
+                db = healOnQueue(path);
             }
-            return inserted;
+            return false;
         },
         false);
 }

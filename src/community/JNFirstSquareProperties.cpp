@@ -22,10 +22,10 @@ std::shared_ptr<JNFirstSquareProperties> JNFirstSquareProperties::fromDictionary
     const int codeType = code.typeId();
     if (codeType == QMetaType::QString || codeType == QMetaType::Double || codeType == QMetaType::Int ||
         codeType == QMetaType::LongLong || codeType == QMetaType::ULongLong || codeType == QMetaType::UInt) {
-        QString text = code.toString();
-        if (codeType == QMetaType::Double && code.toDouble() == double(qint64(code.toDouble())))
-            text = QString::number(qint64(code.toDouble()));
-        accepted.insert(QStringLiteral("code"), text);
+        // A number beyond 64 bits counts as missing.
+        const QString text = JsonModelMapper::numberText(code);
+        if (codeType == QMetaType::QString || !text.isEmpty())
+            accepted.insert(QStringLiteral("code"), text);
     }
     for (const QString &name : listMembers()) {
         const auto it = dictionary.constFind(name);

@@ -12,6 +12,7 @@
 #include "NavigationController.h"
 #include "PullUpFooter.h"
 #include "Routes.h"
+#include "WebAddress.h"
 
 #include <QLabel>
 
@@ -190,7 +191,7 @@ void JNPicBrowerVC::didSelectItemAtIndex(int index)
         // Only web pictures: a server's address never opens (and offers to
         // share) a file or an album photo of this phone.
         const QString address = item.toMap().value(QStringLiteral("picUrl")).toString();
-        m_photos << (CommunityArt::isWebAddress(address) ? address : QString());
+        m_photos << (WebAddress::isWeb(address) ? address : QString());
     }
     NavigationController *nav = navigationController();
     if (!nav)

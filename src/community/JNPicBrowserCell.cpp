@@ -2,6 +2,7 @@
 
 #include "CommunityArt.h"
 #include "ImageLoader.h"
+#include "WebAddress.h"
 
 #include <QLabel>
 
@@ -36,7 +37,7 @@ void JNPicBrowserCell::setPicture(const QString &address, const QPixmap &placeho
     m_address = address;
     m_hasPicture = false;
     showPicture(placeholder);
-    if (!CommunityArt::isWebAddress(address))
+    if (!WebAddress::isWeb(address))
         return; // the placeholder stays
     ImageLoader::shared().load(QUrl(address), this, [this, address](const QImage &image, const QString &) {
         if (address != m_address || image.isNull())

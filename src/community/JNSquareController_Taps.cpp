@@ -8,10 +8,12 @@
 #include "Clock.h"
 #include "Endpoints.h"
 #include "JNFirstSquareProperties.h"
+#include "JsonModelMapper.h"
 #include "Localization.h"
 #include "PhotoLibrary.h"
 #include "Routes.h"
 #include "ViewController.h"
+#include "WebAddress.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -19,10 +21,9 @@
 
 QString JNSquareController::categoryURLString(const QVariant &typeId)
 {
-    // A number is written as its decimal text; the id cannot add parameters.
-    QString id = typeId.toString();
-    if (typeId.typeId() == QMetaType::Double && typeId.toDouble() == double(qint64(typeId.toDouble())))
-        id = QString::number(qint64(typeId.toDouble()));
+    // A number is written as its decimal text (none beyond 64 bits); the id
+    // cannot add parameters.
+    const QString id = JsonModelMapper::numberText(typeId);
     return QStringLiteral("%1/video/levelPage?typeId=%2")
         .arg(Endpoints::communityApiBase(), QString::fromLatin1(QUrl::toPercentEncoding(id)));
 }
@@ -59,8 +60,12 @@ void JNSquareController::hotPhotosButtonsClicked()
     m_photos.clear();
     if (!m_object)
         return;
-    for (const QVariant &item : m_object->picInfoData())
-        m_photos << item.toMap().value(QStringLiteral("picUrl")).toString();
+    // Only web pictures: a server's address never opens (and offers to share)
+    // a file of this phone. A refused one keeps its place, without a picture.
+    for (const QVariant &item : m_object->picInfoData()) {
+        const QString address = item.toMap().value(QStringLiteral("picUrl")).toString();
+        m_photos << (WebAddress::isWeb(address) ? address : QString());
+    }
 }
 
 QString JNSquareController::photoAtIndex(int index) const

@@ -1,7 +1,7 @@
 #include "JNVideoViewCell.h"
 
-#include "CommunityArt.h"
 #include "ImageLoader.h"
+#include "WebAddress.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -62,7 +62,7 @@ void JNVideoViewCell::fill(const QVariantMap &item, const QPixmap &placeholder)
     m_address = item.value(QStringLiteral("thumbnailUrl")).toString();
     m_hasPicture = false;
     showPicture(placeholder);
-    if (!CommunityArt::isWebAddress(m_address))
+    if (!WebAddress::isWeb(m_address))
         return; // the server's address must be a web one; the placeholder stays
     const QString address = m_address;
     ImageLoader::shared().load(QUrl(address), this, [this, address](const QImage &image, const QString &) {

@@ -14,7 +14,10 @@ QString setting(const QString &key, const QString &fallback, const char *envName
         if (!env.isEmpty())
             return env;
     }
-    QSettings file(QDir(Paths::config()).filePath(QStringLiteral("zorvik.ini")), QSettings::IniFormat);
+    const QString path = QDir(Paths::config()).filePath(QStringLiteral("zorvik.ini"));
+    // It may hold the sharing services' keys.
+    Paths::keepPrivate(path);
+    QSettings file(path, QSettings::IniFormat);
     const QVariant value = file.value(QStringLiteral("endpoints/") + key);
     if (value.isValid() && !value.toString().isEmpty())
         return value.toString();

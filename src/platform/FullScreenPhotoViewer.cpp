@@ -1,5 +1,8 @@
 #include "FullScreenPhotoViewer.h"
 
+#include "BoundedReply.h"
+#include "ImageLoader.h"
+#include "WebAddress.h"
 #include "Window.h"
 
 #include <QFutureWatcher>
@@ -212,24 +215,22 @@ void FullScreenPhotoViewer::load(int index)
     if (index < 0 || index >= m_pages.size())
         return;
     Page &page = m_pages[index];
-    if (page.requested || !page.photo.url.isValid())
+    if (page.requested || !WebAddress::isWeb(page.photo.url))
         return;
     page.requested = true;
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(page.photo.url);
     request.setTransferTimeout(kTransferTimeoutMs);
+    BoundedReply::prepare(request);
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxPictureBytes || total > kMaxPictureBytes)
-            reply->abort();
-    });
+    auto *bounded = new BoundedReply(reply, ImageLoader::kMaxPictureBytes);
     const quint64 generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, index, generation] {
+    connect(bounded, &BoundedReply::finished, this, [this, reply, bounded, index, generation] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
+        if (reply->error() != QNetworkReply::NoError || !bounded->limitError().isEmpty())
             return; // the page keeps its small picture
-        const QByteArray bytes = reply->readAll();
+        const QByteArray bytes = bounded->body();
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, index, generation] {
             watcher->deleteLater();

@@ -25,7 +25,7 @@ struct FullScreenPhoto
 // Photos shown one page at a time over the whole window, with a bottom
 // toolbar. A swipe turns the page; a tap closes the viewer. Full pictures are
 // loaded (and decoded off the main thread) for the page on screen and its
-// neighbours.
+// neighbours: from web addresses only, and never more than the picture limit.
 //
 // Additions of the application attach themselves through a set-up hook, which
 // runs for every viewer right after its paging view is made.
@@ -38,8 +38,6 @@ public:
     static void setPagingViewSetupHook(const QString &name, SetupHook hook);
     static bool hasPagingViewSetupHook(const QString &name);
 
-    // A larger answer is refused rather than held in memory.
-    static constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
     static constexpr int kTransferTimeoutMs = 30000;
     static constexpr int kToolbarHeight = 44;
 

@@ -1,5 +1,7 @@
 #include "HttpJsonClient.h"
 
+#include "BoundedReply.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
@@ -58,17 +60,23 @@ void get(const QUrl &url, const QVariantMap &parameters, const QStringList &acce
     QNetworkRequest request(urlWithParameters(url, parameters));
     request.setTransferTimeout(kTimeoutMs);
     request.setRawHeader("Accept", "application/json, text/html");
+    BoundedReply::prepare(request);
     QNetworkReply *reply = manager()->get(request);
+    auto *bounded = new BoundedReply(reply, kMaxReplyBytes);
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
+    QObject::connect(bounded, &BoundedReply::finished, reply, [=] {
         reply->deleteLater();
         if (guarded && !guard)
             return;
         Reply result;
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = reply->readAll();
-        if (reply->error() != QNetworkReply::NoError && result.status == 0) {
+        result.body = bounded->body();
+        if (!bounded->limitError().isEmpty()) {
+            result.error = bounded->limitError();
+        } else if (reply->error() != QNetworkReply::NoError &&
+                   (result.status == 0 || (result.status >= 200 && result.status <= 299))) {
+            // No answer, or one cut short.
             result.error = reply->errorString();
         } else if (result.status < 200 || result.status > 299) {
             result.error = QStringLiteral("status %1").arg(result.status);

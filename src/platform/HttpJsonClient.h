@@ -12,8 +12,9 @@ class QNetworkAccessManager;
 // GET requests whose replies are JSON, for the community server. Parameters go
 // into the query sorted by key and percent-encoded; a reply counts only with a
 // status of 200 to 299, one of the acceptable content types (when any are given)
-// and a body that parses as JSON. The handler runs once, on the main thread,
-// and not at all once its context is gone.
+// and a body that parses as JSON. The body is bounded as it arrives (at most
+// kMaxReplyBytes, and the low-speed rule). The handler runs once, on the main
+// thread, and not at all once its context is gone.
 namespace HttpJsonClient {
 struct Reply
 {
@@ -36,4 +37,6 @@ QUrl urlWithParameters(const QUrl &url, const QVariantMap &parameters);
 // The one manager of the application's HTTP requests (main thread).
 QNetworkAccessManager *manager();
 constexpr int kTimeoutMs = 30000;
+// Far above any feed, list page or record the server sends.
+constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
 } // namespace HttpJsonClient

@@ -1,12 +1,13 @@
 #include "ImageLoader.h"
 
+#include "BoundedReply.h"
 #include "DiskCache.h"
 #include "FirstFrame.h"
+#include "WebAddress.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QMutexLocker>
@@ -143,8 +144,9 @@ quint64 ImageLoader::load(const QUrl &url, QObject *owner, Completion completion
         deliverLater(std::move(waiter), cached, QString());
         return ticket;
     }
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !url.isLocalFile())) {
+    // Addresses come from servers and the camera: web addresses only, never a
+    // local file or device.
+    if (!WebAddress::isWeb(url)) {
         deliverLater(std::move(waiter), QImage(), QStringLiteral("unsupported URL"));
         return ticket;
     }
@@ -177,30 +179,15 @@ void ImageLoader::startRequest(Request &request)
     const QUrl url = request.url;
     const QSize target = request.target;
     const auto cancelled = request.cancelled;
-    const qint64 maxBytes = m_maxBytes;
     DiskCache *disk = m_disk.get();
     QPointer<ImageLoader> self(this);
-    // Files and cached downloads are read and decoded here; a miss asks the
-    // main thread to fetch.
+    // Cached downloads are read and decoded here; a miss asks the main thread
+    // to fetch.
     m_pool.start([=] {
         if (cancelled->load())
             return;
-        QByteArray data;
-        QString error;
-        bool fetch = false;
-        if (url.isLocalFile()) {
-            QFile file(url.toLocalFile());
-            if (!file.open(QIODevice::ReadOnly))
-                error = file.errorString();
-            else if (file.size() > maxBytes)
-                error = QStringLiteral("file too large");
-            else
-                data = file.readAll();
-        } else {
-            data = disk->dataForKey(diskKey(url));
-            fetch = data.isEmpty();
-        }
-        if (fetch) {
+        const QByteArray data = disk->dataForKey(diskKey(url));
+        if (data.isEmpty()) {
             // The first request sets up the network (TLS among it): not
             // before the application's first picture is on screen.
             QMetaObject::invokeMethod(
@@ -212,8 +199,9 @@ void ImageLoader::startRequest(Request &request)
                 Qt::QueuedConnection);
             return;
         }
+        QString error;
         QImage image;
-        if (error.isEmpty() && !cancelled->load()) {
+        if (!cancelled->load()) {
             image = decode(data, target, &error);
             if (image.isNull() && error.isEmpty())
                 error = QStringLiteral("not a picture");
@@ -235,40 +223,35 @@ void ImageLoader::fetch(quint64 id)
         return;
     QNetworkRequest httpRequest(request->url);
     httpRequest.setTransferTimeout(kTransferTimeoutMs);
+    BoundedReply::prepare(httpRequest);
     QNetworkReply *reply = network()->get(httpRequest);
     request->reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, id, reply](qint64 received, qint64 total) {
+    // The limit is checked as the bytes arrive, not once they are all in.
+    auto *bounded = new BoundedReply(reply, m_maxBytes);
+    connect(bounded, &BoundedReply::progress, this, [this, id, reply](qint64 received, qint64 total) {
         Request *r = requestById(id);
         if (!r || r->reply != reply)
             return;
-        if (received > m_maxBytes || total > m_maxBytes) {
-            reply->abort();
-            return;
-        }
-        // Without a length from the server the total is a guess: say unknown.
-        if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid())
-            total = -1;
         const QList<Waiter> waiters = r->waiters;
         for (const Waiter &w : waiters) {
             if (w.progress && w.owner)
                 w.progress(received, total);
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, id, reply] {
+    connect(bounded, &BoundedReply::finished, this, [this, id, reply, bounded] {
         reply->deleteLater();
         Request *r = requestById(id);
         if (!r || r->reply != reply)
             return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status > 299))) {
-            const QString error = reply->error() == QNetworkReply::OperationCanceledError
-                                      ? QStringLiteral("download too large or cancelled")
-                                      : reply->errorString();
+        if (!bounded->limitError().isEmpty() || reply->error() != QNetworkReply::NoError ||
+            (status != 0 && (status < 200 || status > 299))) {
+            const QString error = !bounded->limitError().isEmpty() ? bounded->limitError() : reply->errorString();
             m_failedUrls.insert(diskKey(r->url));
             finish(id, QImage(), error);
             return;
         }
-        const QByteArray data = reply->readAll();
+        const QByteArray data = bounded->body();
         const QUrl url = r->url;
         const QSize target = r->target;
         const auto cancelled = r->cancelled;
@@ -313,9 +296,7 @@ void ImageLoader::finish(quint64 id, const QImage &image, const QString &error)
         m_requestByTicket.remove(w.ticket);
     if (!image.isNull())
         m_failedUrls.remove(diskKey(request.url));
-    // Downloads are kept in memory; a file is read again as cheaply, and its
-    // pictures are held only as long as their users hold them.
-    if (!image.isNull() && !request.url.isLocalFile()) {
+    if (!image.isNull()) {
         QMutexLocker lock(&m_memoryMutex);
         m_memory.insert(request.key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
     }

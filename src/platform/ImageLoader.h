@@ -29,9 +29,12 @@ struct ImageLoadOptions
     bool retryFailed = false;
 };
 
-// The image downloader of image views and buttons: loads a picture by URL
-// (http, https or file) into a QImage at the size it will be shown, with a
-// memory cache of decoded downloads and a disk cache of downloaded bytes.
+// The image downloader of image views and buttons: loads a picture by URL into
+// a QImage at the size it will be shown, with a memory cache of decoded
+// downloads and a disk cache of downloaded bytes. Its addresses come from
+// servers and the camera, so only http and https are loaded (WebAddress); any
+// other address fails at once, and the caller's placeholder stays. A download
+// stops as soon as it passes the picture limit, or trickles (LowSpeedRule).
 //
 // Threads: call it on the main thread. Reading files and the disk cache and
 // decoding run on its own worker threads; completion and progress always come
@@ -79,6 +82,7 @@ public:
     void clearCaches();
     void setMemoryLimit(qint64 bytes);
     // Downloads larger than this are refused (a picture, not a film).
+    static constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
     void setMaxDownloadBytes(qint64 bytes) { m_maxBytes = bytes; }
     int runningLoads() const { return int(m_requests.size()); }
 

@@ -1,6 +1,8 @@
 #include "Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -41,17 +43,38 @@ QString config()
 
 QString pictures()
 {
+    // The photo library is the user's, not ours: made as any folder of theirs.
     const QString root = home();
-    if (!root.isEmpty())
-        return ensure(QDir(root).filePath(QStringLiteral("Pictures")));
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    const QString path = !root.isEmpty() ? QDir(root).filePath(QStringLiteral("Pictures"))
+                                         : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!path.isEmpty())
+        QDir().mkpath(path);
+    return path;
 }
 
 QString ensure(const QString &path)
 {
-    if (!path.isEmpty())
-        QDir().mkpath(path);
+    if (path.isEmpty())
+        return path;
+    QStringList missing;
+    for (QString level = QDir::cleanPath(QDir(path).absolutePath()); !QFileInfo::exists(level);
+         level = QFileInfo(level).path()) {
+        missing.prepend(level);
+        if (QFileInfo(level).path() == level)
+            break;
+    }
+    for (const QString &level : std::as_const(missing))
+        QDir().mkdir(level, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
+}
+
+void keepPrivate(const QString &file)
+{
+    QFile f(file);
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    if (f.exists() && (f.permissions() & others))
+        f.setPermissions(kOwnerOnly);
 }
 
 } // namespace Paths

@@ -7,10 +7,6 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 
-#ifndef ZORVIK_BUILD_PLUGIN_DIR
-#define ZORVIK_BUILD_PLUGIN_DIR ""
-#endif
-
 namespace PluginModules {
 namespace {
 Q_LOGGING_CATEGORY(lcModules, "zorvik.modules")
@@ -21,11 +17,11 @@ QStringList folders()
     const QString chosen = qEnvironmentVariable("ZORVIK_PLUGIN_DIR");
     if (!chosen.isEmpty())
         return {chosen};
-    QStringList list{QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")};
-    const QString built = QString::fromUtf8(ZORVIK_BUILD_PLUGIN_DIR);
-    if (!built.isEmpty() && !list.contains(built))
-        list.append(built);
-    return list;
+    // Only beside the program: a path compiled in (the build folder's) would
+    // load whatever another user may have put there.
+    const QDir program(QCoreApplication::applicationDirPath());
+    return {program.filePath(QStringLiteral("plugins")),
+            QDir::cleanPath(program.filePath(QStringLiteral("../lib/zorvik/plugins")))};
 }
 
 QFunctionPointer load(const QStringList &folders, const Entry &entry, const std::function<void()> &beforeLoad)

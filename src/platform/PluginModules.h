@@ -11,8 +11,9 @@
 // interface's version, and a factory.
 namespace PluginModules {
 
-// Where modules are looked for: $ZORVIK_PLUGIN_DIR alone when set, else
-// "plugins" beside the program, then the build's plugin folder.
+// Where modules are looked for: $ZORVIK_PLUGIN_DIR alone when set, else only
+// relative to the program: "plugins" beside it (the build folder's layout),
+// then "../lib/zorvik/plugins" (an installed layout).
 QStringList folders();
 
 struct Entry

@@ -4,6 +4,7 @@
 #include "Endpoints.h"
 #include "Localization.h"
 #include "UrlOpener.h"
+#include "WebAddress.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -13,13 +14,6 @@
 #include <QTimer>
 
 namespace {
-bool isWebAddress(const QString &text)
-{
-    const QUrl url(text);
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
 QString displayName(ShareService::Platform platform)
 {
     switch (platform) {
@@ -71,9 +65,9 @@ ShareService::ShareImage ShareService::ShareImage::imageWithUrl(const QString &u
 
 QString ShareService::ShareImage::webAddress() const
 {
-    if (isWebAddress(url))
+    if (WebAddress::isWeb(url))
         return url;
-    return isWebAddress(sourceUrl) ? sourceUrl : QString();
+    return WebAddress::isWeb(sourceUrl) ? sourceUrl : QString();
 }
 
 // ---- Registration ----
@@ -310,7 +304,7 @@ QUrl ShareService::webSharePage(Platform platform, const Content &content) const
     case Unknown:
         break;
     }
-    if (!isWebAddress(base))
+    if (!WebAddress::isWeb(base))
         return QUrl();
     QUrl page(base);
     const QString picture = content.image.webAddress();

@@ -69,6 +69,8 @@ bool JNAccountTool::writeArchive(const QVariantMap &fields)
     QSaveFile file(accountPath());
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Account data: for the user alone, from the first byte on.
+    file.setPermissions(Paths::kOwnerOnly);
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_0);
     out << kArchiveClass << kArchiveVersion << fields;

@@ -7,6 +7,7 @@
 #include "PlayerButton.h"
 #include "PlayerSlider.h"
 #include "PlayerTimer.h"
+#include "WebAddress.h"
 
 #include <QUrl>
 
@@ -51,9 +52,11 @@ void HVPlayMediaView::startPlayback(const QString &urlString)
         if (!file.isEmpty())
             url = QUrl::fromLocalFile(file);
     } else {
-        url = QUrl(urlString, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty())
-            url = QUrl();
+        // A server's address plays only from the web; anything else plays
+        // nothing, like an address that fails to load.
+        const QUrl web(urlString, QUrl::StrictMode);
+        if (WebAddress::isWeb(web))
+            url = web;
     }
     MoviePlayerController *player = sharedManager();
     player->setContentURL(url);

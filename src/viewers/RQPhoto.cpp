@@ -7,6 +7,7 @@
 #include "PhotoLibrary.h"
 #include "VideoPoster.h"
 #include "ViewerNotifications.h"
+#include "WebAddress.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,12 +30,18 @@ RQPhotoPtr RQPhoto::photoWithURL(const QUrl &url)
 
 RQPhotoPtr RQPhoto::photoWithFilePath(const QString &path)
 {
-    return photoWithURL(QUrl::fromLocalFile(path));
+    auto photo = std::make_shared<RQPhoto>(QUrl());
+    photo->m_photoURL = QUrl::fromLocalFile(path);
+    photo->m_filePath = path;
+    return photo;
 }
 
 RQPhoto::RQPhoto(const QImage &image) : m_image(image) {}
 
-RQPhoto::RQPhoto(const QUrl &url) : m_photoURL(url) {}
+RQPhoto::RQPhoto(const QUrl &url)
+    : m_photoURL(WebAddress::isWeb(url) || url.scheme() == QLatin1String("assets-library") ? url : QUrl())
+{
+}
 
 RQPhoto::~RQPhoto()
 {
@@ -48,11 +55,6 @@ QSize RQPhoto::displayTargetSize()
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     const int side = qCeil(qMax(MainScreen::width(), MainScreen::height()) * ratio);
     return QSize(side, side);
-}
-
-bool RQPhoto::isFileReferenceUrl(const QUrl &url)
-{
-    return url.isLocalFile() && url.path().startsWith(QLatin1String("/.file/id="));
 }
 
 QImage RQPhoto::readAssetImage(const QString &assetUrl, const QSize &box)
@@ -92,11 +94,11 @@ void RQPhoto::performLoadUnderlyingImageAndNotify()
         imageLoadingComplete();
         return;
     }
-    if (m_photoURL.scheme().toLower() == QLatin1String("assets-library")) {
+    if (m_photoURL.scheme() == QLatin1String("assets-library")) {
         startWorkerRead(true);
         return;
     }
-    if (isFileReferenceUrl(m_photoURL)) {
+    if (!m_filePath.isEmpty()) {
         startWorkerRead(false);
         return;
     }
@@ -128,7 +130,7 @@ void RQPhoto::performLoadUnderlyingImageAndNotify()
 void RQPhoto::startWorkerRead(bool asset)
 {
     const quint64 generation = m_generation;
-    const QString source = asset ? m_photoURL.toString() : m_photoURL.toLocalFile();
+    const QString source = asset ? m_photoURL.toString() : m_filePath;
     const QSize box = displayTargetSize();
     QPointer<RQPhoto> self(this);
     // The picture is read and decoded here and handed to the main thread,
@@ -138,9 +140,10 @@ void RQPhoto::startWorkerRead(bool asset)
         if (asset) {
             image = readAssetImage(source, box);
         } else {
+            // Our own file, yet no larger than a downloaded picture may be.
             QFile file(source);
-            if (file.open(QIODevice::ReadOnly))
-                image = ImageLoader::decode(file.readAll(), box);
+            if (file.open(QIODevice::ReadOnly) && file.size() <= ImageLoader::kMaxPictureBytes)
+                image = ImageLoader::decode(file.read(ImageLoader::kMaxPictureBytes), box);
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -25,11 +25,14 @@ class RQPhoto : public QObject
     Q_OBJECT
 public:
     static RQPhotoPtr photoWithImage(const QImage &image);
+    // A web address or an album asset. Addresses come from servers and the
+    // camera: any other (a file, a device) gives a page without a picture.
     static RQPhotoPtr photoWithURL(const QUrl &url);
-    // Goes through the image downloader, as a web URL would.
+    // A file the application made itself, read off the main thread.
     static RQPhotoPtr photoWithFilePath(const QString &path);
 
     explicit RQPhoto(const QImage &image);
+    // As photoWithURL().
     explicit RQPhoto(const QUrl &url);
     ~RQPhoto() override;
 
@@ -60,8 +63,6 @@ public:
     // The box (device pixels) every page picture is decoded into: the screen's
     // longer side both ways, so a picture fills the page in either orientation.
     static QSize displayTargetSize();
-    // The platform's file-reference URLs ("file:///.file/id=..."), read directly.
-    static bool isFileReferenceUrl(const QUrl &url);
     // Reads a photo-library asset's picture at the page size (any thread);
     // a video's first frame. Null when the asset is gone or unreadable.
     static QImage readAssetImage(const QString &assetUrl, const QSize &box);

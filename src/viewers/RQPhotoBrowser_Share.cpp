@@ -18,6 +18,7 @@
 #include "Routes.h"
 #include "UrlOpener.h"
 #include "ViewerArt.h"
+#include "WebAddress.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -36,12 +37,6 @@ namespace {
 constexpr double kShareJpegQuality = 0.5;
 constexpr int kActionSheetTag = 2000;
 constexpr int kMailFailed = 3;
-
-bool isWebPicture(const QString &url)
-{
-    // Pictures on an https address are web pictures too.
-    return url.startsWith(QLatin1String("http:")) || url.startsWith(QLatin1String("https:"));
-}
 
 // What the album says of an item's kind: the text after "&ext=" of its
 // address, or (for this library's own addresses) the file's suffix.
@@ -81,7 +76,7 @@ void RQPhotoBrowser::actionButtonPressed()
     if (!photo)
         return;
     const QString url = photo->photoURL().toString();
-    m_internetImage = isWebPicture(url);
+    m_internetImage = WebAddress::isWeb(url);
     m_whetherImage = false;
     if (!m_internetImage)
         m_whetherImage = albumExtension(url) != QLatin1String("mp4");
@@ -333,7 +328,7 @@ void RQPhotoBrowser::actionSheetClickedButtonAtIndex(ActionSheet *sheet, int but
         return;
     const QString url = photo->photoURL().toString();
     if (buttonIndex == 0) {
-        if (url.startsWith(QLatin1String("http:")))
+        if (WebAddress::isWeb(url))
             setupShareWithShareImage(ShareService::ShareImage::imageWithUrl(url));
         else if (url.startsWith(QLatin1String("asset")))
             shareImageWithRQPhoto(photo);

@@ -1,6 +1,12 @@
 // What the application loads before its first window is painted: the live
 // picture's, the web pages' and the movies' libraries open on first use, so a
 // start that shows the square loads none of them.
+#include "PluginModules.h"
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -58,6 +64,34 @@ TEST(LaunchLibraries, FirstPaintLoadsNoVideoWebOrMediaLibrary)
         EXPECT_TRUE(launch.loaded.filter(QLatin1String(library)).isEmpty())
             << library << " loaded before the first paint";
     }
+}
+
+// The program looks for its modules only relative to itself: a copied or
+// installed program never loads a module from the build folder, whose path
+// another user may be able to write.
+TEST(LaunchLibraries, TheProgramCarriesNoBuildFolderPath)
+{
+    {
+        ScopedEnv unset("ZORVIK_PLUGIN_DIR", QString());
+        const QDir program(QCoreApplication::applicationDirPath());
+        EXPECT_EQ(PluginModules::folders(),
+                  (QStringList{program.filePath(QStringLiteral("plugins")),
+                               QDir::cleanPath(program.filePath(QStringLiteral("../lib/zorvik/plugins")))}));
+    }
+    // The test main points the tests at the build's module folder; the
+    // program must not know it.
+    const QByteArray buildFolder = qgetenv("ZORVIK_PLUGIN_DIR");
+    ASSERT_TRUE(buildFolder.endsWith("/plugins")) << buildFolder.constData();
+    QFile binary(QStringLiteral(ZORVIK_APP_PATH));
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    QByteArray tail;
+    bool found = false;
+    while (!found && !binary.atEnd()) {
+        const QByteArray piece = tail + binary.read(16 * 1024 * 1024);
+        found = piece.contains(buildFolder);
+        tail = piece.right(buildFolder.size());
+    }
+    EXPECT_FALSE(found) << buildFolder.constData();
 }
 
 } // namespace

@@ -86,6 +86,16 @@ TEST(FeedModel, OnlyASuccessfulReplyWithListsIsAFeedToKeep)
         EXPECT_EQ(JNFirstSquareProperties::fromDictionary(feed(c.json))->isCompleteFeed(), c.complete) << c.json;
 }
 
+TEST(FeedModel, ACodeBeyondSixtyFourBitsIsNoCode)
+{
+    for (const char *json : {R"({"code": 1e300, "typeInfoData": []})", R"({"code": -1e19, "typeInfoData": []})"}) {
+        const auto model = JNFirstSquareProperties::fromDictionary(feed(json));
+        EXPECT_FALSE(model->toDictionary().contains("code")) << json;
+        EXPECT_FALSE(model->isCompleteFeed()) << json;
+    }
+    EXPECT_EQ(JNFirstSquareProperties::fromDictionary(feed(R"({"code": 2.0e4})"))->code(), QStringLiteral("20000"));
+}
+
 TEST(FeedRequest, AcceptsOnlyAJsonObjectServedAsTextHtml)
 {
     LoopbackHttpServer server;
@@ -190,16 +200,59 @@ TEST(FeedCache, UnreadableStoreOrRowIsNoCache)
     QSqlDatabase::removeDatabase(QStringLiteral("spoil"));
     EXPECT_FALSE(JNFeedCacheTool::getCache().has_value());
 
-    // A file that is no database at all: reads give nothing, writes are dropped.
-    qputenv("ZORVIK_HOME", QDir(testHome()).filePath("other").toUtf8());
-    QDir().mkpath(QFileInfo(JNFeedCacheTool::databasePath()).absolutePath());
+    qputenv("ZORVIK_HOME", testHome().toUtf8());
+}
+
+// A cache file that opens but fails its statements ("file is not a database",
+// "malformed") is moved aside, one copy kept, and made again: the next feed is
+// cached and read back.
+TEST(FeedCache, ADamagedFileIsMovedAsideAndTheNextFeedCached)
+{
+    const QVariantMap good = feed(R"({"code":"20000","typeInfoData":[{"typeId":3,"typeName":"Ski"}]})");
+    QByteArray damagedPages;
     {
-        QFile junk(JNFeedCacheTool::databasePath());
-        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-        junk.write(QByteArray(4096, 'x'));
+        // A real database whose pages after the first are overwritten.
+        JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000","picInfoData":[]})"));
+        QFile file(JNFeedCacheTool::databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        damagedPages = file.readAll();
+        damagedPages.replace(100, damagedPages.size() - 100, QByteArray(damagedPages.size() - 100, '\xff'));
     }
-    EXPECT_FALSE(JNFeedCacheTool::getCache().has_value());
-    JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000"})"));
-    EXPECT_FALSE(JNFeedCacheTool::getCache().has_value());
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"not a database", QByteArray(4096, 'x')},
+        {"damaged pages", damagedPages},
+        {"empty file", QByteArray()},
+    };
+    int home = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = QDir(testHome()).filePath(QStringLiteral("home%1").arg(home++));
+        qputenv("ZORVIK_HOME", root.toUtf8());
+        const QString path = JNFeedCacheTool::databasePath();
+        for (const QByteArray &old : {QByteArray("an older damaged copy"), c.bytes}) {
+            QFile file(path + (old == c.bytes ? QString() : QStringLiteral(".damaged")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(old);
+        }
+        EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(QVariantMap())) << "nothing cached";
+        JNFeedCacheTool::addTotalInfo(good);
+        EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(good));
+        EXPECT_EQ(readCacheFile().rows.size(), 1);
+        const QStringList files = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        if (c.bytes.isEmpty()) {
+            EXPECT_EQ(files, (QStringList{"totalInfo.sqlite", "totalInfo.sqlite.damaged"}))
+                << "an empty file is simply used";
+            continue;
+        }
+        ASSERT_EQ(files, (QStringList{"totalInfo.sqlite", "totalInfo.sqlite.damaged"})) << "one copy kept";
+        QFile aside(path + QStringLiteral(".damaged"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.bytes) << "the damaged file, for a look at it";
+    }
     qputenv("ZORVIK_HOME", testHome().toUtf8());
 }

@@ -4,6 +4,7 @@
 #include "AlertView.h"
 #include "Clock.h"
 #include "CommunityScrollView.h"
+#include "Endpoints.h"
 #include "HVAppDelegate.h"
 #include "HVLeadImgView.h"
 #include "HttpFileServer.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -303,6 +305,27 @@ TEST_F(SquareTest, ACachedErrorReplyCountsAsNoCache)
     EXPECT_EQ(JNFeedCacheTool::getCache()->value("code").toString(), QStringLiteral("20000"));
 }
 
+// A cache file that is no database: the fetched feed is shown and cached, so
+// the next start, without a server, shows it from the cache.
+TEST_F(SquareTest, ADamagedCacheIsMadeAgainAndTheNextStartShowsTheFeed)
+{
+    {
+        QDir().mkpath(QFileInfo(JNFeedCacheTool::databasePath()).absolutePath());
+        QFile junk(JNFeedCacheTool::databasePath());
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+    }
+    serve(200, makeFeed(server, "heal", kBlue));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+    serve(500, QByteArray());
+    launch();
+    EXPECT_EQ(square->loadingView(), nullptr) << "drawn from the cache";
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_TRUE(QFileInfo::exists(JNFeedCacheTool::databasePath() + QStringLiteral(".damaged")));
+}
+
 TEST_F(SquareTest, AFailedFirstRequestIsRetriedWhenTheNetworkComes)
 {
     serve(503, QByteArray());
@@ -369,6 +392,77 @@ TEST_F(SquareTest, TapsRouteToTheirScreens)
     EXPECT_EQ(player.value("shareUrl").toString(), server.baseUrl() + "/share/1");
     EXPECT_EQ(player.value("image").toString(), server.baseUrl() + "/pic/t_banner0.png");
     back();
+}
+
+// Feed addresses that are no web addresses (a device, a picture of this phone
+// outside the application's folders) show the placeholder and open nothing,
+// at this start and at the next, which draws them from the cache.
+TEST_F(SquareTest, FeedAddressesOutsideTheWebOpenNothingNowOrFromTheCache)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString privatePicture = QDir(outside.path()).filePath(QStringLiteral("private.png"));
+    {
+        QImage red(160, 160, QImage::Format_RGB32);
+        red.fill(QColor::fromRgb(kRed));
+        ASSERT_TRUE(red.save(privatePicture, "PNG"));
+    }
+    const QString local = QUrl::fromLocalFile(privatePicture).toString();
+    QJsonObject feed = QJsonDocument::fromJson(makeFeed(server, "h", kBlue)).object();
+    auto replace = [&feed](const char *list, int index, const char *key, const QString &value) {
+        QJsonArray items = feed.value(QLatin1String(list)).toArray();
+        QJsonObject item = items.at(index).toObject();
+        item.insert(QLatin1String(key), value);
+        items.replace(index, item);
+        feed.insert(QLatin1String(list), items);
+    };
+    replace("typeInfoData", 0, "typePic", QStringLiteral("file:///dev/zero"));
+    replace("typeInfoData", 1, "typePic", local);
+    replace("indexCarouselData", 0, "thumbnailUrl", QStringLiteral("file:///dev/zero"));
+    replace("picInfoData", 0, "thumbnailUrl", local);
+    replace("picInfoData", 0, "picUrl", local);
+    replace("picInfoData", 1, "picUrl", privatePicture);
+    serve(200, QJsonDocument(feed).toJson(QJsonDocument::Compact));
+
+    for (const char *start : {"fetched", "cached"}) {
+        SCOPED_TRACE(start);
+        launch();
+        ASSERT_TRUE(waitUntil([&] { return cell(0, 2) && showsColour(cell(0, 2)->imageView(), kBlue); }, 30000));
+        settleEvents();
+        for (JNNewCell *tile : {cell(0, 0), cell(0, 1)}) {
+            EXPECT_FALSE(tile->imageView()->pixmap().isNull()) << "the placeholder";
+            EXPECT_FALSE(showsColour(tile->imageView(), kRed));
+        }
+        if (QLatin1String(start) == QLatin1String("fetched"))
+            saveScreenshot(window.get(), QStringLiteral("community_square_refused_addresses"));
+        calls.clear();
+        square->collectionView()->scrollToItem(1, 0);
+        QTest::mouseClick(cell(1, 0), Qt::LeftButton);
+        ASSERT_EQ(routes(), QList<Route>{Route::PhotoBrowser});
+        const QStringList urls = calls.first().args.value("urls").toStringList();
+        ASSERT_EQ(urls.size(), 4);
+        EXPECT_EQ(urls.at(0), QString()) << "a refused page keeps its place";
+        EXPECT_EQ(urls.at(1), QString());
+        EXPECT_EQ(urls.at(2), server.baseUrl() + "/full/h_2.jpg");
+        nav->popToRootViewControllerAnimated(false);
+        // The next start has the feed only from its cache.
+        EXPECT_EQ(JNFeedCacheTool::getCache()->value("typeInfoData").toList().first().toMap().value("typePic"),
+                  QStringLiteral("file:///dev/zero"));
+        serve(500, QByteArray());
+    }
+    EXPECT_EQ(feedRequests(), 1);
+}
+
+TEST(SquareCategoryAddress, ANumberIsItsDecimalTextAndNoneBeyondSixtyFourBits)
+{
+    const QString base = Endpoints::communityApiBase() + QStringLiteral("/video/levelPage?typeId=");
+    const struct
+    {
+        QVariant typeId;
+        const char *id;
+    } rows[] = {{12.0, "12"}, {QStringLiteral("7"), "7"}, {7.5, "7.5"}, {1e300, ""}, {-1e19, ""}};
+    for (const auto &row : rows)
+        EXPECT_EQ(JNSquareController::categoryURLString(row.typeId), base + QLatin1String(row.id)) << row.id;
 }
 
 TEST_F(SquareTest, SettingsAndAlbumButtonsRestHalfASecond)

@@ -8,7 +8,10 @@
 
 #include <QScrollArea>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -51,6 +54,39 @@ TEST(ListLayersTest, JsonModelMapperSetsPropertiesNamedAfterKeys)
     Model other;
     EXPECT_TRUE(JsonModelMapper::apply(&other, {{QStringLiteral("count"), QVariantList{1}}}).isEmpty());
     EXPECT_EQ(other.count, -1);
+}
+
+// A server's number beyond the 64-bit range (or an integer property's) is no
+// number at all: it counts as missing instead of being cast.
+TEST(ListLayersTest, ServerNumbersBeyondTheirRangeCountAsMissing)
+{
+    const struct
+    {
+        QVariant number;
+        std::optional<qint64> whole;
+        const char *text;
+    } rows[] = {
+        {20000.0, 20000, "20000"},
+        {-12.0, -12, "-12"},
+        {2.5, std::nullopt, "2.5"},
+        {1e300, std::nullopt, ""},
+        {-1e19, std::nullopt, ""},
+        {9223372036854775808.0, std::nullopt, ""},
+        {std::numeric_limits<double>::infinity(), std::nullopt, ""},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt, ""},
+        {QVariant(qulonglong(18446744073709551615ull)), std::nullopt, "18446744073709551615"},
+        {QVariant(qlonglong(7)), 7, "7"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.number.toString().toStdString());
+        EXPECT_EQ(JsonModelMapper::wholeNumber(row.number), row.whole);
+        EXPECT_EQ(JsonModelMapper::numberText(row.number), QString::fromLatin1(row.text));
+    }
+    for (const double beyond : {1e300, 4294967296.0, -1e19}) {
+        Model model;
+        EXPECT_TRUE(JsonModelMapper::apply(&model, {{QStringLiteral("count"), beyond}}).isEmpty()) << beyond;
+        EXPECT_EQ(model.count, -1);
+    }
 }
 
 TEST(ListLayersTest, HttpJsonClientQueryAndReplies)

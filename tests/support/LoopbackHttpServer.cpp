@@ -9,7 +9,10 @@
 #include <QPolygonF>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <thread>
 
 namespace {
 // Answered by the server itself, never recorded: start() knows the loop runs.
@@ -117,8 +120,56 @@ void LoopbackHttpServer::clearRequests()
     m_requests.clear();
 }
 
+void LoopbackHttpServer::serve(httplib::Response &res, const Response &response)
+{
+    const std::string type = response.contentType.toStdString();
+    const std::string body = response.body.toStdString();
+    if (response.delivery == Delivery::Whole) {
+        m_bytesSent += qint64(body.size());
+        res.set_content(body, type.c_str());
+        return;
+    }
+    if (response.delivery == Delivery::NoLength) {
+        res.set_content_provider(type, [this, body](size_t offset, httplib::DataSink &sink) {
+            if (offset >= body.size()) {
+                sink.done();
+                return true;
+            }
+            const size_t n = std::min<size_t>(64 * 1024, body.size() - offset);
+            m_bytesSent += qint64(n);
+            return sink.write(body.data() + offset, n);
+        });
+        return;
+    }
+    const bool drip = response.delivery == Delivery::Drip;
+    // Bytes that do not compress: what the server sends is what crosses the wire.
+    std::string filler(64 * 1024, ' ');
+    std::uint32_t x = 2463534242u;
+    for (char &c : filler) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    // Ends only when the client goes (the write fails) or the server stops.
+    res.set_chunked_content_provider(type, [this, body, filler, drip](size_t offset, httplib::DataSink &sink) {
+        if (m_stopping || qint64(offset) >= kEndlessCapBytes)
+            return false;
+        if (drip)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kDripIntervalMs));
+        const bool inBody = offset < body.size();
+        const char *data = inBody ? body.data() + offset : filler.data();
+        const size_t n = drip ? 1 : inBody ? std::min<size_t>(filler.size(), body.size() - offset) : filler.size();
+        if (!sink.write(data, n))
+            return false;
+        m_bytesSent += qint64(n);
+        return true;
+    });
+}
+
 bool LoopbackHttpServer::start()
 {
+    m_stopping = false;
     m_server = std::make_unique<httplib::Server>();
     // One request per connection, so that stop() never waits out a kept-alive one.
     m_server->set_keep_alive_max_count(1);
@@ -148,7 +199,7 @@ bool LoopbackHttpServer::start()
         res.status = response.status;
         if (!response.location.isEmpty())
             res.set_header("Location", response.location.toStdString());
-        res.set_content(response.body.toStdString(), response.contentType.toStdString().c_str());
+        serve(res, response);
     };
     m_server->Get(kReadyPath, [](const httplib::Request &, httplib::Response &res) { res.status = 204; });
     m_server->Get(R"(/.*)", handle);
@@ -172,6 +223,7 @@ void LoopbackHttpServer::stop()
     // The application's idle connections would keep a server thread waiting
     // for a request until its read time-out: close them first.
     HttpJsonClient::manager()->clearConnectionCache();
+    m_stopping = true;
     if (m_server)
         m_server->stop();
     if (m_thread.joinable())

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -14,7 +15,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+} // namespace httplib
 
 // An HTTP server on 127.0.0.1 whose paths answer through handlers the test
 // sets: the community server's API, an authorisation service and the like.
@@ -30,12 +32,24 @@ public:
         QString rawQuery;              // exactly as sent, still percent-encoded
         QMap<QString, QString> params; // decoded
     };
+    // How a body goes over the wire. The misbehaving ones send no length.
+    enum class Delivery {
+        Whole,    // with its Content-Length
+        NoLength, // no length at all: the end of the connection ends it
+        Endless,  // the body, then filler without end (cut after kEndlessCapBytes)
+        Drip,     // the body and then filler, one byte every kDripIntervalMs, for ever
+    };
+    static constexpr int kDripIntervalMs = 100;
+    // Where an endless body is cut all the same, so that a client that reads it
+    // whole fails a test instead of the machine.
+    static constexpr qint64 kEndlessCapBytes = 256 * 1024 * 1024;
     struct Response
     {
         int status = 200;
         QByteArray body;
         QString contentType = QStringLiteral("text/html");
         QString location; // a redirect's target
+        Delivery delivery = Delivery::Whole;
     };
     using Handler = std::function<Response(const Request &request)>;
 
@@ -74,12 +88,18 @@ public:
     QList<Request> requests() const;
     QList<Request> requests(const QString &path) const;
     void clearRequests();
+    // Body bytes the server has handed to its sockets so far, for every reply.
+    qint64 bytesSent() const { return m_bytesSent; }
 
 private:
+    void serve(httplib::Response &res, const Response &response);
+
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     std::map<QString, Handler> m_handlers;
     QList<Request> m_requests;
+    std::atomic<qint64> m_bytesSent{0};
+    std::atomic<bool> m_stopping{false};
 };

@@ -17,6 +17,12 @@ QString testOutputDir();
 // Saves a grab() of widget as <name>.png under testOutputDir(); returns the path.
 QString saveScreenshot(class QWidget *widget, const QString &name);
 
+// The process's resident size now, and its peak since the last resetPeakRss()
+// (bytes; Linux). A test measures growth as peak minus the size at its start.
+qint64 currentRssBytes();
+qint64 peakRssBytes();
+void resetPeakRss();
+
 // Sets an environment variable for a scope, then puts back what was there.
 class ScopedEnv
 {

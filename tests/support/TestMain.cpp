@@ -47,6 +47,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    // The tests live in their own folder, not beside the modules as the program does.
+    if (qEnvironmentVariableIsEmpty("ZORVIK_PLUGIN_DIR"))
+        qputenv("ZORVIK_PLUGIN_DIR", ZORVIK_TEST_PLUGIN_DIR);
     // Tests never reach a real camera, whatever the environment says.
     qputenv("ZORVIK_CAMERA_HOST", "127.0.0.1");
     qputenv("ZORVIK_CAMERA_HTTP", "http://127.0.0.1:9");

@@ -1,11 +1,16 @@
+#include "Endpoints.h"
 #include "FakeSecretStore.h"
 #include "JNAccount.h"
 #include "JNAccountTool.h"
+#include "JNSettingAccountTool.h"
+#include "Paths.h"
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,4 +114,41 @@ TEST(AccountToolTest, AForeignOrDamagedFileIsNoAccount)
         file.close();
         EXPECT_FALSE(readBack().has_value()) << bytes.toStdString();
     }
+}
+
+// The application's folders and the files that hold account data or keys are
+// the user's alone, whatever the umask lets others read.
+TEST(AccountToolTest, FoldersAndFilesWithAccountDataOrKeysAreTheUsersAlone)
+{
+    const mode_t umaskBefore = umask(022);
+    const QString root = QDir(testHome()).filePath(QStringLiteral("fresh"));
+    qputenv("ZORVIK_HOME", root.toUtf8());
+    FakeSecretStore store;
+    bool saved = false;
+    JNAccountTool::saveAccount(sample(), nullptr, [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
+    JNSettingAccountTool::saveAccount(JNSettingAccount());
+    Paths::caches();
+    // A configuration file the user made, holding a service's key.
+    const QString ini = QDir(Paths::config()).filePath(QStringLiteral("zorvik.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[endpoints]\nweibo_app_secret=s3cret\n");
+    }
+    EXPECT_EQ(Endpoints::setting(QStringLiteral("weibo_app_secret"), QString()), QStringLiteral("s3cret"));
+    umask(umaskBefore);
+    qputenv("ZORVIK_HOME", testHome().toUtf8());
+
+    auto mode = [](const QString &path) {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    for (const char *folder : {"", "/Documents", "/Caches", "/Config"})
+        EXPECT_EQ(mode(root + QLatin1String(folder)), 0700) << folder;
+    for (const QString &file : {QDir(root).filePath(QStringLiteral("Documents/OauthAccount.data")),
+                                QDir(root).filePath(QStringLiteral("Documents/SettingAccount.data")), ini})
+        EXPECT_EQ(mode(file), 0600) << file.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "FakeSecretStore.h"
+#include "ImageLoader.h"
 #include "JNAccount.h"
 #include "JNAccountTool.h"
 #include "JNOAuthLogin.h"
@@ -209,6 +210,37 @@ TEST_F(OAuthLoginTest, LoginReplyTable)
             EXPECT_EQ(account.userImg.size(), QSize(8, 8));
         }
     }
+}
+
+// The user's picture is outside input too: a device address is not read, and
+// an endless picture stops at the picture limit; the account comes without it.
+TEST_F(OAuthLoginTest, APictureAtADeviceOrWithoutEndLeavesTheAccountWithoutOne)
+{
+    LoopbackHttpServer::Response endless;
+    endless.body = QByteArray("\x89PNG\r\n\x1a\n", 8);
+    endless.contentType = QStringLiteral("image/png");
+    endless.delivery = LoopbackHttpServer::Delivery::Endless;
+    server.setReply(QStringLiteral("/endless.png"), endless);
+    const QStringList pictures{QStringLiteral("file:///dev/zero"), server.baseUrl() + QStringLiteral("/endless.png")};
+    for (const QString &picture : pictures) {
+        SCOPED_TRACE(picture.toStdString());
+        const QByteArray reply =
+            QStringLiteral(R"({"code":"20000","data":{"token":"t","userName":"Bo","userImg":"%1"}})")
+                .arg(picture)
+                .toUtf8();
+        server.setReply(QStringLiteral("/user/login"), json(reply.constData()));
+        JNOAuthLogin login;
+        login.start();
+        QSignalSpy ok(&login, &JNOAuthLogin::succeeded);
+        const QUrl redirect(server.baseUrl() + QStringLiteral("/auth/redirect?code=c&state=") +
+                            QString::fromLatin1(QUrl::toPercentEncoding(login.state())));
+        EXPECT_EQ(login.navigationRequested(redirect), JNOAuthLogin::Navigation::Refuse);
+        ASSERT_TRUE(waitUntil([&] { return ok.size() > 0; }, 120000));
+        const JNAccount account = ok.first().first().value<JNAccount>();
+        EXPECT_EQ(account.userName, QStringLiteral("Bo"));
+        EXPECT_TRUE(account.userImg.isNull());
+    }
+    EXPECT_LT(server.bytesSent(), ImageLoader::kMaxPictureBytes + 32 * 1024 * 1024);
 }
 
 TEST_F(OAuthLoginTest, LoginScreenRefusesForgedAndForeignAnswers)

@@ -146,6 +146,27 @@ TEST_F(MediaPlayerTest, AlbumVideoPlaysAtOnceWithoutCheckOrShare)
     EXPECT_TRUE(playing()) << "sharing an album video does nothing";
 }
 
+// A server's address plays only from the web: a local file, a device or another
+// scheme plays nothing, like an address that fails to load.
+TEST_F(MediaPlayerTest, OnlyWebAddressesPlayFromTheServer)
+{
+    const QString clip = PlayerTest::makeClip(testHome() + "/outside", "private.mp4", 1);
+    ASSERT_FALSE(clip.isEmpty());
+    const QString refused[] = {QUrl::fromLocalFile(clip).toString(), clip, QStringLiteral("file:///dev/zero"),
+                               QStringLiteral("rtsp://127.0.0.1:9/live"), QStringLiteral("qrc:/clip.mp4")};
+    for (const QString &url : refused) {
+        SCOPED_TRACE(url.toStdString());
+        HVPlayMediaView::sharedManager()->setContentURL(QUrl(QStringLiteral("http://127.0.0.1:9/before.mp4")));
+        MediaPlayer *player = open(url);
+        ASSERT_NE(player->playView(), nullptr);
+        EXPECT_TRUE(HVPlayMediaView::sharedManager()->contentURL().isEmpty());
+        nav->popViewControllerAnimated(false);
+        settleEvents();
+    }
+    open(QStringLiteral("https://127.0.0.1:9/ride.mp4"));
+    EXPECT_EQ(HVPlayMediaView::sharedManager()->contentURL(), QUrl(QStringLiteral("https://127.0.0.1:9/ride.mp4")));
+}
+
 TEST_F(MediaPlayerTest, PlaysAServedClipAndTurnsWithTheFullScreenButtonAndThePhone)
 {
     ManualClock clock;

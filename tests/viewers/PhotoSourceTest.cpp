@@ -99,6 +99,12 @@ TEST_F(PhotoSourceTest, EverySourceEndsOnceWithOrWithoutItsPicture)
          {0, 0},
          true},
         {"no source at all", std::make_shared<RQPhoto>(QUrl()), {0, 0}, false},
+        // A server's address naming a file of this phone is no source either.
+        {"file address from a server", RQPhoto::photoWithURL(QUrl::fromLocalFile(filePath)), {0, 0}, false},
+        {"device address from a server",
+         RQPhoto::photoWithURL(QUrl(QStringLiteral("file:///dev/zero"))),
+         {0, 0},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

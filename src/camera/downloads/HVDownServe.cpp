@@ -5,6 +5,7 @@
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "NotificationCenter.h"
+#include "WebAddress.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -146,8 +147,7 @@ void HVDownServe::downloadFromURLSavePath(const QUrl &url, const QString &savePa
     const QString checked = HVFileUtilPlus::safeChildPath(folder, name);
     const bool pathOk = !checked.isEmpty() && QDir::cleanPath(QFileInfo(savePath).absoluteFilePath()) ==
                                                   QDir::cleanPath(QFileInfo(checked).absoluteFilePath());
-    const bool urlOk =
-        url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    const bool urlOk = WebAddress::isWeb(url);
     if (!pathOk || !urlOk) {
         qWarning() << "second downloader: refused" << url.toString() << savePath;
         if (item)

@@ -8,6 +8,7 @@
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
+#include "WebAddress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -336,7 +337,7 @@ void HVFileDownManager::startDownload(HVDownTask *task)
         failedTheTaskWithError(task, localized("download_bad_name"));
         return;
     }
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!WebAddress::isWeb(url)) {
         failedTheTaskWithError(task, localized("download_bad_address"));
         return;
     }

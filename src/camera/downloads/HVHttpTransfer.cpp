@@ -10,7 +10,6 @@
 
 namespace {
 constexpr qint64 kReadBuffer = 256 * 1024; // keeps memory flat whatever the file size
-constexpr int kSpeedTickMs = 1000;
 constexpr qsizetype kMaxHead = 64 * 1024;
 constexpr double kConnectTimeoutSeconds = 20;
 
@@ -35,8 +34,7 @@ HVHttpTransfer::HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, 
 {
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &ClockTimer::timeout, this, [this] { fail(localized("download_timed_out")); });
-    m_speedTimer.setInterval(kSpeedTickMs);
-    connect(&m_speedTimer, &ClockTimer::timeout, this, &HVHttpTransfer::onSpeedTick);
+    connect(&m_speed, &LowSpeedRule::tooSlow, this, [this] { fail(localized("download_too_slow")); });
 }
 
 HVHttpTransfer::~HVHttpTransfer()
@@ -88,9 +86,7 @@ void HVHttpTransfer::start()
     m_request = request;
     if (m_timeoutMs > 0)
         m_idleTimer.start(m_timeoutMs);
-    m_readAtTick = 0;
-    m_slowSinceMs = -1;
-    m_speedTimer.start();
+    m_speed.start();
     if (m_url.scheme() == QLatin1String("http"))
         startSocket(m_url);
     else
@@ -106,7 +102,7 @@ void HVHttpTransfer::stop()
 {
     m_running = false;
     m_idleTimer.stop();
-    m_speedTimer.stop();
+    m_speed.stop();
     if (m_reply) {
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
@@ -129,24 +125,6 @@ void HVHttpTransfer::fail(const QString &error, bool keepsFile)
     stop();
     if (onFailure)
         onFailure(error);
-}
-
-void HVHttpTransfer::onSpeedTick()
-{
-    if (!m_running)
-        return;
-    const qint64 now = Clock::nowMs();
-    const qint64 bytes = m_read - m_readAtTick;
-    m_readAtTick = m_read;
-    if (bytes * 1000 >= kLowSpeedBytesPerSecond * kSpeedTickMs) {
-        m_slowSinceMs = -1;
-        return;
-    }
-    if (m_slowSinceMs < 0)
-        m_slowSinceMs = now - kSpeedTickMs;
-    // A trickle holds the only transfer slot: give it up, the bytes stay.
-    if (now - m_slowSinceMs >= kLowSpeedTimeMs)
-        fail(localized("download_too_slow"));
 }
 
 // Decides, before the first byte is written, whether the body belongs in the file
@@ -202,6 +180,10 @@ bool HVHttpTransfer::checkHead(const Head &head)
         m_total = m_announced;
     else
         m_total = m_expectedTotal;
+    if (m_maxTotal > 0 && (m_total > m_maxTotal || (m_announced >= 0 && m_offset + m_announced > m_maxTotal))) {
+        fail(localized("download_too_large"), false);
+        return false;
+    }
     return true;
 }
 
@@ -218,12 +200,18 @@ bool HVHttpTransfer::writeBody(const char *data, qsizetype size)
         size = qsizetype(room);
         overflow = true;
     }
+    if (m_maxTotal > 0 && m_offset + m_read + size > m_maxTotal) {
+        // No total to stop at, and more than any such file can be.
+        fail(localized("download_too_large"), false);
+        return false;
+    }
     if (size > 0) {
         if (m_file.write(data, size) != size) {
             fail(m_file.errorString());
             return false;
         }
         m_read += size;
+        m_speed.count(size);
         if (onProgress)
             onProgress(size, m_read, m_announced);
         if (!m_running)
@@ -258,7 +246,7 @@ void HVHttpTransfer::complete()
     m_running = false;
     m_reply = nullptr;
     m_idleTimer.stop();
-    m_speedTimer.stop();
+    m_speed.stop();
     if (reply) {
         reply->disconnect(this);
         if (!reply->isFinished())

@@ -2,6 +2,7 @@
 
 #include "AsyncSocket.h"
 #include "Clock.h"
+#include "LowSpeedRule.h"
 
 #include <QFile>
 #include <QNetworkRequest>
@@ -36,9 +37,6 @@ public:
     // https targets alone.
     enum class Redirects { SameHost, HttpsOnly, SecureOnly };
 
-    // Like curl's speed limit: slower than this over kLowSpeedTimeMs fails.
-    static constexpr qint64 kLowSpeedBytesPerSecond = 300;
-    static constexpr int kLowSpeedTimeMs = 30000;
     static constexpr int kMaxRedirects = 5;
 
     HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
@@ -51,6 +49,9 @@ public:
     // The whole file's size when known beforehand (the camera's listing); used
     // when the server announces none.
     void setExpectedTotal(qint64 bytes) { m_expectedTotal = bytes; }
+    // The largest the whole file may be, whatever the server announces or
+    // sends (0: no bound beyond the announced size): past it the transfer fails.
+    void setMaxTotal(qint64 bytes) { m_maxTotal = bytes; }
     void start();
     void pause();
 
@@ -103,7 +104,6 @@ private:
     void socketEnded(const SocketError &error);
     void dropSocket();
 
-    void onSpeedTick();
     bool checkHead(const Head &head);
     bool writeBody(const char *data, qsizetype size);
     void finishIfComplete();
@@ -121,6 +121,7 @@ private:
     qint64 m_announced = -1;
     qint64 m_total = -1; // the whole file's size this transfer must end at
     qint64 m_expectedTotal = -1;
+    qint64 m_maxTotal = 0;
     int m_timeoutMs = 30000;
     Redirects m_redirects = Redirects::SameHost;
     bool m_checked = false;
@@ -128,9 +129,8 @@ private:
     bool m_failureKeepsFile = true;
     QPointer<QNetworkReply> m_reply;
     ClockTimer m_idleTimer;
-    ClockTimer m_speedTimer;
-    qint64 m_readAtTick = 0;
-    qint64 m_slowSinceMs = -1;
+    // A trickle holds the only transfer slot: it is given up, the bytes stay.
+    LowSpeedRule m_speed;
 
     // Socket path state.
     AsyncSocket *m_socket = nullptr;

@@ -1,6 +1,7 @@
 #include "JNSettingProperties.h"
 
 #include "HVSettingUtil.h"
+#include "JsonModelMapper.h"
 #include "UserDefaults.h"
 
 #include <QDataStream>
@@ -27,8 +28,9 @@ JNSettingProperties JNSettingProperties::fromServerRecord(const QVariantMap &rec
 {
     JNSettingProperties p;
     const QVariant code = record.value(QStringLiteral("code"));
-    const qint64 codeValue =
-        code.typeId() == QMetaType::QString ? HVSettingUtil::integerValue(code.toString()) : code.toLongLong();
+    // A number that is not a whole one within 64 bits counts as missing.
+    const qint64 codeValue = code.typeId() == QMetaType::QString ? HVSettingUtil::integerValue(code.toString())
+                                                                 : JsonModelMapper::wholeNumber(code).value_or(0);
     p.code =
         qint32(std::clamp<qint64>(codeValue, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     p.md5Code = textMember(record, "md5Code");

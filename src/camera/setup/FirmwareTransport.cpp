@@ -1,6 +1,7 @@
 #include "FirmwareTransport.h"
 
 #include "HVFileUtilPlus.h"
+#include "WebAddress.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -21,12 +22,9 @@ bool isLoopbackHost(const QString &host)
 
 bool isAllowedUrl(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
+    if (!WebAddress::isWeb(url))
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    return url.scheme() == QLatin1String("https") || isLoopbackHost(url.host());
 }
 
 QNetworkRequest request(const QUrl &url)

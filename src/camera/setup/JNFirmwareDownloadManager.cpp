@@ -3,6 +3,7 @@
 #include "FirmwareTransport.h"
 #include "HVHttpTransfer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTimer>
@@ -73,6 +74,7 @@ void JNFirmwareDownloadManager::startNext()
     auto *transfer = new HVHttpTransfer(FirmwareTransport::network(), download.url, download.filePath, offset, this);
     // The image is flashed to the camera: a redirect never leaves https.
     transfer->setRedirects(HVHttpTransfer::Redirects::SecureOnly);
+    transfer->setMaxTotal(m_maxImageBytes);
     m_running = transfer;
     transfer->requestFor = [](const QUrl &url, qint64 from) {
         QNetworkRequest request = FirmwareTransport::request(url);
@@ -105,7 +107,9 @@ void JNFirmwareDownloadManager::startNext()
         if (download.completion)
             download.completion(download.filePath);
     };
-    transfer->onFailure = [this, download, received, offset](const QString &) {
+    transfer->onFailure = [this, transfer, download, received, offset](const QString &) {
+        if (!transfer->failureKeepsFile() || QFileInfo(download.filePath).size() == 0)
+            QFile::remove(download.filePath);
         finishRunning();
         if (download.failure)
             download.failure(offset > 0 && *received == 0);

@@ -28,6 +28,7 @@ void JNSettingAccountTool::saveAccount(const JNSettingAccount &account)
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly))
         return;
+    file.setPermissions(Paths::kOwnerOnly);
     file.write(account.encodeWithCoder());
     file.commit();
 }

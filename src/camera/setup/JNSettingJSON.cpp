@@ -1,8 +1,10 @@
 #include "JNSettingJSON.h"
 
 #include "AppNames.h"
+#include "BoundedReply.h"
 #include "Endpoints.h"
 #include "FirmwareTransport.h"
+#include "HttpJsonClient.h"
 #include "UserDefaults.h"
 
 #include <QJsonDocument>
@@ -60,10 +62,16 @@ bool JNSettingJSON::sendFirmwareUpdateRequestWithBlock(QObject *context, Complet
         });
         return true;
     }
-    QNetworkReply *reply = FirmwareTransport::network()->get(FirmwareTransport::request(url));
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, finish] {
+    QNetworkRequest request = FirmwareTransport::request(url);
+    BoundedReply::prepare(request);
+    QNetworkReply *reply = FirmwareTransport::network()->get(request);
+    // The record is a few texts: the reply is bounded like every JSON reply.
+    auto *bounded = new BoundedReply(reply, HttpJsonClient::kMaxReplyBytes);
+    QObject::connect(bounded, &BoundedReply::finished, context, [reply, bounded, finish] {
         reply->deleteLater();
         const auto fail = [&finish](const Error &error) { finish(nullptr, &error); };
+        if (!bounded->limitError().isEmpty())
+            return fail(failure(bounded->limitError()));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError)
             return fail(failure(reply->errorString(), int(reply->error())));
@@ -72,7 +80,7 @@ bool JNSettingJSON::sendFirmwareUpdateRequestWithBlock(QObject *context, Complet
         if (!servedAsHtml(reply))
             return fail(failure(QStringLiteral("unacceptable content type")));
         QJsonParseError parse{};
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parse);
+        const QJsonDocument document = QJsonDocument::fromJson(bounded->body(), &parse);
         if (parse.error != QJsonParseError::NoError || !document.isObject())
             return fail(failure(QStringLiteral("not JSON")));
         const JNSettingProperties record = JNSettingProperties::fromServerRecord(document.object().toVariantMap());

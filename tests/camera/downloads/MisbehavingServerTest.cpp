@@ -6,6 +6,7 @@
 #include "HVHttpTransfer.h"
 #include "HttpFileServer.h"
 #include "Localization.h"
+#include "LowSpeedRule.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -238,7 +239,7 @@ TEST_F(MisbehavingServer, TrickleFailsAtTheLowSpeedLimitAndResumes)
     HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/T.MP4"), data.size());
     ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::Downloading; }));
     // A byte arrives in each second of the clock's time: alive, but slow.
-    for (int s = 0; s < HVHttpTransfer::kLowSpeedTimeMs / 1000 + 2 && !ended(task); ++s) {
+    for (int s = 0; s < LowSpeedRule::kTimeMs / 1000 + 2 && !ended(task); ++s) {
         const qint64 size = QFileInfo(task->savePath()).size();
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(task->savePath()).size() > size; }));
         clock.advance(1000);

@@ -1,12 +1,16 @@
 #include "AppNames.h"
+#include "Clock.h"
 #include "FirmwareFixture.h"
 #include "FirmwareNames.h"
 #include "FirmwareTransport.h"
 #include "HVAppDelegate.h"
+#include "HttpJsonClient.h"
 #include "JNFirmwareBackgroundDownload.h"
 #include "JNFirmwareDownloadManager.h"
 #include "JNSettingAccountTool.h"
 #include "JNSettingJSON.h"
+#include "LoopbackHttpServer.h"
+#include "LowSpeedRule.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "ReachabilityMonitor.h"
@@ -359,7 +363,55 @@ TEST_F(FirmwareCheckTest, UnsafeFileNamesAndRedirectsFetchNothing)
         EXPECT_TRUE(loaded.isEmpty());
         EXPECT_TRUE(JNSettingProperties::stored()->downloadedFileName.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(firmwarePath(server.fileName)));
+        EXPECT_EQ(QDir(firmwareFolder()).entryList(QDir::Files), QStringList()) << "no empty file either";
         EXPECT_EQ(QDir(testHome()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+}
+
+// A file served without a length, and more of it than any camera image: the
+// download stops at the image bound as the bytes arrive, is not fetched again
+// and leaves no file.
+TEST_F(FirmwareCheckTest, AFileWithoutALengthStopsAtTheImageBound)
+{
+    constexpr qint64 kBound = 1024 * 1024;
+    JNFirmwareDownloadManager::sharedInstance()->setMaxImageBytes(kBound);
+    FirmwareServer server;
+    server.exportUrl();
+    server.http->setOmitContentLength(true);
+    server.http->setExtraBytes(64 * 1024 * 1024);
+    run(true);
+    JNFirmwareDownloadManager::sharedInstance()->setMaxImageBytes(JNFirmwareDownloadManager::kMaxImageBytes);
+    EXPECT_EQ(server.fileRequests(), 1);
+    EXPECT_LT(server.http->extraBytesSent(), 16 * kBound) << "the server was not read to its end";
+    EXPECT_EQ(QDir(firmwareFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_TRUE(JNSettingProperties::stored()->downloadedFileName.isEmpty());
+}
+
+// The firmware information is a JSON reply like any other: an endless one
+// stops at the reply bound, a trickle at the low-speed rule; neither changes
+// the stored record.
+TEST_F(FirmwareCheckTest, EndlessOrTricklingInformationChangesNothing)
+{
+    using Delivery = LoopbackHttpServer::Delivery;
+    for (Delivery delivery : {Delivery::Endless, Delivery::Drip}) {
+        SCOPED_TRACE(delivery == Delivery::Endless ? "endless" : "trickle");
+        LoopbackHttpServer info;
+        ASSERT_TRUE(info.start());
+        LoopbackHttpServer::Response response;
+        response.body = R"({"code":20000,"firmwareCode":"1.0.8","firmwareMemo":")";
+        response.delivery = delivery;
+        info.setReply(QStringLiteral("/firmware/download"), response);
+        qputenv("ZORVIK_SERVER_URL", info.baseUrl().toUtf8());
+        JNSettingProperties::removeStored();
+        ManualClock clock;
+        check()->checkServerFirmwareVersionAndDownload(true);
+        ASSERT_TRUE(waitUntil([&] { return info.bytesSent() > 0; }, 20000));
+        for (int s = 0; s <= LowSpeedRule::kTimeMs / 1000 && !check()->isIdle(); ++s)
+            clock.advance(1000);
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(JNSettingProperties::stored().has_value());
+        EXPECT_LT(info.bytesSent(), HttpJsonClient::kMaxReplyBytes + 32 * 1024 * 1024);
     }
 }
 
@@ -390,6 +442,19 @@ TEST(FirmwareTransport, OnlyHttpsOrALoopbackServerMayDeliverFirmware)
                   .attribute(QNetworkRequest::RedirectPolicyAttribute)
                   .toInt(),
               int(QNetworkRequest::NoLessSafeRedirectPolicy));
+}
+
+TEST(FirmwareServerRecord, ACodeBeyondSixtyFourBitsIsNoSuccess)
+{
+    const struct
+    {
+        QVariant code;
+        bool success;
+    } rows[] = {{20000.0, true}, {QStringLiteral("20000"), true}, {1e300, false}, {-1e19, false}, {20000.5, false}};
+    for (const auto &row : rows) {
+        const JNSettingProperties record = JNSettingProperties::fromServerRecord({{QStringLiteral("code"), row.code}});
+        EXPECT_EQ(record.code == JNSettingProperties::kSuccessCode, row.success) << row.code.toString().toStdString();
+    }
 }
 
 TEST(FirmwareAccountRecord, ArchivesNineFieldsAndReadsNothingWithoutAFile)

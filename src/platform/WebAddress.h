@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The one rule for an address that an outside peer names (the maker's server,
+// its feed, the camera): only http and https are loaded, played or handed to a
+// screen. Anything else (file:, qrc:, data:, a bare path) fails the way a
+// failed load does. Local files are opened only from addresses the application
+// made itself (the album, its caches), never through this rule.
+namespace WebAddress {
+// An http or https address with a host.
+bool isWeb(const QUrl &url);
+bool isWeb(const QString &address);
+} // namespace WebAddress
