@@ -69,6 +69,17 @@ TEST(HVJsonPaser, SplitsStreamsIntoObjectsExactlyOnce)
          {"", "ev", "2"},
          ""},
         {"control character in a text", {"{\"msg_id\":7,\"type\":\"a\tb\"}"}, {"a\tb"}, ""},
+        // A damaged object shows itself by a byte the grammar cannot take;
+        // what follows is read at once.
+        {"damaged reply, then an event",
+         {R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"my"cam"})", R"({"msg_id":7,"type":"ev"})"},
+         {"ev"},
+         ""},
+        {"object swallowed by an open string",
+         {R"({"rval":0,"msg_id":1,"param":"my{"msg_id":7,"type":"swallowed"})", R"({"msg_id":2})"},
+         {"swallowed", "2"},
+         ""},
+        {"stray brace before an object", {R"({ {"msg_id":3})"}, {"3"}, ""},
     };
     for (const SplitCase &c : cases) {
         QByteArray rest;
