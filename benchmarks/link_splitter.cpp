@@ -68,20 +68,28 @@ QList<QByteArray> chunked(const QByteArray &stream)
     return chunks;
 }
 
+// Reads a stream's pieces as the link does; the number of objects found.
+qint64 splitPieces(const QList<QByteArray> &chunks)
+{
+    qint64 objects = 0;
+    QByteArray buffer;
+    HVJsonPaser::ScanState scan;
+    for (const QByteArray &chunk : chunks) {
+        buffer.append(chunk);
+        const auto result = HVJsonPaser::split(buffer, &scan);
+        buffer.remove(0, result.consumed);
+        objects += result.objects.size();
+    }
+    return objects;
+}
+
 void BM_SplitStream(benchmark::State &state)
 {
     const QByteArray stream = makeStream(qsizetype(state.range(0)) * 1024 * 1024);
     const QList<QByteArray> chunks = chunked(stream);
     qint64 objects = 0;
     for (auto _ : state) {
-        QByteArray buffer;
-        HVJsonPaser::ScanState scan;
-        for (const QByteArray &chunk : chunks) {
-            buffer.append(chunk);
-            const auto result = HVJsonPaser::split(buffer, &scan);
-            buffer.remove(0, result.consumed);
-            objects += result.objects.size();
-        }
+        objects += splitPieces(chunks);
         benchmark::DoNotOptimize(objects);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
@@ -149,16 +157,8 @@ void BM_CameraStreamDeepNesting(benchmark::State &state)
     const QByteArray stream = traffic + deep + traffic;
     const QList<QByteArray> chunks = tcpPieces(stream);
     qint64 objects = 0;
-    for (auto _ : state) {
-        QByteArray buffer;
-        HVJsonPaser::ScanState scan;
-        for (const QByteArray &chunk : chunks) {
-            buffer.append(chunk);
-            const auto result = HVJsonPaser::split(buffer, &scan);
-            buffer.remove(0, result.consumed);
-            objects += result.objects.size();
-        }
-    }
+    for (auto _ : state)
+        objects += splitPieces(chunks);
     benchmark::DoNotOptimize(objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
     state.counters["stream_kb"] = double(stream.size()) / 1024;
