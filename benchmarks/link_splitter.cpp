@@ -176,17 +176,8 @@ void BM_CameraStreamReader(benchmark::State &state)
     const QByteArray &stream = cameraStream();
     const QList<QByteArray> chunks = tcpPieces(stream);
     qint64 objects = 0;
-    for (auto _ : state) {
-        QByteArray buffer;
-        HVJsonPaser::ScanState scan;
-        for (const QByteArray &chunk : chunks) {
-            buffer.append(chunk);
-            const auto result = HVJsonPaser::split(buffer, &scan);
-            buffer.remove(0, result.consumed);
-            objects += result.objects.size();
-            benchmark::DoNotOptimize(result.objects.constData());
-        }
-    }
+    for (auto _ : state)
+        objects += splitPieces(chunks);
     benchmark::DoNotOptimize(objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }

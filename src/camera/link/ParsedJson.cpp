@@ -1,7 +1,6 @@
 #include "ParsedJson.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
