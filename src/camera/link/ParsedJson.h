@@ -52,10 +52,10 @@ public:
     // on Complete the object's length (and *out the object), on OverDeep the
     // length of an object that closes but nests deeper than kMaxDepth (read
     // through to its end, not recorded), on the others how far it read. On
-    // Invalid (a byte the grammar cannot take), openAtFault (when given) receives where the
-    // objects still open around that byte begin, outermost first: each of
-    // them fails at the same byte. reading is empty again after all but
-    // NeedsMore.
+    // Invalid (a byte the grammar cannot take), openAtFault (when given)
+    // receives where the objects still open around that byte begin,
+    // outermost first: each of them fails at the same byte. reading is empty
+    // again after all but NeedsMore.
     enum class Progress { Complete, NeedsMore, Invalid, OverDeep };
     static Progress readObject(const char *data, qsizetype length, std::shared_ptr<ParsedJsonReading> &reading,
                                ParsedJson *out, qsizetype *used, std::vector<quint32> *openAtFault = nullptr);
