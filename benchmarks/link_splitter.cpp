@@ -69,20 +69,28 @@ QList<QByteArray> chunked(const QByteArray &stream)
     return chunks;
 }
 
+// Reads a stream's pieces as the link does; the number of objects found.
+qint64 splitPieces(const QList<QByteArray> &chunks)
+{
+    qint64 objects = 0;
+    QByteArray buffer;
+    HVJsonPaser::ScanState scan;
+    for (const QByteArray &chunk : chunks) {
+        buffer.append(chunk);
+        const auto result = HVJsonPaser::split(buffer, &scan);
+        buffer.remove(0, result.consumed);
+        objects += result.objects.size();
+    }
+    return objects;
+}
+
 void BM_SplitStream(benchmark::State &state)
 {
     const QByteArray stream = makeStream(qsizetype(state.range(0)) * 1024 * 1024);
     const QList<QByteArray> chunks = chunked(stream);
     qint64 objects = 0;
     for (auto _ : state) {
-        QByteArray buffer;
-        HVJsonPaser::ScanState scan;
-        for (const QByteArray &chunk : chunks) {
-            buffer.append(chunk);
-            const auto result = HVJsonPaser::split(buffer, &scan);
-            buffer.remove(0, result.consumed);
-            objects += result.objects.size();
-        }
+        objects += splitPieces(chunks);
         benchmark::DoNotOptimize(objects);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
@@ -131,6 +139,33 @@ QList<QByteArray> tcpPieces(const QByteArray &stream)
     return chunks;
 }
 
+// A reply nested thousands of levels deep among the camera's replies and
+// events, in TCP-sized pieces. An object nested past the limit is passed over
+// once, as a whole: the MB/s stay those of the same traffic without it (Arg 0),
+// whatever the depth.
+void BM_CameraStreamDeepNesting(benchmark::State &state)
+{
+    const int levels = int(state.range(0));
+    QByteArray traffic;
+    for (int i = 0; i < 500; ++i) {
+        traffic += "{\"rval\":0,\"msg_id\":" + QByteArray::number(i) +
+                   ",\"type\":\"video_resolution\",\"param\":\"1920x1080 30P 16:9\"}";
+        traffic += "{\"msg_id\":7,\"type\":\"battery\",\"param\":\"" + QByteArray::number(i % 100) + "\"}";
+    }
+    const QByteArray deep = levels ? "{\"rval\":0,\"msg_id\":1,\"param\":" + QByteArray("{\"a\":").repeated(levels) +
+                                         "1" + QByteArray("}").repeated(levels + 1)
+                                   : QByteArray();
+    const QByteArray stream = traffic + deep + traffic;
+    const QList<QByteArray> chunks = tcpPieces(stream);
+    qint64 objects = 0;
+    for (auto _ : state)
+        objects += splitPieces(chunks);
+    benchmark::DoNotOptimize(objects);
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+    state.counters["stream_kb"] = double(stream.size()) / 1024;
+}
+BENCHMARK(BM_CameraStreamDeepNesting)->Arg(0)->Arg(2000)->Arg(6000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
 const QByteArray &cameraStream()
 {
     static const QByteArray stream = makeCameraStream(24 << 20);
@@ -142,17 +177,8 @@ void BM_CameraStreamReader(benchmark::State &state)
     const QByteArray &stream = cameraStream();
     const QList<QByteArray> chunks = tcpPieces(stream);
     qint64 objects = 0;
-    for (auto _ : state) {
-        QByteArray buffer;
-        HVJsonPaser::ScanState scan;
-        for (const QByteArray &chunk : chunks) {
-            buffer.append(chunk);
-            const auto result = HVJsonPaser::split(buffer, &scan);
-            buffer.remove(0, result.consumed);
-            objects += result.objects.size();
-            benchmark::DoNotOptimize(result.objects.constData());
-        }
-    }
+    for (auto _ : state)
+        objects += splitPieces(chunks);
     benchmark::DoNotOptimize(objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }

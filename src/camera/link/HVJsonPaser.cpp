@@ -1,31 +1,12 @@
 #include "HVJsonPaser.h"
 
 #include <QMetaType>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace {
-
-quint64 load8(const char *p)
-{
-    quint64 word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// True when one of the eight bytes of word is one of cs.
-template <typename... C> bool hasAnyOf(quint64 word, C... cs)
-{
-    constexpr quint64 kOnes = 0x0101010101010101ULL;
-    constexpr quint64 kHighs = 0x8080808080808080ULL;
-    quint64 found = 0;
-    for (const char c : {cs...}) {
-        const quint64 x = word ^ (kOnes * quint8(c));
-        found |= (x - kOnes) & ~x;
-    }
-    return found & kHighs;
-}
 
 void registerListConversion()
 {
@@ -146,6 +127,28 @@ QVariantMap HVJsonPaser::replyMap(const ParsedJson &object)
     return map;
 }
 
+namespace {
+
+// Whether the object at this stream offset is known to fail (it was open
+// around a damaged byte). Offsets are asked in rising order.
+bool knownDamaged(HVJsonPaser::ScanState &s, qint64 at)
+{
+    bool known = false;
+    for (HVJsonPaser::ScanState::Damaged &run : s.damaged) {
+        while (run.next < run.starts.size() && run.starts[run.next] < at)
+            ++run.next;
+        if (run.next < run.starts.size() && run.starts[run.next] == at)
+            known = true;
+    }
+    s.damaged.erase(
+        std::remove_if(s.damaged.begin(), s.damaged.end(),
+                       [](const HVJsonPaser::ScanState::Damaged &run) { return run.next >= run.starts.size(); }),
+        s.damaged.end());
+    return known;
+}
+
+} // namespace
+
 HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize,
                                             int maxObjects)
 {
@@ -155,155 +158,79 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
     const char *p = buffer.constData();
     const qsizetype n = buffer.size();
     qsizetype i = qBound(qsizetype(0), s.pos, n);
-    if (s.depth <= 0 || s.start < 0 || s.start > i) {
-        s.depth = 0;
+    if (s.start >= n || (s.start < 0 && s.reading)) {
         s.start = -1;
-        s.inString = false;
-        s.escape = false;
         s.reading.reset();
     }
-    qsizetype consumed = 0;
-
-    // Reads the object opening at s.start as far as the bytes go. False when
-    // it is cut off or damaged: then it is scanned brace by brace from its
-    // first byte, and read whole once it closes (or dropped).
-    auto readOpenObject = [&] {
+    std::vector<quint32> openAtFault;
+    for (;;) {
+        if (s.start < 0) {
+            if (maxObjects > 0 && result.objects.size() >= maxObjects) {
+                result.more = i < n;
+                break;
+            }
+            // Outside any object: stray bytes, white space and unmatched
+            // closing brackets go.
+            const void *brace = i < n ? std::memchr(p + i, '{', size_t(n - i)) : nullptr;
+            if (!brace) {
+                i = n;
+                break;
+            }
+            const qsizetype at = static_cast<const char *>(brace) - p;
+            if (knownDamaged(s, s.offset + at)) {
+                i = at + 1;
+                continue;
+            }
+            s.start = at;
+            s.readTo = 0;
+        }
         const qsizetype length = qMin(n - s.start, maxObjectSize + 1);
         ParsedJson object;
         qsizetype used = 0;
-        switch (ParsedJson::readObject(p + s.start, length, s.reading, &object, &used)) {
+        openAtFault.clear();
+        const ParsedJson::Progress progress =
+            ParsedJson::readObject(p + s.start, length, s.reading, &object, &used, &openAtFault);
+        s.bytesRead += qMax(qsizetype(0), used - s.readTo);
+        s.readTo = used;
+        if (progress == ParsedJson::Progress::NeedsMore && n - s.start <= maxObjectSize)
+            break; // all JSON so far: wait for the rest, however long it takes
+        switch (progress) {
         case ParsedJson::Progress::Complete:
-            if (used > maxObjectSize)
-                break;
-            result.objects.append(std::move(object));
+            if (used <= maxObjectSize)
+                result.objects.append(std::move(object));
             i = s.start + used;
-            consumed = i;
-            s.depth = 0;
-            s.start = -1;
-            return true;
+            break;
+        case ParsedJson::Progress::OverDeep:
+            i = s.start + used;
+            break;
+        case ParsedJson::Progress::Invalid: {
+            // The objects open around the damaged byte fail there too.
+            ScanState::Damaged run;
+            for (const quint32 open : openAtFault) {
+                if (open > 0)
+                    run.starts.push_back(s.offset + s.start + open);
+            }
+            if (!run.starts.empty())
+                s.damaged.push_back(std::move(run));
+            i = s.start + 1;
+            break;
+        }
         case ParsedJson::Progress::NeedsMore:
-            if (length < n - s.start)
-                break; // valid so far, but too long: the scan drops it
-            // Every byte so far is JSON: the next bytes go on from here.
-            s.depth = 1;
-            i = n;
-            return true;
-        case ParsedJson::Progress::Invalid:
+            // Never closes within reason: dropped with everything it holds.
+            s.reading.reset();
+            i = s.start + length;
             break;
         }
-        s.reading.reset();
-        s.depth = 1;
-        s.inString = false;
-        s.escape = false;
-        i = s.start + 1;
-        return false;
-    };
-
-    while (i < n) {
-        if (s.reading) {
-            if (readOpenObject() && s.depth == 0 && maxObjects > 0 && result.objects.size() >= maxObjects)
-                break;
-            continue;
-        }
-        if (s.depth == 0) {
-            // Outside any object: skip to the next opening brace. Stray bytes,
-            // white space and unmatched closing braces go.
-            const void *brace = std::memchr(p + i, '{', size_t(n - i));
-            if (!brace) {
-                i = n;
-                consumed = n;
-                break;
-            }
-            i = static_cast<const char *>(brace) - p;
-            // Read each object straight from its brace, in one pass over its
-            // bytes however many reads bring them.
-            s.start = i;
-            if (readOpenObject() && s.depth == 0 && maxObjects > 0 && result.objects.size() >= maxObjects)
-                break;
-            continue;
-        }
-        // Plain bytes are skipped in tight loops, never past the size limit.
-        const qsizetype stop = qMin(n, s.start + maxObjectSize + 1);
-        if (s.inString && !s.escape) {
-            while (stop - i >= 8 && !hasAnyOf(load8(p + i), '"', '\\'))
-                i += 8;
-            while (i < stop && p[i] != '"' && p[i] != '\\')
-                ++i;
-        } else if (!s.inString) {
-            while (stop - i >= 8 && !hasAnyOf(load8(p + i), '"', '{', '}'))
-                i += 8;
-            while (i < stop && p[i] != '"' && p[i] != '{' && p[i] != '}')
-                ++i;
-        }
-        if (i - s.start > maxObjectSize) {
-            // Never closes within reason: drop what was scanned and look for
-            // the next object after it.
-            s.depth = 0;
-            s.start = -1;
-            s.inString = false;
-            s.escape = false;
-            consumed = i;
-            continue;
-        }
-        if (i == n)
-            break;
-        const char c = p[i];
-        if (s.inString) {
-            if (s.escape)
-                s.escape = false;
-            else if (c == '\\')
-                s.escape = true;
-            else if (c == '"')
-                s.inString = false;
-        } else if (c == '"') {
-            s.inString = true;
-        } else if (c == '{') {
-            ++s.depth;
-        } else if (c == '}') {
-            if (--s.depth == 0) {
-                ParsedJson object;
-                if (ParsedJson::parseObject(p + s.start, i + 1 - s.start, &object)) {
-                    result.objects.append(std::move(object));
-                    s.start = -1;
-                    consumed = i + 1;
-                } else {
-                    // A damaged object (a stray quote can swallow the start of
-                    // the objects after it) costs only itself: look again from
-                    // the next opening brace after its own.
-                    i = s.start + 1;
-                    consumed = i;
-                    s.start = -1;
-                    s.inString = false;
-                    s.escape = false;
-                    continue;
-                }
-                if (maxObjects > 0 && result.objects.size() >= maxObjects) {
-                    ++i;
-                    break;
-                }
-            }
-        }
-        ++i;
-        if (s.depth > 0 && i - s.start > maxObjectSize) {
-            // Never closes within reason: drop what was scanned and look for
-            // the next object after it.
-            s.depth = 0;
-            s.start = -1;
-            s.inString = false;
-            s.escape = false;
-            consumed = i;
-        }
+        s.start = -1;
     }
-    result.more = i < n;
-    if (s.depth == 0) {
-        consumed = i;
-    } else if (s.start > consumed) {
-        consumed = s.start;
-    }
+    const qsizetype consumed = s.start >= 0 ? s.start : i;
     result.consumed = consumed;
     s.pos = i - consumed;
-    if (s.start >= 0)
-        s.start -= consumed;
+    if (s.start >= 0) {
+        s.start = 0;
+        s.pos = 0;
+    }
+    s.offset += consumed;
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
+#include <vector>
 
 // Splits the camera's command stream (JSON objects written back to back, with
 // nothing between them but an object's closing brace) into objects, and reads
@@ -14,18 +16,27 @@
 class HVJsonPaser
 {
 public:
-    // Where a split stopped inside an unfinished object, so the next read
-    // resumes there instead of scanning the whole object again.
+    // Where a split stopped, so the next one goes on from there: each byte
+    // is read a bounded number of times however the stream is cut and
+    // whatever it holds.
     struct ScanState
     {
-        qsizetype pos = 0;    // next byte to look at
-        qsizetype start = -1; // first byte of the open object, -1 when none
-        int depth = 0;
-        bool inString = false;
-        bool escape = false;
-        // The open object as read so far, while every byte of it is JSON;
-        // empty when it is scanned brace by brace instead.
+        qsizetype pos = 0;    // next byte where an object may begin
+        qsizetype start = -1; // first byte of the object being read, -1 when none
+        // That object as read so far, and how far that is.
         std::shared_ptr<ParsedJsonReading> reading;
+        qsizetype readTo = 0;
+        // Objects found open around a byte the grammar could not take fail at
+        // that same byte: they are passed over unread. Stream offsets,
+        // ascending, one list per such byte.
+        struct Damaged
+        {
+            std::vector<qint64> starts;
+            size_t next = 0;
+        };
+        std::vector<Damaged> damaged;
+        qint64 offset = 0;    // stream offset of the buffer's first byte
+        qint64 bytesRead = 0; // bytes the grammar has read, repeats included
     };
 
     struct SplitResult
@@ -44,10 +55,9 @@ public:
     // An object that grows past this without closing is taken as garbage.
     static constexpr qsizetype kMaxObjectSize = 8 * 1024 * 1024;
 
-    // The objects found in data, in order, as reply maps. Braces inside
-    // strings do not count, stray bytes between objects are skipped and an
-    // object that is not valid JSON is dropped without stopping the objects
-    // after it.
+    // The objects found in data, in order, as reply maps. Stray bytes between
+    // objects are skipped; an object the grammar refuses is dropped without
+    // stopping the objects after it (below).
     static QList<QVariantMap> paserData(const QByteArray &data);
 
     // The map an object is handed on as: its members in Qt's form, its text
@@ -61,12 +71,22 @@ public:
     // complete objects and how many leading bytes the caller must drop. state
     // is left relative to the buffer after that drop. With maxObjects above 0
     // it stops after that many objects (more tells whether bytes are left).
+    //
+    // Reading goes from one "{" to the next. An object is read as its bytes
+    // come, however slowly. A damaged one (a byte the grammar cannot take: a
+    // stray quote, a missing brace, bytes that are not UTF-8) is dropped and
+    // reading goes on from the next "{" after its first byte, so every
+    // complete object behind it is read, even one its open string swallowed.
+    // An object nested deeper than ParsedJson::kMaxDepth is skipped whole. One
+    // that grows past maxObjectSize without closing is dropped with all it
+    // holds. Objects open around a damaged byte are never read again, so
+    // reading stays linear in the bytes whatever they are.
     static SplitResult split(const QByteArray &buffer, ScanState *state = nullptr,
                              qsizetype maxObjectSize = kMaxObjectSize, int maxObjects = 0);
 
     // Where an unfinished object starts in a buffer split with state, -1 when
     // none is open.
-    static qsizetype openObjectStart(const ScanState &state) { return state.depth > 0 ? state.start : -1; }
+    static qsizetype openObjectStart(const ScanState &state) { return state.start; }
 
     // The camera sends numbers both as JSON numbers and as numeric texts
     // ("msg_id":"1025", "size":"12345"). Takes the leading integer of either,

@@ -1,6 +1,7 @@
 #include "KDSocketServe.h"
 
 #include "CameraMessages.h"
+#include "Clock.h"
 #include "Endpoints.h"
 #include "FileUploadStream.h"
 #include "HVResultObject.h"
@@ -68,11 +69,7 @@ KDSocketServe *KDSocketServe::sharedSocketServe()
     return instance;
 }
 
-KDSocketServe::KDSocketServe()
-{
-    m_stallTimer.setSingleShot(true);
-    connect(&m_stallTimer, &ClockTimer::timeout, this, &KDSocketServe::dropStalledObject);
-}
+KDSocketServe::KDSocketServe() = default;
 
 KDSocketServe::~KDSocketServe()
 {
@@ -116,7 +113,6 @@ void KDSocketServe::startConnectSocket()
     // A new connection is a new stream: bytes of the old one cannot complete it.
     m_mutDataSocket.clear();
     m_scan = HVJsonPaser::ScanState();
-    m_stallTimer.stop();
     SocketOpen(Endpoints::cameraHost(), Endpoints::commandPort());
     exitSocketServe();
     enterSocketServe();
@@ -441,11 +437,6 @@ bool KDSocketServe::routeCommandBatch()
         m_mutDataSocket.clear();
     else if (result.consumed > 0)
         m_mutDataSocket.remove(0, result.consumed);
-    // An unfinished object waits for its next bytes, but not for ever.
-    if (HVJsonPaser::openObjectStart(m_scan) >= 0)
-        m_stallTimer.start(kStalledObjectMs);
-    else
-        m_stallTimer.stop();
     AsyncSocket *origin = m_socket;
     if (!result.objects.isEmpty())
         m_reconnectDelayMs = kMinReconnectDelayMs; // the camera talks: the link is good
@@ -485,22 +476,6 @@ void KDSocketServe::continueRouting()
                 guard->readDataWithTimeoutTag(kNoTimeout, 0);
         },
         Qt::QueuedConnection);
-}
-
-void KDSocketServe::dropStalledObject()
-{
-    // Its opening brace goes and what followed is read again from the next
-    // one; junk that opens several objects ("{{{") goes brace by brace, a
-    // bounded number of times per stall.
-    for (int round = 0; round < kRouteBatch && !m_routeScheduled; ++round) {
-        const qsizetype start = HVJsonPaser::openObjectStart(m_scan);
-        if (start < 0)
-            return;
-        m_mutDataSocket.remove(0, qMin(start + 1, m_mutDataSocket.size()));
-        m_scan = HVJsonPaser::ScanState();
-        if (routeCommandBatch())
-            return;
-    }
 }
 
 void KDSocketServe::route(const ParsedJson &object)
@@ -670,7 +645,6 @@ void KDSocketServe::reset()
     m_delegate = nullptr;
     m_mutDataSocket.clear();
     m_scan = HVJsonPaser::ScanState();
-    m_stallTimer.stop();
     m_routeScheduled = false;
     m_reconnectDelayMs = kMinReconnectDelayMs;
     m_reconnectScheduled = false;

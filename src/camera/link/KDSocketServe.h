@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AsyncSocket.h"
-#include "Clock.h"
 #include "HVJsonPaser.h"
 #include "HVQueue.h"
 #include "HVSendObject.h"
@@ -89,9 +88,6 @@ public:
 
     // The largest transfer the data socket accepts ("size" of a 1025/1285 reply).
     static constexpr qint64 kMaxTransferSize = 100000000;
-    // An unfinished object that gets no byte for this long is taken as damaged
-    // and dropped, so the objects after it are read.
-    static constexpr int kStalledObjectMs = 2000;
     // Objects routed per turn of the event loop; a flood waits in its bytes.
     static constexpr int kRouteBatch = 64;
     // Bytes the command socket takes from the network while the rest waits.
@@ -131,7 +127,6 @@ private:
     void readCommandBytes(const QByteArray &data);
     bool routeCommandBatch();
     void continueRouting();
-    void dropStalledObject();
     void scheduleReconnect(bool dataSocket);
     void route(const ParsedJson &object);
     void readDataBytes(const QByteArray &data);
@@ -154,7 +149,6 @@ private:
     QByteArray m_mutDataSocket;
     HVJsonPaser::ScanState m_scan;
     bool m_routeScheduled = false;
-    ClockTimer m_stallTimer;
     int m_reconnectDelayMs = kMinReconnectDelayMs;
     bool m_reconnectScheduled = false;
     int m_dataReconnectDelayMs = kMinReconnectDelayMs;

@@ -1,6 +1,6 @@
 #include "ParsedJson.h"
 
-#include <cmath>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -51,14 +51,50 @@ int hexValue(char c)
     return c - 'A' + 10;
 }
 
-// True when one of the eight bytes is a quote or a backslash.
-bool hasQuoteOrBackslash(quint64 word)
+// True when one of the eight bytes is a quote, a backslash or not ASCII.
+bool hasQuoteBackslashOrHigh(quint64 word)
 {
     constexpr quint64 kOnes = 0x0101010101010101ULL;
     constexpr quint64 kHighs = 0x8080808080808080ULL;
     const quint64 quote = word ^ (kOnes * quint64('"'));
     const quint64 slash = word ^ (kOnes * quint64('\\'));
-    return (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash)) & kHighs;
+    return (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | word) & kHighs;
+}
+
+// The length of the UTF-8 sequence at s (RFC 3629: no overlong forms, no
+// surrogates, nothing past U+10FFFF); 0 when the bytes end inside a sequence
+// that is valid so far, -1 when it is not UTF-8.
+int utf8SequenceLength(const char *s, qsizetype available)
+{
+    const auto lead = quint8(s[0]);
+    int length = 0;
+    quint8 low = 0x80; // the second byte's range
+    quint8 high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return -1;
+    }
+    for (int k = 1; k < length; ++k) {
+        if (k >= available)
+            return 0;
+        const auto byte = quint8(s[k]);
+        if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
+            return -1;
+    }
+    return length;
 }
 
 using Token = ParsedJsonToken;
@@ -75,10 +111,18 @@ enum class Expect : quint8 { Value, ValueOrEnd, KeyOrEnd, Key, Colon, CommaOrEnd
 // from where it stopped; only a cut literal ("tru") is read again.
 struct ParsedJsonReading
 {
+    static constexpr int kLevels = ParsedJson::kMaxDepth + 1;
+
     std::vector<Token> tokens;
-    quint32 open[ParsedJson::kMaxDepth + 1];    // tokens of the containers still open
-    bool openObject[ParsedJson::kMaxDepth + 1]; // whether each is an object
+    quint32 open[kLevels];    // tokens of the containers still open
+    quint32 openAt[kLevels];  // where each begins
+    bool openObject[kLevels]; // whether each is an object
+    // Containers past kLevels, read only to find where an over-deep value
+    // ends: each one's offset shifted left by one, the low bit set for an object.
+    std::vector<quint32> deeper;
     int depth = 0;
+    bool goPastDepth = false; // read on through nesting past the limit instead of refusing it
+    bool overDeep = false;    // nesting went past the limit
     // Values nested deeper than this are checked but not recorded; their
     // container is read again when someone reads it.
     int recordDepth = std::numeric_limits<int>::max();
@@ -110,7 +154,9 @@ bool validNumber(const char *p, const char *end, quint8 *flags)
     };
     if (p < end && *p == '-')
         ++p;
-    if (!digits())
+    if (p < end && *p == '0')
+        ++p; // no leading zeros
+    else if (!digits())
         return false;
     *flags = kIntegral;
     if (p < end && *p == '.') {
@@ -177,7 +223,7 @@ public:
                 m_r.expect = Expect::Value;
                 break;
             case Expect::CommaOrEnd: {
-                const bool object = m_r.openObject[m_r.depth - 1];
+                const bool object = innermostIsObject();
                 if (c == ',') {
                     ++m_r.pos;
                     m_r.expect = object ? Expect::Key : Expect::Value;
@@ -197,8 +243,6 @@ public:
                 }
                 [[fallthrough]];
             case Expect::Value: {
-                if (m_r.depth > ParsedJson::kMaxDepth)
-                    return Step::Bad;
                 const Step step = value(c);
                 if (step == Step::Done && m_r.depth == 0 && m_r.in == ParsedJsonReading::In::Nothing)
                     return Step::Done;
@@ -238,9 +282,21 @@ private:
     // After a complete value: the next member or element, or its container's end.
     void valueDone() { m_r.expect = Expect::CommaOrEnd; }
 
+    bool innermostIsObject() const
+    {
+        return m_r.depth > ParsedJsonReading::kLevels ? (m_r.deeper.back() & 1) : m_r.openObject[m_r.depth - 1];
+    }
+
     // Closes the innermost container at pos; true when that was the outermost.
     bool close()
     {
+        if (m_r.depth > ParsedJsonReading::kLevels) {
+            m_r.deeper.pop_back();
+            --m_r.depth;
+            ++m_r.pos;
+            valueDone();
+            return false;
+        }
         const quint32 open = m_r.open[--m_r.depth];
         ++m_r.pos;
         if (open != kNotRecorded) {
@@ -257,10 +313,21 @@ private:
         switch (c) {
         case '{':
         case '[': {
+            if (m_r.depth >= ParsedJsonReading::kLevels) {
+                if (!m_r.goPastDepth)
+                    return Step::Bad;
+                m_r.overDeep = true;
+                m_r.deeper.push_back(quint32(m_r.pos) << 1 | (c == '{' ? 1 : 0));
+                ++m_r.depth;
+                ++m_r.pos;
+                m_r.expect = c == '{' ? Expect::KeyOrEnd : Expect::ValueOrEnd;
+                return Step::Done;
+            }
             const quint8 flags = m_r.depth == m_r.recordDepth ? kUnread : 0;
             const quint32 i = recording() ? index() : kNotRecorded;
             record(Token{quint32(m_r.pos), 0, i + 1, c == '{' ? Kind::Object : Kind::Array, flags});
             m_r.openObject[m_r.depth] = c == '{';
+            m_r.openAt[m_r.depth] = quint32(m_r.pos);
             m_r.open[m_r.depth++] = i;
             ++m_r.pos;
             m_r.expect = c == '{' ? Expect::KeyOrEnd : Expect::ValueOrEnd;
@@ -309,15 +376,16 @@ private:
     {
         qsizetype p = m_r.pos;
         for (;;) {
-            // Plain bytes eight at a time.
+            // Plain ASCII eight bytes at a time. Raw control characters stay
+            // (the camera writes them); everything else must be UTF-8.
             while (m_n - p >= 8) {
                 quint64 word;
                 std::memcpy(&word, m_d + p, 8);
-                if (hasQuoteOrBackslash(word))
+                if (hasQuoteBackslashOrHigh(word))
                     break;
                 p += 8;
             }
-            while (p < m_n && m_d[p] != '"' && m_d[p] != '\\')
+            while (p < m_n && m_d[p] != '"' && m_d[p] != '\\' && quint8(m_d[p]) < 0x80)
                 ++p;
             if (p >= m_n) {
                 m_r.pos = p;
@@ -325,6 +393,19 @@ private:
             }
             if (m_d[p] == '"')
                 break;
+            if (quint8(m_d[p]) >= 0x80) {
+                const int length = utf8SequenceLength(m_d + p, m_n - p);
+                if (length < 0) {
+                    m_r.pos = p;
+                    return Step::Bad;
+                }
+                if (length == 0) { // cut off: read again from its first byte
+                    m_r.pos = p;
+                    return Step::More;
+                }
+                p += length;
+                continue;
+            }
             // An escape; one cut off is read again from its backslash.
             m_r.flags = kEscaped;
             if (p + 1 >= m_n) {
@@ -393,6 +474,57 @@ private:
         return true;
     }
 };
+
+// The power of ten of the first significant digit of a valid number whose
+// digits are not all zero, saturating far beyond any double's range.
+qint64 decimalExponent(const char *p, const char *end)
+{
+    constexpr qint64 kFar = qint64(1) << 40;
+    if (*p == '-')
+        ++p;
+    qint64 first = 0;
+    if (*p != '0') {
+        const char *digit = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        first = (p - digit) - 1;
+    } else {
+        ++p;
+        if (p < end && *p == '.')
+            ++p;
+        const char *zeros = p;
+        while (p < end && *p == '0')
+            ++p;
+        first = -(p - zeros) - 1;
+    }
+    while (p < end && *p != 'e' && *p != 'E')
+        ++p;
+    qint64 exponent = 0;
+    if (p < end) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        for (; p < end && exponent < kFar; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return first + exponent;
+}
+
+// A valid number's value. One beyond the double's range is infinite (never a
+// silent 0, which a byte count or a message id would take at its word); one
+// below its smallest step is 0.
+double toDouble(const char *p, const char *end)
+{
+    double d = 0;
+    const auto result = std::from_chars(p, end, d);
+    if (result.ec == std::errc() && result.ptr == end)
+        return d;
+    const double magnitude = decimalExponent(p, end) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return *p == '-' ? -magnitude : magnitude;
+}
 
 QString decodeString(const char *text, const Token &t)
 {
@@ -473,8 +605,7 @@ QVariant decodeNumber(const char *text, const Token &t)
             return QVariant(negative ? qint64(0 - magnitude) : qint64(magnitude));
     }
     // Fractions, exponents and integers too large for qint64.
-    const double d = QByteArray::fromRawData(text + t.begin, t.length).toDouble();
-    return QVariant(std::isfinite(d) ? d : 0.0);
+    return QVariant(toDouble(text + t.begin, end));
 }
 
 bool isUnread(const Token &t)
@@ -582,11 +713,12 @@ ParsedJson ParsedJson::parse(const QByteArray &text)
 
 ParsedJson::Progress ParsedJson::readObject(const char *data, qsizetype length,
                                             std::shared_ptr<ParsedJsonReading> &reading, ParsedJson *out,
-                                            qsizetype *used)
+                                            qsizetype *used, std::vector<quint32> *openAtFault)
 {
     *used = 0;
-    if (length <= 0 || data[0] != '{' || length >= qsizetype(std::numeric_limits<quint32>::max()) ||
-        (reading && reading->pos > length)) {
+    // Offsets of over-deep containers keep a bit for their kind.
+    constexpr qsizetype kLongest = qsizetype(std::numeric_limits<quint32>::max() >> 1);
+    if (length <= 0 || data[0] != '{' || length >= kLongest || (reading && reading->pos > length)) {
         reading.reset();
         return length <= 0 ? Progress::NeedsMore : Progress::Invalid;
     }
@@ -595,25 +727,38 @@ ParsedJson::Progress ParsedJson::readObject(const char *data, qsizetype length,
     // A listing's thousands of entries are checked here but recorded only
     // when someone reads them.
     local.recordDepth = 1;
+    local.goPastDepth = true;
     ParsedJsonReading &r = reading ? *reading : local;
     const Step step = Reader(r, data, length).run();
+    *used = r.pos;
     if (step == Step::More) {
         if (!reading)
             reading = std::make_shared<ParsedJsonReading>(std::move(local));
         return Progress::NeedsMore;
     }
     if (step == Step::Bad) {
-        *used = r.pos;
+        if (openAtFault) {
+            for (int level = 0; level < qMin(r.depth, ParsedJsonReading::kLevels); ++level) {
+                if (r.openObject[level])
+                    openAtFault->push_back(r.openAt[level]);
+            }
+            for (const quint32 deeper : r.deeper) {
+                if (deeper & 1)
+                    openAtFault->push_back(deeper >> 1);
+            }
+        }
         reading.reset();
         return Progress::Invalid;
     }
-    *used = r.pos;
-    auto doc = std::make_shared<ParsedJsonDocument>();
-    doc->text = QByteArray(data, r.pos);
-    doc->tokens = std::move(r.tokens);
+    const bool overDeep = r.overDeep;
+    if (!overDeep) {
+        auto doc = std::make_shared<ParsedJsonDocument>();
+        doc->text = QByteArray(data, r.pos);
+        doc->tokens = std::move(r.tokens);
+        *out = ParsedJson(std::move(doc), 0);
+    }
     reading.reset();
-    *out = ParsedJson(std::move(doc), 0);
-    return Progress::Complete;
+    return overDeep ? Progress::OverDeep : Progress::Complete;
 }
 
 bool ParsedJson::parseObjectPrefix(const char *data, qsizetype length, ParsedJson *out, qsizetype *used,
@@ -626,21 +771,6 @@ bool ParsedJson::parseObjectPrefix(const char *data, qsizetype length, ParsedJso
         *used = 0;
         return false;
     }
-    return true;
-}
-
-bool ParsedJson::parseObject(const char *data, qsizetype length, ParsedJson *out)
-{
-    qsizetype used = 0;
-    bool incomplete = false;
-    ParsedJson object;
-    if (!parseObjectPrefix(data, length, &object, &used, &incomplete))
-        return false;
-    while (used < length && (data[used] == ' ' || data[used] == '\t' || data[used] == '\n' || data[used] == '\r'))
-        ++used;
-    if (used != length)
-        return false;
-    *out = std::move(object);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <memory>
 #include <utility>
+#include <vector>
 
 struct ParsedJsonToken;
 struct ParsedJsonDocument;
@@ -22,9 +23,10 @@ struct ParsedJsonReading;
 // thousands of entries) are checked, and recorded when someone reads them.
 // Copies are cheap and share the text.
 //
-// The grammar is the camera's, the one every reader of its JSON uses: JSON that
-// keeps raw control characters inside strings (the camera writes them),
-// integers as qint64, nesting deeper than kMaxDepth refused.
+// The grammar is the camera's, the one every reader of its JSON uses: JSON
+// (RFC 8259: UTF-8 only, no leading zeros) that keeps raw control characters
+// inside strings (the camera writes them), integers as qint64, numbers past the
+// double's range as infinity, nesting deeper than kMaxDepth refused.
 class ParsedJson
 {
 public:
@@ -42,17 +44,21 @@ public:
     // length. On failure *incomplete tells whether the bytes ended too soon.
     static bool parseObjectPrefix(const char *data, qsizetype length, ParsedJson *out, qsizetype *used,
                                   bool *incomplete);
-    // Exactly one object filling the bytes.
-    static bool parseObject(const char *data, qsizetype length, ParsedJson *out);
 
     // Reads an object whose bytes arrive in pieces. data holds the bytes from
     // its opening brace received so far (the same first bytes at every call,
     // more of them); reading keeps what was read between calls, so each byte
-    // is read once however the object is cut. On Complete, *out is the object
-    // and *used its length; reading is empty again after Complete or Invalid.
-    enum class Progress { Complete, NeedsMore, Invalid };
+    // is read once however the object is cut. *used is how far it has read:
+    // on Complete the object's length (and *out the object), on OverDeep the
+    // length of an object that closes but nests deeper than kMaxDepth (read
+    // through to its end, not recorded), on the others how far it read. On
+    // Invalid (a byte the grammar cannot take), openAtFault (when given)
+    // receives where the objects still open around that byte begin,
+    // outermost first: each of them fails at the same byte. reading is empty
+    // again after all but NeedsMore.
+    enum class Progress { Complete, NeedsMore, Invalid, OverDeep };
     static Progress readObject(const char *data, qsizetype length, std::shared_ptr<ParsedJsonReading> &reading,
-                               ParsedJson *out, qsizetype *used);
+                               ParsedJson *out, qsizetype *used, std::vector<quint32> *openAtFault = nullptr);
 
     bool isValid() const { return bool(m_doc); }
     Kind kind() const;

@@ -69,11 +69,71 @@ TEST(HVJsonPaser, SplitsStreamsIntoObjectsExactlyOnce)
          {"", "ev", "2"},
          ""},
         {"control character in a text", {"{\"msg_id\":7,\"type\":\"a\tb\"}"}, {"a\tb"}, ""},
+        // A damaged object shows itself by a byte the grammar cannot take;
+        // what follows is read at once.
+        {"damaged reply, then an event",
+         {R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"my"cam"})", R"({"msg_id":7,"type":"ev"})"},
+         {"ev"},
+         ""},
+        {"object swallowed by an open string",
+         {R"({"rval":0,"msg_id":1,"param":"my{"msg_id":7,"type":"swallowed"})", R"({"msg_id":2})"},
+         {"swallowed", "2"},
+         ""},
+        {"stray brace before an object", {R"({ {"msg_id":3})"}, {"3"}, ""},
     };
     for (const SplitCase &c : cases) {
         QByteArray rest;
         EXPECT_EQ(feed(c.chunks, &rest), c.expected) << c.name;
         EXPECT_EQ(rest, c.rest) << c.name;
+    }
+}
+
+// Whatever the bytes, reading stays linear: an object nested too deep is
+// passed over once, as a whole; the objects open around a damaged byte are
+// not read again; nesting that never closes holds nothing up once a byte
+// shows it broken. The grammar reads each byte a few times at most, in one
+// read or in TCP-sized pieces.
+TEST(HVJsonPaser, HostileNestingIsReadInLinearTime)
+{
+    const QByteArray after = R"({"msg_id":7,"type":"after"})";
+    const QByteArray next = R"({"msg_id":7,"type":"next"})";
+    // Two objects read from one text, one's strings the other's structure.
+    const QByteArray twoReadings = "{\"{\":\":\"," + QByteArray("\",\":\":\",").repeated(20000) + "x";
+    const struct
+    {
+        const char *name;
+        QByteArray stream;
+        QStringList expected;
+    } cases[] = {
+        {"32,000 levels",
+         QByteArray("{\"a\":").repeated(32000) + "1" + QByteArray("}").repeated(32000) + after,
+         {"after"}},
+        {"32,000 levels of lists",
+         "{\"a\":" + QByteArray("[").repeated(32000) + QByteArray("]").repeated(32000) + "}" + after,
+         {"after"}},
+        {"damaged 32,000 levels down", QByteArray("{\"a\":").repeated(32000) + "x" + after, {"after"}},
+        {"damaged far behind 60 open levels",
+         QByteArray("{\"a\":").repeated(60) + "[" + QByteArray("1,").repeated(50000) + "x" + after,
+         {"after"}},
+        {"nesting that never closes", QByteArray("[{\"\":").repeated(50000) + after + next, {"after", "next"}},
+        {"open braces", QByteArray("{").repeated(100000) + after, {"after"}},
+        {"two readings of one text", twoReadings + after, {"after"}},
+    };
+    for (const auto &c : cases) {
+        for (const qsizetype piece : {c.stream.size(), qsizetype(1448)}) {
+            QByteArray buffer;
+            HVJsonPaser::ScanState state;
+            QStringList types;
+            for (qsizetype pos = 0; pos < c.stream.size(); pos += piece) {
+                buffer.append(c.stream.mid(pos, piece));
+                const auto result = HVJsonPaser::split(buffer, &state);
+                buffer.remove(0, result.consumed);
+                for (const ParsedJson &o : result.objects)
+                    types << o.value(u"type").toString();
+            }
+            EXPECT_EQ(types, c.expected) << c.name << ", pieces of " << piece;
+            EXPECT_LE(state.bytesRead, 3 * c.stream.size()) << c.name << ", pieces of " << piece;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "CameraMessages.h"
 #include "Clock.h"
 #include "HVManagerCenter.h"
 #include "LinkTestSupport.h"
@@ -22,6 +23,8 @@ TEST_F(MisbehavingCamera, DamagedObjectCostsOnlyItself)
         {"closes but is no JSON", R"({"rval":0,"msg_id":1,"param":{"a":1}{"msg_id":7,"type":"inner"}})"},
     };
     connectAndStart();
+    // Time stands still unless the test moves it: the link hears the camera
+    // by its bytes, not by a timer.
     ManualClock clock;
     camera.setSilent(1);
     camera.setSilent(1793);
@@ -34,20 +37,81 @@ TEST_F(MisbehavingCamera, DamagedObjectCostsOnlyItself)
         HVSendCommandHandler::getSingleSetting("wifi_ssid");
         ASSERT_TRUE(camera.waitForCommand(1, 5000, written + 1));
         camera.sendCommandBytes(c.damaged);
-        camera.sendEvent("after_damage");
+        // The camera goes on talking, an event every half second: each is
+        // routed as it arrives, once.
+        QStringList heard;
+        for (int i = 0; i < 16; ++i) {
+            const QString type = QStringLiteral("after_damage_%1").arg(i);
+            heard << type;
+            camera.sendEvent(type);
+            ASSERT_TRUE(waitUntil([&] {
+                return !log->events.isEmpty() && log->events.constLast().value("type") == type;
+            })) << type.toStdString();
+            clock.advance(500);
+        }
         camera.sendKeepAlive();
-        // However long the damaged object keeps the stream open, the event and
-        // the keep-alive behind it are heard once it has sat still a while.
-        ASSERT_TRUE(waitUntil([&] {
-            if (log->events.isEmpty() || log->events.constLast().value("type") != "after_damage")
-                clock.advance(KDSocketServe::kStalledObjectMs);
-            return camera.countOf(1793) > answered && !log->events.isEmpty() &&
-                   log->events.constLast().value("type") == "after_damage";
-        }));
+        ASSERT_TRUE(camera.waitForCommand(1793, 5000, answered + 1));
+        QStringList types;
+        for (const QVariantMap &event : log->events) {
+            if (event.value("type").toString().startsWith("after_damage_"))
+                types << event.value("type").toString();
+        }
+        EXPECT_EQ(types, heard);
         // The command still waits for its reply and gets it.
         camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"cam"})");
         ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
         EXPECT_EQ(delegate.successes.first().value("param").toString(), QString("cam"));
+    }
+}
+
+// An honest reply that pauses halfway (a Wi-Fi retransmission) is waited for,
+// however long the pause.
+TEST_F(MisbehavingCamera, ReplyPausedHalfwayIsWaitedFor)
+{
+    connectAndStart();
+    ManualClock clock;
+    QByteArray listing = R"({"rval":0,"msg_id":1282,"listing":[)";
+    for (int i = 0; i < 200; ++i)
+        listing += QByteArray(i ? "," : "") + R"({"ZRVK)" + QByteArray::number(i).rightJustified(4, '0') +
+                   R"(.JPG":"2457600 bytes|2016-05-01 10:22:11"})";
+    listing += "]}";
+    camera.setSilent(CameraMsg::ListFiles);
+    HVSendCommandHandler::lsParam("/tmp/fuse_d/DCIM/100MEDIA/ -D -S");
+    ASSERT_TRUE(camera.waitForCommand(CameraMsg::ListFiles));
+    const QByteArray first = listing.left(listing.size() / 2);
+    camera.sendCommandBytes(first);
+    ASSERT_TRUE(waitUntil([&] { return serve->pendingCommandBytes() == first.size(); }));
+    clock.advance(2500);
+    camera.sendCommandBytes(listing.mid(first.size()));
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+    EXPECT_EQ(delegate.successes.first().value("listing").toList().size(), 200);
+}
+
+// Nesting thousands of levels deep is passed over once, as a whole, and
+// nesting that never closes gives way to the next object's bytes: the
+// objects behind either are heard at once.
+TEST_F(MisbehavingCamera, HostileNestingIsPassedOver)
+{
+    connectAndStart();
+    camera.setSilent(1793);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"32,000 levels", QByteArray("{\"a\":").repeated(32000) + "1" + QByteArray("}").repeated(32000)},
+        {"250 KB of nesting that never closes", QByteArray("[{\"\":").repeated(50000)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log->events.clear();
+        const int answered = camera.countOf(1793);
+        camera.sendCommandBytes(c.bytes);
+        camera.sendEvent("after_nesting");
+        camera.sendKeepAlive();
+        ASSERT_TRUE(camera.waitForCommand(1793, 5000, answered + 1));
+        ASSERT_EQ(log->events.size(), 1);
+        EXPECT_EQ(log->events.first().value("type").toString(), QString("after_nesting"));
     }
 }
 

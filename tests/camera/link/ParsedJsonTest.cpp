@@ -43,8 +43,6 @@ TEST(ParsedJson, CameraLeniencyAndRefusals)
     EXPECT_EQ(ParsedJson::parse("{\"ssid\":\"a\tb\x01\"}").value(u"ssid").toString(), QStringLiteral("a\tb\x01"));
     // null is an invalid QVariant, as the screens have always received it.
     EXPECT_EQ(ParsedJson::parse(R"({"z":null})").toVariantMap(), (QVariantMap{{"z", QVariant()}}));
-    // Numbers past what a double holds read as 0 rather than infinity.
-    EXPECT_EQ(ParsedJson::parse("[1e999]").toVariantList(), QVariantList{0.0});
     const char *bad[] = {
         R"({"a":})", R"({"a":1,})",  R"([1 2])", R"("\x")", R"("\u12")",     "-", "1.", "1e", R"({"a" 1})",
         "{a:1}",     R"({"a":1} x)", R"("open)", "tru",     R"({"a":[1,2})", "",  " ",
@@ -56,6 +54,61 @@ TEST(ParsedJson, CameraLeniencyAndRefusals)
     EXPECT_TRUE(ParsedJson::parse(QByteArray(limit + 1, '[') + QByteArray(limit + 1, ']')).isValid());
     EXPECT_FALSE(ParsedJson::parse(QByteArray(limit + 2, '[') + QByteArray(limit + 2, ']')).isValid());
     EXPECT_FALSE(ParsedJson::parse(QByteArray(100000, '[')).isValid());
+}
+
+// The JSON grammar (RFC 8259), with the camera's one leniency: raw control
+// characters inside strings.
+TEST(ParsedJson, FollowsTheJsonGrammar)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        QByteArray text;
+        QVariant value; // of the one member; invalid when the text is refused
+    } cases[] = {
+        {"{\"a\":\"tab\there\x01\x1f\x7f\"}", QStringLiteral("tab\there\x01\x1f\x7f")},
+        {"{\"a\":\"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf\"}",
+         QString::fromUtf8("\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf")},
+        {R"({"a":"\ud800"})", QString(QChar(0xd800))}, // an escape names any unit
+        {R"({"a":-0})", qint64(0)},
+        {R"({"a":0.5e-3})", 0.0005},
+        {R"({"a":10E+2})", 1000.0},
+        {R"({"a":1e400})", kInf},
+        {R"({"a":-123456789e999})", -kInf},
+        {"{\"a\":" + QByteArray(400, '9') + "}", kInf},
+        {R"({"a":1e-400})", 0.0},
+        {R"({"a":01})", {}},
+        {R"({"a":-01})", {}},
+        {R"({"a":00})", {}},
+        {R"({"a":1.})", {}},
+        {R"({"a":.5})", {}},
+        {R"({"a":+1})", {}},
+        {R"({"a":1e+})", {}},
+        {R"({"a":"\x"})", {}},
+        {R"({"a":"\u12g4"})", {}},
+        {"{\"a\":\"\xff\"}", {}},                 // not UTF-8 at all
+        {"{\"a\":\"\xc3\"}", {}},                 // cut short
+        {"{\"a\":\"\xc0\xaf\"}", {}},             // overlong
+        {"{\"a\":\"\xe0\x80\xaf\"}", {}},         // overlong
+        {"{\"a\":\"\xed\xa0\x80\"}", {}},         // a surrogate
+        {"{\"a\":\"\xf4\x90\x80\x80\"}", {}},     // past U+10FFFF
+        {"{\"a\":\"\xf8\x88\x80\x80\x80\"}", {}}, // five bytes
+        {"{\"\xc3\xa9\xff\":1}", {}},             // names too
+        {"{\"a\":1\x0b}", {}},                    // white space is four bytes only
+        {"{\"a\":\xc2\xa0"
+         "1}",
+         {}},
+    };
+    for (const auto &c : cases) {
+        const ParsedJson parsed = ParsedJson::parse(c.text);
+        if (!c.value.isValid()) {
+            EXPECT_FALSE(parsed.isValid()) << c.text.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(parsed.isValid()) << c.text.toStdString();
+        const QVariant value = parsed.members().at(0).second.toVariant();
+        EXPECT_EQ(value, c.value) << c.text.toStdString() << " -> " << show(value).toStdString();
+    }
 }
 
 TEST(ParsedJson, MembersTextsAndPrefixes)

@@ -325,13 +325,10 @@ TEST_F(Session, MalformedRepliesNeverCrash)
     for (const QByteArray &j : junk)
         camera.sendCommandBytes(j);
     // One keep-alive among the junk, and one behind it as a barrier: heard
-    // once the junk's open objects have sat still long enough to be dropped.
+    // at once, with time standing still (the junk's open objects break on its
+    // bytes).
     camera.sendKeepAlive();
-    ASSERT_TRUE(waitUntil([&] {
-        if (camera.countOf(1793) < 2)
-            clock.advance(KDSocketServe::kStalledObjectMs);
-        return camera.countOf(1793) == 2;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return camera.countOf(1793) == 2; }));
     ASSERT_EQ(delegate.fails.size(), 1) << "a numeric-string msg_id and rval are read";
     EXPECT_EQ(serve->continuance(), true);
 }
