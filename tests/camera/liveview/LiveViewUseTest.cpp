@@ -9,10 +9,12 @@
 #include "HVCameraPlayView.h"
 #include "HVCameraViewController.h"
 #include "HVConnecViewController.h"
+#include "HVFileViewController.h"
 #include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVViewController.h"
 #include "JNFatherNavigationController.h"
+#include "JNFirmwareDownloadingProgressViewController.h"
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
@@ -394,6 +396,8 @@ TEST_F(LiveViewUse, EveryBackButtonIsAFortyFourPointTargetThatTakesATapAtItsEdge
         {"camera-side screen", [] { return new HVViewController(); }, "viewNavBackButton", true},
         {"connect screen", [] { return new HVConnecViewController(); }, "connectBackButton", true},
         {"live view", [] { return new HVCameraViewController(); }, "buttonBack", false},
+        {"camera file browser", [] { return new HVFileViewController(); }, "backButton", true},
+        {"firmware download", [] { return new JNFirmwareDownloadingProgressViewController(); }, "backButton", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,11 +415,13 @@ TEST_F(LiveViewUse, EveryBackButtonIsAFortyFourPointTargetThatTakesATapAtItsEdge
         const QRect target = QRect(back->mapTo(window.get(), QPoint(0, 0)), back->size()).intersected(window->rect());
         EXPECT_GE(target.width(), 44);
         EXPECT_GE(target.height(), 44);
-        saveScreenshot(window.get(), QStringLiteral("back_button_%1").arg(QString::fromLatin1(c.button)));
+        saveScreenshot(window.get(), QStringLiteral("back_button_%1")
+                                         .arg(QString::fromLatin1(c.name).section(QLatin1Char(' '), 0, 1))
+                                         .replace(QLatin1Char(' '), QLatin1Char('_')));
         // A tap near the target's lower right corner, far from the chevron, still counts.
         tap(target.bottomRight() - QPoint(3, 3));
         if (c.pops) {
-            EXPECT_NE(nav->topViewController(), screen);
+            EXPECT_TRUE(waitUntil([&] { return nav->topViewController() != screen; }));
         } else {
             ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
             AlertView::dismissAll();
