@@ -168,23 +168,36 @@ QPixmap image(const QString &name, const QSize &size)
                 label(p, r, QStringLiteral("PIV"), glyph);
         });
     }
-    if (name == QLatin1String("time_nor") || name == QLatin1String("time_pre") ||
-        name == QLatin1String("fixedtime_nor") || name == QLatin1String("fixedtime_pre") ||
-        name == QLatin1String("fixedtime_pretime_pre")) {
-        const bool timer = name.startsWith(QLatin1String("fixed"));
-        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark,
-                         [timer](QPainter &p, const QRectF &r) {
-                             const QRectF dial =
-                                 r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25);
-                             p.setPen(QPen(Qt::white, 2));
-                             p.setBrush(Qt::NoBrush);
-                             p.drawEllipse(dial);
-                             p.drawLine(dial.center(), QPointF(dial.center().x(), dial.top() + 3));
-                             p.drawLine(dial.center(), QPointF(dial.right() - 3, dial.center().y()));
-                             if (!timer)
-                                 p.drawArc(dial.adjusted(-4, -4, 4, 4), 30 * 16, 120 * 16);
-                         });
-    }
+    if (name == QLatin1String("time_nor") || name == QLatin1String("time_pre"))
+        // Timelapse: an hourglass, time running while photos follow one another.
+        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {
+            const double left = r.width() * 0.34, right = r.width() * 0.66;
+            const double top = r.height() * 0.27, bottom = r.height() * 0.73, middle = r.height() / 2;
+            p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawLine(QPointF(left - 2, top), QPointF(right + 2, top));
+            p.drawLine(QPointF(left - 2, bottom), QPointF(right + 2, bottom));
+            p.drawPolygon(QPolygonF() << QPointF(left, top) << QPointF(right, top) << QPointF(r.width() / 2 + 1, middle)
+                                      << QPointF(right, bottom) << QPointF(left, bottom)
+                                      << QPointF(r.width() / 2 - 1, middle));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF() << QPointF(left + 3, bottom - 1) << QPointF(right - 3, bottom - 1)
+                                      << QPointF(r.width() / 2, bottom - r.height() * 0.1));
+        });
+    if (name == QLatin1String("fixedtime_nor") || name == QLatin1String("fixedtime_pre") ||
+        name == QLatin1String("fixedtime_pretime_pre"))
+        // Self-timer: a stopwatch, one wait and then the photo.
+        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {
+            const QRectF dial = r.adjusted(r.width() * 0.28, r.height() * 0.32, -r.width() * 0.28, -r.height() * 0.24);
+            p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(dial);
+            p.drawLine(QPointF(dial.center().x(), dial.top()), QPointF(dial.center().x(), dial.top() - 4));
+            p.drawLine(QPointF(dial.center().x() - 3, dial.top() - 4), QPointF(dial.center().x() + 3, dial.top() - 4));
+            p.drawLine(dial.center(),
+                       QPointF(dial.center().x() + dial.width() * 0.22, dial.top() + dial.height() * 0.25));
+        });
     if (name == QLatin1String("lianpai_nor") || name == QLatin1String("lianpai_pre"))
         return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {
             p.setPen(QPen(Qt::white, 2));
