@@ -33,12 +33,16 @@ inline QRect labelTextInWindow(const QLabel *label)
     return text.translated(label->mapTo(label->window(), QPoint(0, 0)));
 }
 
+// Whether a label's whole text lies inside its own frame.
+inline bool labelFitsFrame(const QLabel *label)
+{
+    return inWindow(label).contains(labelTextInWindow(label));
+}
+
 // Whether a label shows its whole text inside its own frame and its window.
 inline bool labelShowsAll(const QLabel *label)
 {
-    const QRect text = labelTextInWindow(label);
-    const QRect frame = inWindow(label);
-    return frame.contains(text) && label->window()->rect().contains(text);
+    return labelFitsFrame(label) && label->window()->rect().contains(labelTextInWindow(label));
 }
 
 // The width a button's title needs, with room for its padding.
