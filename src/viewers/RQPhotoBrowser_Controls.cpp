@@ -83,7 +83,7 @@ void RQPhotoBrowser::createBars()
     m_navigationBar->setAttribute(Qt::WA_StyledBackground, true);
     m_navigationBar->setStyleSheet(
         QStringLiteral("#photoBrowserNavigationBar { background: %1; }").arg(kBarRed.name()));
-    // The platform's chevron, a finger's width in from the screen's edge, and the title of the screen below.
+    // The platform's chevron, kept off the screen's edge, and the title of the screen below.
     m_backButton = barButton(m_navigationBar, QStringLiteral("photoBrowserBackButton"),
                              ImageAssets::imageNamed(QStringLiteral("btn_back_normal")));
     m_backButton->setStyleSheet(
