@@ -3,7 +3,9 @@
 #include "HUD.h"
 #include "WebView.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 CommunityWebView::CommunityWebView(QWidget *parent) : QWidget(parent)
@@ -64,6 +66,20 @@ void CommunityWebView::hideAllHUDs(QWidget *view)
 {
     while (HUD::hideHUDForView(view)) {
     }
+}
+
+void CommunityWebView::fillVisibleArea(QScrollArea *scroll)
+{
+    m_followed = scroll->viewport();
+    m_followed->installEventFilter(this);
+    setGeometry(QRect(QPoint(0, 0), m_followed->size()));
+}
+
+bool CommunityWebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_followed && event->type() == QEvent::Resize)
+        setGeometry(QRect(QPoint(0, 0), m_followed->size()));
+    return QWidget::eventFilter(watched, event);
 }
 
 void CommunityWebView::paintWhiteBehind(QWidget *content)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class WebView;
 
 // The web view of the community's pages (store, FAQ answers, user guide). Each
@@ -37,6 +38,12 @@ public:
     static void hideAllHUDs(QWidget *view);
     // The page's screen is white where the page does not reach (below it).
     static void paintWhiteBehind(QWidget *content);
+    // Keeps the page as large as the part of the screen's scroll view that
+    // shows, down to the window's bottom, as that part changes size.
+    void fillVisibleArea(QScrollArea *scroll);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void didStartLoad();
@@ -47,4 +54,5 @@ private:
     std::unique_ptr<WebView> m_page;
     QLabel *m_unavailable = nullptr;
     QUrl m_requested;
+    QWidget *m_followed = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "Endpoints.h"
 #include "HudQuickMessages.h"
 #include "Localization.h"
-#include "MainScreen.h"
 #include "NavigationController.h"
 
 #include <QUrl>
@@ -26,7 +25,8 @@ void JNFAQDetailViewController::viewDidLoad()
         nav->setNavigationBarHiddenAnimated(false, true);
     auto *view = new CommunityWebView(contentView());
     CommunityWebView::paintWhiteBehind(contentView());
-    view->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
+    // Down to the window's bottom: no band of the screen's white below the page.
+    view->fillVisibleArea(scrolleView());
     connect(view, &CommunityWebView::didStartLoad, this, &JNFAQDetailViewController::webViewDidStartLoad);
     connect(view, &CommunityWebView::didFinishLoad, this, &JNFAQDetailViewController::webViewDidFinishLoad);
     connect(view, &CommunityWebView::didFailLoad, this, &JNFAQDetailViewController::webViewDidFailLoadWithError);

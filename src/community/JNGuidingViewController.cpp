@@ -124,8 +124,12 @@ void JNGuidingViewController::setupViewWithPageNumberBackgroundColorHeaderTitleD
 
     auto *detail = new QLabel(detailTitle, page);
     detail->setObjectName(QStringLiteral("guideDetail"));
-    detail->setGeometry(QRectF(30, 95.5, 243, 50).toRect());
-    detail->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170); font-size: 13px; background: transparent;"));
+    // Across the rule's width, on two lines where one is not enough.
+    detail->setGeometry(QRectF(30, 95.5, w - 60, 44).toRect());
+    detail->setWordWrap(true);
+    detail->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // As clear as the header on the page's colour: a grey of the page's own lightness faded into it.
+    detail->setStyleSheet(QStringLiteral("color: white; font-size: 13px; background: transparent;"));
 
     auto *rule = new QWidget(page);
     rule->setObjectName(QStringLiteral("guideRule"));

@@ -4,7 +4,6 @@
 #include "Endpoints.h"
 #include "HudQuickMessages.h"
 #include "Localization.h"
-#include "MainScreen.h"
 
 #include <QUrl>
 
@@ -19,7 +18,8 @@ void JNMallViewController::viewDidLoad()
     setTitle(localized("sns_buy"));
     auto *view = new CommunityWebView(contentView());
     CommunityWebView::paintWhiteBehind(contentView());
-    view->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
+    // Down to the window's bottom: no band of the screen's white below the page.
+    view->fillVisibleArea(scrolleView());
     connect(view, &CommunityWebView::didStartLoad, this, &JNMallViewController::webViewDidStartLoad);
     connect(view, &CommunityWebView::didFinishLoad, this, &JNMallViewController::webViewDidFinishLoad);
     connect(view, &CommunityWebView::didFailLoad, this, [this] { webViewDidFinishLoad(); });

@@ -4,7 +4,6 @@
 #include "Endpoints.h"
 #include "HudQuickMessages.h"
 #include "Localization.h"
-#include "MainScreen.h"
 
 #include <QScrollArea>
 #include <QUrl>
@@ -24,7 +23,8 @@ void JNUserGuideViewController::viewDidLoad()
     JNFatherViewController::viewDidLoad();
     auto *view = new CommunityWebView(contentView());
     CommunityWebView::paintWhiteBehind(contentView());
-    view->setGeometry(0, 0, MainScreen::width(), MainScreen::height() - 64);
+    // Down to the window's bottom: no band of the screen's white below the page.
+    view->fillVisibleArea(scrolleView());
     connect(view, &CommunityWebView::didStartLoad, this, &JNUserGuideViewController::webViewDidStartLoad);
     connect(view, &CommunityWebView::didFinishLoad, this, &JNUserGuideViewController::webViewDidFinishLoad);
     connect(view, &CommunityWebView::didFailLoad, this, &JNUserGuideViewController::webViewDidFailLoadWithError);

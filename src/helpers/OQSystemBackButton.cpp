@@ -11,11 +11,12 @@ OQSystemBackButton::OQSystemBackButton(QWidget *parent) : QAbstractButton(parent
     setFixedSize(60, 44);
     m_arrow = new QLabel(this);
     m_arrow->setObjectName(QStringLiteral("backArrow"));
-    m_arrow->setGeometry(0 - 13 / 2, 22 - 22 / 2, 13, 22);
+    // Whole inside the button: a child drawn past its parent's edge is cut off here.
+    m_arrow->setGeometry(1, 22 - 22 / 2, 13, 22);
     m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label = new QLabel(localized("Back"), this);
     m_label->setObjectName(QStringLiteral("backLabel"));
-    m_label->setGeometry(13, 0, 47, 44);
+    m_label->setGeometry(17, 0, 43, 44);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = m_label->font();
     font.setPixelSize(17);

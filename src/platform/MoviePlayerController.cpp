@@ -124,6 +124,7 @@ void MoviePlayerController::setContentURL(const QUrl &url)
 {
     m_url = url;
     m_ended = false;
+    m_playedThrough = false;
     m_stopRequested = false;
     m_seekSincePlay = -1;
     m_resumeAt = -1;
@@ -240,13 +241,16 @@ void MoviePlayerController::updateLoadState()
     switch (m_backend ? m_backend->status() : MovieBackend::Status::NoMedia) {
     case MovieBackend::Status::Loaded:
     case MovieBackend::Status::Buffering:
-        state = Playable;
+        // A movie that could once play through still can when it rests after its end or a
+        // seek: only a stall, not the engine reloading its pipeline, is waiting for data.
+        state = m_playedThrough ? Playable | PlaythroughOK : Playable;
         break;
     case MovieBackend::Status::Stalled:
         state = Stalled;
         break;
     case MovieBackend::Status::Buffered:
     case MovieBackend::Status::EndOfMedia:
+        m_playedThrough = true;
         state = Playable | PlaythroughOK;
         break;
     default:

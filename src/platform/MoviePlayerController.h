@@ -112,6 +112,8 @@ private:
     PlaybackState m_state = Stopped;
     int m_loadState = LoadStateUnknown;
     bool m_ended = false;
+    // The source was once buffered to play through (or played to its end).
+    bool m_playedThrough = false;
     bool m_stopRequested = false;
     // Milliseconds of the last seek since play (-1: none), and where a movie
     // that went quiet after such a seek stands (-1: where the backend says).

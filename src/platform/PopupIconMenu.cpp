@@ -51,7 +51,9 @@ void PopupIconMenu::showInWindowFromRect(QWidget *window, const QRect &anchor)
     setGeometry(window->rect());
     const int w = int(m_buttons.size()) * kItemWidth + 2 * kPadding;
     const int h = kItemHeight + 2 * kPadding;
-    int x = qBound(4, anchor.center().x() - w / 2, qMax(4, window->width() - w - 4));
+    // Centred across the window: a menu as wide as this one anchored to a button near the
+    // edge would sit lopsided against it.
+    const int x = qMax(4, (window->width() - w) / 2);
     // Above the anchor when there is room, else below it.
     int y = anchor.top() - h - 8;
     if (y < 4)

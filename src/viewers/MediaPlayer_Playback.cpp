@@ -51,9 +51,13 @@ void MediaPlayer::setupSlider()
     wireSlider(this, m_slider_s);
     m_slider_s->show();
 
-    m_willPlayTimeLabel_s =
-        inlineTimeLabel(content, QStringLiteral("willPlayTimeLabel_s"), QRect(w - 44, m + 30, 60, 20));
-    m_didPlayTimeLabel_s = inlineTimeLabel(content, QStringLiteral("didPlayTimeLabel_s"), QRect(16, m + 30, 60, 20));
+    // The times sit beside the slider's ends, clear of its thumb and inside the screen.
+    const int slider = m_slider_s->x();
+    m_willPlayTimeLabel_s = inlineTimeLabel(content, QStringLiteral("willPlayTimeLabel_s"),
+                                            QRect(slider + m_slider_s->width() + 2, m + 30, slider - 2, 20));
+    m_didPlayTimeLabel_s =
+        inlineTimeLabel(content, QStringLiteral("didPlayTimeLabel_s"), QRect(0, m + 30, slider - 2, 20));
+    m_didPlayTimeLabel_s->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void MediaPlayer::setupThreeButtons()
@@ -194,10 +198,14 @@ void MediaPlayer::timePassing()
         if (m_sliderView)
             m_sliderView->setValue(0);
         m_didPlaySeconds = 0;
+        // The labels go back to the start with the sliders and the picture.
+        m_willPlaySeconds = m_totalTime;
+        setTimeTexts();
         if (m_time)
             m_time->pause();
-        player->setCurrentPlaybackTime(0);
+        // Paused first: the seek of a paused movie brings its first picture back.
         player->pause();
+        player->setCurrentPlaybackTime(0);
         if (ControllerView *controls = overlay())
             controls->setControlsAlpha(1.0);
     }

@@ -56,6 +56,9 @@ public:
     static constexpr int kMaxRecycledPages = 2;
     static constexpr int kNavigationBarHeight = 44;
     static constexpr int kStatusBarHeight = 20;
+    // The bar's items: a finger's target at least, kept this far from the screen's edges.
+    static constexpr int kMinimumTarget = 44;
+    static constexpr int kBarSideMargin = 10;
     static constexpr int kControlsAnimationMs = 350;
     static constexpr int kGridAnimationMs = 300;
     // Alerts of the camera pages' delete.
@@ -346,6 +349,8 @@ private:
 
     QWidget *m_navigationBar = nullptr;
     QPushButton *m_backButton = nullptr;
+    // The screen below's title, which the back item shows when it fits.
+    QString m_backTitle;
     QLabel *m_titleLabel = nullptr;
     QPointer<QWidget> m_rightBarItem;
     QWidget *m_toolbar = nullptr;

@@ -3,6 +3,8 @@
 // switch to the thumbnail grid and back, and Done.
 #include "RQPhotoBrowser.h"
 
+#include "ImageAssets.h"
+
 #include "Clock.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -81,7 +83,12 @@ void RQPhotoBrowser::createBars()
     m_navigationBar->setAttribute(Qt::WA_StyledBackground, true);
     m_navigationBar->setStyleSheet(
         QStringLiteral("#photoBrowserNavigationBar { background: %1; }").arg(kBarRed.name()));
-    m_backButton = barButton(m_navigationBar, QStringLiteral("photoBrowserBackButton"), QPixmap(), QStringLiteral("‹"));
+    // The platform's chevron, kept off the screen's edge, and the title of the screen below.
+    m_backButton = barButton(m_navigationBar, QStringLiteral("photoBrowserBackButton"),
+                             ImageAssets::imageNamed(QStringLiteral("btn_back_normal")));
+    m_backButton->setStyleSheet(
+        m_backButton->styleSheet() +
+        QStringLiteral(" QPushButton { padding: 0 6px 0 %1px; text-align: left; }").arg(kBarSideMargin));
     connect(m_backButton, &QPushButton::clicked, this, [this] {
         if (NavigationController *nav = navigationController())
             nav->popViewControllerAnimated(true);
@@ -207,7 +214,7 @@ void RQPhotoBrowser::updateBackButton()
         if (at > 0)
             backTitle = stack.at(at - 1)->title();
     }
-    m_backButton->setText(backTitle.isEmpty() ? QStringLiteral("‹") : QStringLiteral("‹ ") + backTitle);
+    m_backTitle = backTitle;
     m_backButton->show();
     layoutBars();
 }
@@ -242,18 +249,26 @@ void RQPhotoBrowser::layoutBars()
     const int w = width();
     m_navigationBar->setGeometry(0, 0, w, navigationBarBottom());
     const int barTop = kStatusBarHeight;
-    int left = 4;
+    int left = 0;
     if (m_backButton->isVisibleTo(m_navigationBar)) {
-        m_backButton->adjustSize();
-        const int backWidth = qMin(m_backButton->sizeHint().width(), w / 3);
+        // The title stays centred: the back item gets the room beside it, with the screen
+        // below's title when that fits whole, else "Back", else the chevron alone.
+        const QFontMetrics titleMetrics(m_titleLabel->font());
+        const int room = (w - titleMetrics.horizontalAdvance(m_titleLabel->text())) / 2 - 8;
+        for (const QString &text : {m_backTitle, localized("Back"), QString()}) {
+            m_backButton->setText(text);
+            if (text.isEmpty() || m_backButton->sizeHint().width() <= room)
+                break;
+        }
+        const int backWidth = qMax(kMinimumTarget, m_backButton->sizeHint().width());
         m_backButton->setGeometry(left, barTop, backWidth, kNavigationBarHeight);
         left += backWidth;
     }
-    int right = w - 4;
+    int right = w - kBarSideMargin;
     if (m_rightBarItem) {
         QSize size = m_rightBarItem->size();
         if (qobject_cast<QPushButton *>(m_rightBarItem) && m_rightBarItem != m_buttonLoad)
-            size = QSize(qMax(44, m_rightBarItem->sizeHint().width()), kNavigationBarHeight);
+            size = QSize(qMax(kMinimumTarget, m_rightBarItem->sizeHint().width()), kNavigationBarHeight);
         right -= size.width();
         m_rightBarItem->setGeometry(right, barTop + (kNavigationBarHeight - size.height()) / 2, size.width(),
                                     size.height());
@@ -292,6 +307,8 @@ void RQPhotoBrowser::updateNavigation()
     if (m_titleLabel)
         m_titleLabel->setText(title);
     setTitle(title);
+    // A longer title can leave the back item less room.
+    layoutBars();
     if (m_previousButton)
         m_previousButton->setEnabled(i > 0);
     if (m_nextButton)

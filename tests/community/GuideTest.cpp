@@ -9,12 +9,14 @@
 #include "NavigationController.h"
 #include "Swipe.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "ViewController.h"
 #include "Window.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -48,6 +50,27 @@ protected:
     JNGuidingViewController *guide = nullptr;
 };
 
+// The contrast between two colours, from 1 (none) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The strongest contrast of a label's drawn text against its page's colour.
+double textContrast(const QImage &shot, const QRect &text, const QColor &page)
+{
+    double best = 1.0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            best = qMax(best, contrast(shot.pixelColor(x, y), page));
+    return best;
+}
+
 } // namespace
 
 TEST_F(GuideTest, ThreeColouredPagesSteppedByTheirButtons)
@@ -74,6 +97,16 @@ TEST_F(GuideTest, ThreeColouredPagesSteppedByTheirButtons)
         EXPECT_EQ(next->text(), localized(pages[n - 1].title));
         EXPECT_EQ(next->geometry(), QRect(w / 2 - 145, h - 55, 290, 50));
         EXPECT_FALSE(page->findChild<QLabel *>("guidePicture")->pixmap().isNull()) << n;
+        // The subtitle reads as clearly as the header does on the page's colour.
+        const QImage shot = page->grab().toImage();
+        const auto drawn = [&](const char *name) {
+            const QLabel *label = page->findChild<QLabel *>(QString::fromLatin1(name));
+            EXPECT_TRUE(TextFit::labelFitsFrame(label)) << name;
+            return textContrast(shot,
+                                TextFit::labelTextInWindow(label).translated(-page->mapTo(window.get(), QPoint())),
+                                pages[n - 1].colour);
+        };
+        EXPECT_GE(drawn("guideDetail"), 0.9 * drawn("guideHeader")) << n;
     }
 
     QTest::mouseClick(button("guideButton1"), Qt::LeftButton);

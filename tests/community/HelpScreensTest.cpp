@@ -317,6 +317,12 @@ TEST_F(HelpScreensTest, WithoutTheWebEngineThePageScreensSaySo)
         ASSERT_TRUE(father) << c.name;
         auto *view = father->findChild<CommunityWebView *>();
         ASSERT_TRUE(view) << c.name;
+        // The page reaches from under the bar down to the window's bottom, across its width.
+        settleEvents();
+        const QRect page(view->mapTo(harness.window.get(), QPoint(0, 0)), view->size());
+        EXPECT_EQ(page.top(), harness.nav->navigationBar()->geometry().bottom() + 1) << c.name;
+        EXPECT_EQ(page.bottom(), harness.window->height() - 1) << c.name;
+        EXPECT_EQ(page.width(), harness.window->width()) << c.name;
         EXPECT_FALSE(view->isAvailable());
         ASSERT_TRUE(view->unavailableLabel()) << c.name;
         EXPECT_TRUE(view->unavailableLabel()->isVisible()) << c.name;

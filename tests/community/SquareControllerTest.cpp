@@ -641,6 +641,20 @@ TEST_F(SquareTest, TheSimulatorsFeedWithItsPictures)
         },
         30000));
     EXPECT_EQ(launched->scrollViewTop()->pictures().size(), SimCommunityFeed::kCarouselItems);
+    // Every tile's white caption stands out from what lies around it, "Snow" on its white ground too.
+    for (const char *name : {"newCell_0_0", "newCell_0_1", "newCell_1_0", "newCell_1_1"}) {
+        auto *tile = launched->findChild<JNNewCell *>(QString::fromLatin1(name));
+        ASSERT_TRUE(waitUntil([&] { return pictureShown(tile->imageView()); }, 30000)) << name;
+        const QImage picture = tile->imageView()->pixmap().toImage();
+        const QRect caption(picture.width() * 3 / 10, picture.height() * 77 / 100, picture.width() * 4 / 10,
+                            picture.height() * 15 / 100);
+        double grey = 0;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                grey += qGray(picture.pixel(x, y));
+        grey /= caption.width() * caption.height();
+        EXPECT_LT(grey, 150) << name << ": a white caption needs a darker ground";
+    }
     settleEvents();
     saveScreenshot(app.window(), QStringLiteral("community_square_simulator"));
     app.applicationWillTerminate();

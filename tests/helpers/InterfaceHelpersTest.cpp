@@ -7,6 +7,7 @@
 #include "MainScreen.h"
 #include "OQSystemBackButton.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "UserDefaults.h"
 #include "ViewCommon.h"
 #include "ViewController.h"
@@ -161,11 +162,17 @@ TEST_F(InterfaceHelpersTest, ScreenHudAndSnapshot)
 TEST_F(InterfaceHelpersTest, BackButton)
 {
     OQSystemBackButton button(window.get());
+    button.move(10, 20);
+    button.show();
     EXPECT_EQ(button.size(), QSize(60, 44));
-    EXPECT_EQ(button.titleLabel()->geometry(), QRect(13, 0, 47, 44));
     EXPECT_EQ(button.titleLabel()->text(), QStringLiteral("Back"));
     EXPECT_EQ(button.arrowView()->size(), QSize(13, 22));
     EXPECT_EQ(button.arrowView()->geometry().center().y(), 21); // centred at y 22
+    // The whole arrow shows, and the title beside it.
+    EXPECT_TRUE(button.rect().contains(button.arrowView()->geometry()));
+    EXPECT_TRUE(TextFit::labelShowsAll(button.titleLabel()));
+    EXPECT_GT(TextFit::labelTextInWindow(button.titleLabel()).left(), TextFit::inWindow(button.arrowView()).right());
+    saveScreenshot(&button, QStringLiteral("back_button_with_title"));
     int clicks = 0;
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(30, 22));

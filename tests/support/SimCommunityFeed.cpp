@@ -45,10 +45,13 @@ void drawScene(const QString &path, const QSize &size, const QColor &sky, const 
     font.setPixelSize(int(h * 0.14));
     font.setBold(true);
     p.setFont(font);
-    // A shadow keeps the caption readable on light ground (snow).
+    // A dark plate under the caption keeps it readable on light ground (snow).
     const QRectF captionBox(0, h * 0.72, w, h * 0.25);
-    p.setPen(QColor(0, 0, 0, 140));
-    p.drawText(captionBox.translated(h * 0.01, h * 0.01), Qt::AlignCenter, caption);
+    const QRectF text = p.fontMetrics().boundingRect(captionBox.toRect(), Qt::AlignCenter, caption);
+    const double margin = h * 0.03;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawRoundedRect(text.adjusted(-2 * margin, -margin / 2, 2 * margin, margin / 2), margin, margin);
     p.setPen(Qt::white);
     p.drawText(captionBox, Qt::AlignCenter, caption);
     p.end();

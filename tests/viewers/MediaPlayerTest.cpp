@@ -20,6 +20,7 @@
 #include "ReachabilityMonitor.h"
 #include "Routes.h"
 #include "ShareService.h"
+#include "TextFit.h"
 #include "UrlOpener.h"
 #include "Window.h"
 
@@ -73,7 +74,7 @@ protected:
     }
 
     // Serves a clip of seconds over loopback HTTP and opens it.
-    MediaPlayer *openServedClip(HttpFileServer &server, int seconds)
+    MediaPlayer *openServedClip(HttpFileServer &server, double seconds)
     {
         const QString clip = PlayerTest::makeClip(testHome() + "/www", "clip.mp4", seconds);
         if (clip.isEmpty() || !server.start())
@@ -327,26 +328,59 @@ TEST_F(MediaPlayerTest, SeekAndVolumeByDragAndTheSliders)
     EXPECT_TRUE(player->play_pause_btn()->isSelected());
 }
 
-TEST_F(MediaPlayerTest, AtTheEndTheMoviePausesAtTheStart)
+TEST_F(MediaPlayerTest, AtTheEndTheMoviePausesAtTheStartAndEverythingSaysSo)
 {
     ManualClock clock;
     HttpFileServer server(testHome() + "/www");
-    MediaPlayer *player = openServedClip(server, 2);
-    ASSERT_NE(player, nullptr);
     MoviePlayerController *movie = HVPlayMediaView::sharedManager();
-    ASSERT_TRUE(waitUntil([&] { return movie->duration() > 1.5 && movie->currentPlaybackTime() >= 2.0; }, 30000))
+    const quint64 framesBefore = movie->framesShown();
+    // Whole seconds reach the duration's 2 half a second before the clip ends, while it still plays.
+    MediaPlayer *player = openServedClip(server, 2.5);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return movie->framesShown() > framesBefore; }, 30000))
+        << movie->errorString().toStdString();
+    const QImage firstPicture = movie->view()->currentImage();
+    ASSERT_TRUE(waitUntil([&] { return movie->duration() > 2.0 && movie->currentPlaybackTime() >= 2.0; }, 30000))
         << movie->duration() << " " << movie->currentPlaybackTime() << " " << movie->playbackState();
+    ASSERT_FALSE(player->indicatorView()->isVisible());
+    // From here on nothing is loading: every load state the movie reports keeps the spinner away.
+    QList<int> loadStates;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, MoviePlayerController::LoadStateDidChangeNotification,
+                                                    [&](const Notification &) { loadStates << movie->loadState(); });
     player->overlay()->setControlsAlpha(0.3);
+    const quint64 frames = movie->framesShown();
     clock.advance(MediaPlayer::kPositionIntervalMs);
+    // Paused, with the clip's first picture on screen again.
+    ASSERT_TRUE(waitUntil(
+        [&] { return movie->playbackState() == MoviePlayerController::Paused && movie->framesShown() > frames; },
+        10000))
+        << movie->playbackState() << " at " << movie->currentPlaybackTime();
+    EXPECT_TRUE(waitUntil([&] { return movie->view()->currentImage() == firstPicture; }, 10000));
+    settleEvents(); // the movie's last reports reach the screen
+    EXPECT_LT(movie->currentPlaybackTime(), 0.5);
     EXPECT_EQ(player->slider_s()->value(), 0.0f);
     EXPECT_EQ(player->overlay()->sliderView()->value(), 0.0f);
     EXPECT_EQ(player->didPlaySeconds(), 0);
     EXPECT_TRUE(player->positionTimer()->isPaused());
     EXPECT_EQ(ControllerView::alphaOf(player->overlay()->leftButton()), 1.0);
-    EXPECT_EQ(player->didPlayTimeLabel_s()->text(), QStringLiteral("00:02")) << "labels keep the last tick's texts";
-    ASSERT_TRUE(waitUntil([&] { return movie->playbackState() == MoviePlayerController::Paused; }, 10000))
-        << movie->playbackState() << " at " << movie->currentPlaybackTime();
-    EXPECT_LT(movie->currentPlaybackTime(), 0.5);
+    // The labels agree with the slider and the picture: at the start, the whole clip ahead.
+    for (QLabel *elapsed : {player->didPlayTimeLabel_s(), player->overlay()->didPlayTimeLabel()})
+        EXPECT_EQ(elapsed->text(), QStringLiteral("00:00"));
+    for (QLabel *remaining : {player->willPlayTimeLabel_s(), player->overlay()->willPlayTimeLabel()})
+        EXPECT_EQ(remaining->text(), QStringLiteral("00:02"));
+    // Both times are whole, inside the screen and clear of the slider, whose thumb reaches its ends.
+    const QRect slider = TextFit::inWindow(player->slider_s());
+    for (const QLabel *label : {player->didPlayTimeLabel_s(), player->willPlayTimeLabel_s()})
+        EXPECT_TRUE(TextFit::labelShowsAll(label)) << label->objectName().toStdString();
+    EXPECT_LT(TextFit::labelTextInWindow(player->didPlayTimeLabel_s()).right(), slider.left());
+    EXPECT_GT(TextFit::labelTextInWindow(player->willPlayTimeLabel_s()).left(), slider.right());
+    EXPECT_FALSE(player->indicatorView()->isVisible());
+    for (int state : loadStates)
+        EXPECT_EQ(state, MoviePlayerController::Playable | MoviePlayerController::PlaythroughOK);
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+    EXPECT_FALSE(player->play_pause_btn()->isSelected()) << "the play image";
+    saveScreenshot(window.get(), QStringLiteral("media_player_ended"));
     // Play starts again from the beginning.
     QTest::mouseClick(player->play_pause_btn(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return playing(); }, 10000));

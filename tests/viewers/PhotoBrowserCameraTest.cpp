@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "PhotoLibrary.h"
 #include "RQPhotoBrowser.h"
+#include "TextFit.h"
 #include "ViewControllerHUD.h"
 #include "ViewerTestSupport.h"
 
@@ -420,6 +421,10 @@ TEST_F(CameraBrowserTest, CountButtonFollowsOutcomesAndOpensTheDownloadList)
     listed(records.at(2), HVDownTask::InAlbum);
     open(0);
     EXPECT_EQ(browser->buttonLoad()->text(), "1");
+    // The circle keeps clear of the screen's edge, as the back item does on the other side.
+    EXPECT_LE(TextFit::inWindow(browser->buttonLoad()).right(), screen->window->width() - 1 - 8);
+    EXPECT_GE(browser->backButton()->width(), 44);
+    saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_bar"));
     const int observers = NotificationCenter::defaultCenter().observerCount(DownloadNotification::Loaded);
 
     waiting->setStatus(HVDownTask::Failed);

@@ -6,6 +6,7 @@
 #include "RQGridCell.h"
 #include "RQGridViewController.h"
 #include "RQPhotoBrowser.h"
+#include "TextFit.h"
 #include "ViewerTestSupport.h"
 
 #include <QLabel>
@@ -182,6 +183,52 @@ TEST(PhotoBrowserControls, ToolbarArrowsAndTitleFromTheDataSource)
     clock.advance(400);
     EXPECT_EQ(browser->currentIndex(), 2u);
     EXPECT_FALSE(browser->nextButton()->isEnabled());
+}
+
+// The back item is a whole finger's target with the platform's chevron; it
+// shows the screen below's title only where that fits whole beside the
+// centred title, else "Back", else the chevron alone.
+TEST(PhotoBrowserControls, BackItemIsAWholeTargetWithAWholeTitle)
+{
+    struct Case
+    {
+        QString below;
+        int pages;
+        QString shown;
+    };
+    const QString longTitle = QStringLiteral("The photos and videos of this phone's own album");
+    const Case cases[] = {
+        {QStringLiteral("Square"), 12, QStringLiteral("Square")},
+        {localized("sns_content_personal"), 12, localized("Back")}, // the album grid below
+        {QString(), 3, QString()},                                  // the camera's file browser has no title
+        {longTitle, 1, localized("Back")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.below.toStdString());
+        Screen screen;
+        screen.root->setTitle(c.below);
+        Source source;
+        source.fillWithPictures(c.pages);
+        auto *browser = new RQPhotoBrowser(&source);
+        screen.open(browser, quint64(c.pages - 1), false);
+        ASSERT_TRUE(waitUntil([&] { return browser->isViewActive(); }));
+        settleEvents();
+        QPushButton *back = browser->backButton();
+        EXPECT_EQ(back->text(), c.shown);
+        EXPECT_FALSE(back->icon().isNull()) << "the chevron";
+        EXPECT_GE(back->width(), 44);
+        EXPECT_GE(back->height(), 44);
+        EXPECT_GE(back->width(), back->sizeHint().width()) << "the title is whole";
+        // Clear of the title, which stays centred on the screen.
+        const QRect title = TextFit::labelTextInWindow(browser->titleLabel());
+        EXPECT_LE(TextFit::inWindow(back).right(), title.left());
+        EXPECT_NEAR(title.center().x(), screen.window->width() / 2, 1);
+        if (c.below == localized("sns_content_personal"))
+            saveScreenshot(screen.window.get(), QStringLiteral("photo_browser_album_back"));
+        // A tap at the target's far corner goes back.
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().bottomRight() - QPoint(2, 2));
+        EXPECT_TRUE(waitUntil([&] { return screen.nav->topViewController() == screen.root; }));
+    }
 }
 
 TEST(PhotoBrowserGrid, ColumnsItemSizeAndOpeningAPage)

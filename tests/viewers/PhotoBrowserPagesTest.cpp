@@ -118,7 +118,7 @@ TEST(PhotoBrowserPages, OpenersKeepTheirIndexThroughTheJumps)
         EXPECT_EQ(currentPage(browser)->photo(), source.photos.at(qsizetype(c.expected)));
         const QString title = c.count > 1 ? QStringLiteral("%1 / %2").arg(c.expected + 1).arg(c.count) : QString();
         EXPECT_EQ(browser->titleLabel()->text(), title);
-        EXPECT_EQ(browser->backButton()->text(), QStringLiteral("‹ Square"));
+        EXPECT_EQ(browser->backButton()->text(), QStringLiteral("Square"));
     }
 }
 

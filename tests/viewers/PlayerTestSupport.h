@@ -14,7 +14,7 @@ namespace PlayerTest {
 // An H.264 MP4 of the given length made with ffmpeg (a moving test picture,
 // one key frame a second, its index at the front so playback starts at once
 // over HTTP); empty when ffmpeg fails.
-inline QString makeClip(const QString &folder, const QString &name, int seconds, const QString &size = "320x180")
+inline QString makeClip(const QString &folder, const QString &name, double seconds, const QString &size = "320x180")
 {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);

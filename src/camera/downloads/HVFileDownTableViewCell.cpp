@@ -41,6 +41,12 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
+// The task's speed is a byte count per second: shown as a rate.
+QString rateText(const QString &speed)
+{
+    return speed.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) ? speed : speed + QLatin1String("/s");
+}
+
 } // namespace
 
 HVFileDownTableViewCell::HVFileDownTableViewCell(const QString &reuseIdentifier, QWidget *parent)
@@ -83,7 +89,7 @@ void HVFileDownTableViewCell::againInit()
     small.setPixelSize(10);
     m_labelDownloadNum = new QLabel(this);
     m_labelDownloadNum->setObjectName(QStringLiteral("labelDownloadNum"));
-    m_labelDownloadNum->setGeometry(100, 50, 150, 15);
+    m_labelDownloadNum->setGeometry(kByteTextFrame);
     styleLabel(m_labelDownloadNum, small, Qt::AlignLeft, QStringLiteral("0.0MB/0.0MB"));
 
     m_buttonDown = new QPushButton(this);
@@ -100,7 +106,8 @@ void HVFileDownTableViewCell::againInit()
 
     m_labelSpeed = new QLabel(this);
     m_labelSpeed->setObjectName(QStringLiteral("labelSpeed"));
-    m_labelSpeed->setGeometry(w - 10 - 60, 65, 50, 15);
+    // Wide enough for a rate such as "999.9 KB/s", its right edge where the row's texts end.
+    m_labelSpeed->setGeometry(w - 20 - 70, 65, 70, 15);
     styleLabel(m_labelSpeed, small, Qt::AlignRight, QStringLiteral("0KB/S"));
 
     auto *line = new QWidget(this);
@@ -112,6 +119,32 @@ void HVFileDownTableViewCell::againInit()
     QPalette linePalette = line->palette();
     linePalette.setColor(QPalette::Window, grey);
     line->setPalette(linePalette);
+}
+
+void HVFileDownTableViewCell::showMessage(bool message)
+{
+    // A failure's message takes the bar's place as well, on up to two lines
+    // that reach the status image; the byte text keeps its one line.
+    m_labelDownloadNum->setWordWrap(message);
+    if (!message) {
+        m_labelDownloadNum->setGeometry(kByteTextFrame);
+        return;
+    }
+    const int left = kByteTextFrame.left();
+    const QRect frame(left, m_progress->y(), m_buttonDown->x() - 6 - left,
+                      kByteTextFrame.bottom() + 1 - m_progress->y());
+    m_labelDownloadNum->setGeometry(frame);
+    // Longer still: what fits, ending in an ellipsis.
+    const QFontMetrics metrics(m_labelDownloadNum->font());
+    const QString text = m_labelDownloadNum->text();
+    const auto fits = [&](const QString &candidate) {
+        const QRect used = metrics.boundingRect(QRect(QPoint(), frame.size()), Qt::TextWordWrap, candidate);
+        return used.height() <= frame.height() && used.width() <= frame.width();
+    };
+    QString shown = text;
+    for (int width = frame.width() * 2; width > 0 && !fits(shown); width -= metrics.averageCharWidth())
+        shown = metrics.elidedText(text, Qt::ElideRight, width);
+    m_labelDownloadNum->setText(shown);
 }
 
 QString HVFileDownTableViewCell::thumbTypeForPath(const QString &path)
@@ -149,6 +182,7 @@ void HVFileDownTableViewCell::setTask(HVDownTask *task)
 
     m_labelName->setText(task->name());
     setTextColour(m_labelDownloadNum, Qt::white);
+    showMessage(false);
 
     switch (task->status()) {
     case HVDownTask::Downloading:
@@ -157,7 +191,7 @@ void HVFileDownTableViewCell::setTask(HVDownTask *task)
         m_progress->setVisible(true);
         m_progress->setProgress(task->progress());
         m_labelDownloadNum->setText(task->bytesProgress());
-        m_labelSpeed->setText(task->status() == HVDownTask::Stopped ? QStringLiteral("0 KB") : task->speed());
+        m_labelSpeed->setText(rateText(task->status() == HVDownTask::Stopped ? QStringLiteral("0 KB") : task->speed()));
         setStatusImage(task->status() == HVDownTask::Downloading ? QStringLiteral("down_begin")
                        : task->status() == HVDownTask::Waiting   ? QStringLiteral("status_waiting")
                                                                  : QStringLiteral("down_stop"));
@@ -172,6 +206,7 @@ void HVFileDownTableViewCell::setTask(HVDownTask *task)
         m_progress->setVisible(false);
         m_labelDownloadNum->setText(task->error());
         setTextColour(m_labelDownloadNum, kAccent);
+        showMessage(true);
         m_labelSpeed->setText(QString());
         setStatusImage(QStringLiteral("down_stop"));
         break;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ class HVFileDownTableViewCell : public QWidget
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 80;
+    static constexpr QRect kByteTextFrame{100, 50, 150, 15};
 
     explicit HVFileDownTableViewCell(const QString &reuseIdentifier = QString(), QWidget *parent = nullptr);
 
@@ -49,6 +51,8 @@ public:
 private:
     void againInit();
     void setStatusImage(const QString &name);
+    // Lays the byte text out as a failure's message (two lines) or as the byte count.
+    void showMessage(bool message);
     void showThumbnail(const QPixmap &picture);
 
     QString m_reuseIdentifier;

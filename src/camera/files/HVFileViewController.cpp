@@ -139,7 +139,7 @@ void HVFileViewController::initUI()
 
     m_backButton = new QPushButton(m_topBar);
     m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setGeometry(-5, 9, 60, 40);
+    m_backButton->setGeometry(-5, 9, 60, 44); // at least the platform's 44-point touch target
     m_backButton->setFocusPolicy(Qt::NoFocus);
     m_backButton->setIcon(FileBrowserArt::imageNamed(QStringLiteral("back_nor")));
     m_backButton->setIconSize(QSize(60, 40));
@@ -156,7 +156,9 @@ void HVFileViewController::initUI()
         m_segmentedControl->setObjectName(QStringLiteral("segmentedControl"));
         // At least the phone's 160 points; wider when the titles need it.
         const int controlWidth = qMax(160, m_segmentedControl->sizeHint().width());
-        m_segmentedControl->setGeometry(w / 2 - controlWidth / 2, 9, controlWidth, 44);
+        // Centred, unless that would lay it over the back button's target.
+        const int left = qMax(w / 2 - controlWidth / 2, m_backButton->geometry().right() + 1);
+        m_segmentedControl->setGeometry(left, 9, qMin(controlWidth, w - left), 44);
         m_segmentedControl->setSelectedSegmentIndex(0);
         m_segmentedControl->setUserInteractionEnabled(false);
         connect(m_segmentedControl, &HVFilePageControl::valueChanged, this,

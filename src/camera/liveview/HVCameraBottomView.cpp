@@ -274,6 +274,20 @@ void HVCameraBottomView::creatPramaSelectViewWithArrayValueTypePhoto(const QStri
     if (texts.isEmpty())
         return;
     const int w = 320 / int(texts.size());
+    // The faces' size where every option, marked or not, fits its button with room
+    // on both sides: seven options are 45 points wide and must not run together.
+    m_optionFontSize = kOptionFontSize;
+    const auto fits = [&](int size) {
+        for (const char *face : {"DINCond-Regular", "DINCond-Light"}) {
+            const QFontMetrics metrics(din(face, size));
+            for (const QString &text : texts)
+                if (metrics.horizontalAdvance(text) > w - kOptionGap)
+                    return false;
+        }
+        return true;
+    };
+    while (m_optionFontSize > kSmallestOptionFontSize && !fits(m_optionFontSize))
+        --m_optionFontSize;
     for (int i = 0; i < texts.size(); ++i) {
         auto *button = new QPushButton(texts[i], m_viewParamSelect);
         button->setObjectName(QStringLiteral("option%1").arg(i));
@@ -289,7 +303,7 @@ void HVCameraBottomView::creatPramaSelectViewWithArrayValueTypePhoto(const QStri
 
 void HVCameraBottomView::styleOption(QPushButton *button, bool marked)
 {
-    button->setFont(din(marked ? "DINCond-Regular" : "DINCond-Light", 22));
+    button->setFont(din(marked ? "DINCond-Regular" : "DINCond-Light", m_optionFontSize));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
                               .arg(QString::fromLatin1(marked ? "white" : kStandardGrey)));
     button->setProperty("marked", marked);

@@ -104,4 +104,9 @@ private:
     QLabel *m_labelTime = nullptr;
     unsigned m_currentPhotoMode = 0;
     QStringList m_arrarPrama;
+    static constexpr int kOptionFontSize = 22;
+    static constexpr int kSmallestOptionFontSize = 12;
+    // The room left beside an option's text, split between its two sides.
+    static constexpr int kOptionGap = 8;
+    int m_optionFontSize = kOptionFontSize;
 };

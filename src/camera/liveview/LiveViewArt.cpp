@@ -75,41 +75,63 @@ QPixmap roundIcon(const QSize &size, const QColor &fill, const std::function<voi
     return pm;
 }
 
-// The first-use guide: a dark veil over the screen with an arrow in the
-// direction of the swipe, what it does, and how to go on.
+// The first-use guide of a layout: a dark veil over the screen that names the
+// layout, says how its shutter works, and shows the swipe to the other layout
+// with an arrow in its direction.
 QPixmap guide(const QSize &size, bool photo)
 {
+    const GuideText text = guideText(photo);
     QPixmap pm(size);
     pm.fill(QColor(0, 0, 0, 170));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    const double w = size.width();
     const double y = size.height() * 0.35;
-    const QPointF left(size.width() * 0.2, y);
-    const QPointF right(size.width() * 0.8, y);
+    QFont font;
+    font.setPixelSize(26);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(20, y - 150, w - 40, 40), Qt::AlignHCenter | Qt::AlignBottom, text.title);
+    font.setPixelSize(16);
+    font.setBold(false);
+    p.setFont(font);
+    p.drawText(QRectF(30, y - 104, w - 60, 70), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.how);
+
+    const QPointF left(w * 0.2, y);
+    const QPointF right(w * 0.8, y);
     p.setPen(QPen(Qt::white, 3, Qt::DashLine, Qt::RoundCap));
     p.drawLine(left, right);
-    // A swipe to the left (photo) points left, one to the right (record) right.
-    const QPointF tip = photo ? left : right;
-    const double back = photo ? 16 : -16;
+    const QPointF tip = text.swipeDirection < 0 ? left : right;
+    const double back = text.swipeDirection < 0 ? 16 : -16;
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygonF() << tip << QPointF(tip.x() + back, tip.y() - 10) << QPointF(tip.x() + back, tip.y() + 10));
-    QFont font;
     font.setPixelSize(20);
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRectF(20, y + 20, size.width() - 40, 60), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-               localized(photo ? QStringLiteral("lead_swipe_photo") : QStringLiteral("lead_swipe_video")));
+    p.drawText(QRectF(20, y + 20, w - 40, 60), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.swipe);
     font.setPixelSize(15);
     font.setBold(false);
     p.setFont(font);
     p.setPen(QColor(255, 255, 255, 200));
-    p.drawText(QRectF(20, y + 80, size.width() - 40, 40), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-               localized(QStringLiteral("lead_tap_to_close")));
+    p.drawText(QRectF(20, y + 80, w - 40, 40), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text.close);
     return pm;
 }
 } // namespace
+
+GuideText guideText(bool photo)
+{
+    // A swipe to the left leads to the photo layout, one to the right back to recording.
+    GuideText text;
+    text.title = localized(photo ? QStringLiteral("tvPhotographMode") : QStringLiteral("tvRecordMode"));
+    text.how = localized(photo ? QStringLiteral("lead_photo_how") : QStringLiteral("lead_record_how"));
+    text.swipe = localized(photo ? QStringLiteral("lead_swipe_video") : QStringLiteral("lead_swipe_photo"));
+    text.swipeDirection = photo ? 1 : -1;
+    text.close = localized(QStringLiteral("lead_tap_to_close"));
+    return text;
+}
 
 QPixmap image(const QString &name, const QSize &size)
 {
@@ -146,23 +168,36 @@ QPixmap image(const QString &name, const QSize &size)
                 label(p, r, QStringLiteral("PIV"), glyph);
         });
     }
-    if (name == QLatin1String("time_nor") || name == QLatin1String("time_pre") ||
-        name == QLatin1String("fixedtime_nor") || name == QLatin1String("fixedtime_pre") ||
-        name == QLatin1String("fixedtime_pretime_pre")) {
-        const bool timer = name.startsWith(QLatin1String("fixed"));
-        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark,
-                         [timer](QPainter &p, const QRectF &r) {
-                             const QRectF dial =
-                                 r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25);
-                             p.setPen(QPen(Qt::white, 2));
-                             p.setBrush(Qt::NoBrush);
-                             p.drawEllipse(dial);
-                             p.drawLine(dial.center(), QPointF(dial.center().x(), dial.top() + 3));
-                             p.drawLine(dial.center(), QPointF(dial.right() - 3, dial.center().y()));
-                             if (!timer)
-                                 p.drawArc(dial.adjusted(-4, -4, 4, 4), 30 * 16, 120 * 16);
-                         });
-    }
+    if (name == QLatin1String("time_nor") || name == QLatin1String("time_pre"))
+        // Timelapse: an hourglass, time running while photos follow one another.
+        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {
+            const double left = r.width() * 0.34, right = r.width() * 0.66;
+            const double top = r.height() * 0.27, bottom = r.height() * 0.73, middle = r.height() / 2;
+            p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawLine(QPointF(left - 2, top), QPointF(right + 2, top));
+            p.drawLine(QPointF(left - 2, bottom), QPointF(right + 2, bottom));
+            p.drawPolygon(QPolygonF() << QPointF(left, top) << QPointF(right, top) << QPointF(r.width() / 2 + 1, middle)
+                                      << QPointF(right, bottom) << QPointF(left, bottom)
+                                      << QPointF(r.width() / 2 - 1, middle));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF() << QPointF(left + 3, bottom - 1) << QPointF(right - 3, bottom - 1)
+                                      << QPointF(r.width() / 2, bottom - r.height() * 0.1));
+        });
+    if (name == QLatin1String("fixedtime_nor") || name == QLatin1String("fixedtime_pre") ||
+        name == QLatin1String("fixedtime_pretime_pre"))
+        // Self-timer: a stopwatch, one wait and then the photo.
+        return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {
+            const QRectF dial = r.adjusted(r.width() * 0.28, r.height() * 0.32, -r.width() * 0.28, -r.height() * 0.24);
+            p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(dial);
+            p.drawLine(QPointF(dial.center().x(), dial.top()), QPointF(dial.center().x(), dial.top() - 4));
+            p.drawLine(QPointF(dial.center().x() - 3, dial.top() - 4), QPointF(dial.center().x() + 3, dial.top() - 4));
+            p.drawLine(dial.center(),
+                       QPointF(dial.center().x() + dial.width() * 0.22, dial.top() + dial.height() * 0.25));
+        });
     if (name == QLatin1String("lianpai_nor") || name == QLatin1String("lianpai_pre"))
         return roundIcon(size, name.endsWith(QLatin1String("_pre")) ? kRed : dark, [](QPainter &p, const QRectF &r) {
             p.setPen(QPen(Qt::white, 2));

@@ -9,6 +9,18 @@
 // bars need no image files. An unknown name gives a null pixmap.
 namespace LiveViewArt {
 QPixmap image(const QString &name, const QSize &size = QSize(77, 77));
+
+// What a layout's first-use guide says: the layout's name, how its shutter
+// works, and the swipe that leads to the other layout (-1 left, 1 right).
+struct GuideText
+{
+    QString title;
+    QString how;
+    QString swipe;
+    int swipeDirection = 0;
+    QString close;
+};
+GuideText guideText(bool photo);
 } // namespace LiveViewArt
 
 // A button drawn from a normal and a pressed background picture, each given by

@@ -39,6 +39,11 @@ void HVSDCardViewController::viewWillAppear(bool animated)
     KDSocketServe::sharedSocketServe()->setDelegate(this);
 }
 
+namespace {
+// Room for "100.0%".
+constexpr int kPercentWidth = 60;
+} // namespace
+
 void HVSDCardViewController::viewInit()
 {
     const int w = MainScreen::width();
@@ -47,7 +52,7 @@ void HVSDCardViewController::viewInit()
     // Wider than its given 200 points so two sizes in any language fit.
     m_labelSapce = new QLabel(localized("sdcard_size").arg(QStringLiteral("0G"), QStringLiteral("0G")), content);
     m_labelSapce->setObjectName(QStringLiteral("labelSapce"));
-    m_labelSapce->setGeometry(20, 30, w - 100, 20);
+    m_labelSapce->setGeometry(20, 30, w - 40 - kPercentWidth - 8, 20);
     QFont font = m_labelSapce->font();
     font.setPixelSize(14);
     m_labelSapce->setFont(font);
@@ -55,7 +60,8 @@ void HVSDCardViewController::viewInit()
 
     m_labelProgress = new QLabel(QStringLiteral("0%"), content);
     m_labelProgress->setObjectName(QStringLiteral("labelProgress"));
-    m_labelProgress->setGeometry(w - 70, 40, 50, 20);
+    // On the sizes' line, its right edge at the bar's.
+    m_labelProgress->setGeometry(w - 20 - kPercentWidth, 30, kPercentWidth, 20);
     m_labelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_labelProgress->setFont(font);
     m_labelProgress->setStyleSheet(QStringLiteral("color: black; background: transparent;"));

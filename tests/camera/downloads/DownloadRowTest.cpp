@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "QXProgressView.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -82,7 +83,7 @@ TEST_F(RowTest, StatusTable)
         {6, false, localized("file_saving"), kAccent, QString(), QString()},
         {2, true, task.bytesProgress(), Qt::white, task.speed(), QStringLiteral("status_waiting")},
         {1, false, task.bytesProgress(), Qt::white, QString(), QString()},
-        {4, true, task.bytesProgress(), Qt::white, QStringLiteral("0 KB"), QStringLiteral("down_stop")},
+        {4, true, task.bytesProgress(), Qt::white, QStringLiteral("0 KB/s"), QStringLiteral("down_stop")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
@@ -110,10 +111,58 @@ TEST_F(RowTest, StatusTable)
     // An unknown status leaves everything as it was.
     task.setStatus(3);
     row.setTask(&task);
-    EXPECT_EQ(row.labelSpeed()->text(), QStringLiteral("0 KB"));
+    EXPECT_EQ(row.labelSpeed()->text(), QStringLiteral("0 KB/s"));
     EXPECT_EQ(row.statusImageName(), QStringLiteral("down_stop"));
     // The status image takes no touches: a tap on it is a tap on the row.
     EXPECT_TRUE(row.buttonDown()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Every text of a row is whole on screen: a failure's message, however long,
+// and the speed, which reads as a rate.
+TEST_F(RowTest, MessagesAndSpeedsFitTheRow)
+{
+    HVFileDownTableViewCell row(QStringLiteral("id"));
+    HVDownTask task;
+    task.setName(QStringLiteral("ZRVK0001.MP4"));
+    task.setPath(QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.MP4"));
+    task.setBytesProgress(QStringLiteral("4 MB/10 MB"));
+    const QRect statusImage = TextFit::inWindow(row.buttonDown());
+    const QString longest =
+        QStringLiteral("Error transferring http://127.0.0.1:8080/DCIM/100MEDIA/ZRVK0001.MP4 - server "
+                       "replied: Requested Range Not Satisfiable, and then some more words");
+    for (const QString &message : {localized("download_incomplete"), localized("download_bad_redirect"), longest}) {
+        SCOPED_TRACE(message.toStdString());
+        task.setError(message);
+        task.setStatus(HVDownTask::Failed);
+        row.setTask(&task);
+        row.show();
+        EXPECT_TRUE(TextFit::labelShowsAll(row.labelDownloadNum()));
+        EXPECT_LT(TextFit::labelTextInWindow(row.labelDownloadNum()).right(), statusImage.left());
+        // Shortened only when two lines cannot hold it.
+        EXPECT_EQ(row.labelDownloadNum()->text() == message, message != longest);
+        if (message == localized("download_incomplete"))
+            saveScreenshot(&row, QStringLiteral("download_row_failed_message"));
+    }
+    struct Speed
+    {
+        qint64 status;
+        QString speed;
+        QString shown;
+    };
+    for (const Speed &c : {Speed{HVDownTask::Downloading, QStringLiteral("783 MB"), QStringLiteral("783 MB/s")},
+                           Speed{HVDownTask::Downloading, QStringLiteral("999.9 KB"), QStringLiteral("999.9 KB/s")},
+                           Speed{HVDownTask::Waiting, QStringLiteral("0KB"), QStringLiteral("0KB/s")},
+                           Speed{HVDownTask::Stopped, QStringLiteral("783 MB"), QStringLiteral("0 KB/s")}}) {
+        SCOPED_TRACE(c.speed.toStdString());
+        task.setSpeed(c.speed);
+        task.setStatus(c.status);
+        row.setTask(&task);
+        EXPECT_EQ(row.labelSpeed()->text(), c.shown);
+        EXPECT_TRUE(TextFit::labelShowsAll(row.labelSpeed()));
+        EXPECT_TRUE(TextFit::labelShowsAll(row.labelDownloadNum()));
+        EXPECT_FALSE(row.labelDownloadNum()->wordWrap());
+    }
+    saveScreenshot(&row, QStringLiteral("download_row_stopped"));
 }
 
 // Without a cached picture the row shows the placeholder and asks the queue

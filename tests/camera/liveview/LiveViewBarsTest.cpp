@@ -173,6 +173,32 @@ TEST_F(LiveViewBars, PhotoModesStripsAndMarkedOptions)
     EXPECT_EQ(HVManagerCenter::getValueWithPrama("capture_mode").toString(), "precise quality");
 }
 
+// However narrow the options, each text stands whole in its own button, apart
+// from its neighbours, marked or not.
+TEST_F(LiveViewBars, OptionTextsStandApart)
+{
+    HVCameraBottomView bar(QRect(0, 345, 375, 322));
+    bar.setCameraCurrentTypeCurrentTakePhotoTypeAndImage(2, 1, QImage());
+    for (unsigned mode : {1u, 2u, 3u}) {
+        SCOPED_TRACE(mode);
+        bar.currentTakePhotoType(mode);
+        const QList<QPushButton *> options = bar.optionButtons();
+        ASSERT_FALSE(options.isEmpty());
+        for (QPushButton *marked : options) {
+            bar.selectPhotoPrama(marked);
+            for (QPushButton *option : options) {
+                const int text = QFontMetrics(option->font()).horizontalAdvance(option->text());
+                EXPECT_LE(text + 6, option->width()) << option->text().toStdString();
+            }
+        }
+        for (qsizetype i = 1; i < options.size(); ++i)
+            EXPECT_GE(options[i]->x(), options[i - 1]->geometry().right());
+    }
+    bar.currentTakePhotoType(1);
+    bar.resize(375, 322);
+    saveScreenshot(&bar, QStringLiteral("live_view_timelapse_strip"));
+}
+
 TEST_F(LiveViewBars, RecordingLookAndCameraBatteryColour)
 {
     HVCameraBottomView bar(QRect(0, 345, 375, 322));

@@ -445,6 +445,23 @@ TEST_F(LiveViewControls, MenuAndStripSendTheModeAndApplyItOnlyOnSuccess)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(menu->itemButton(i)->property("iconName").toString(), icons[i]);
     ASSERT_NE(live->menuBackdrop(), nullptr);
+    // The menu is centred across the window and whole inside it.
+    const QRect items = menu->itemButton(0)->geometry().united(menu->itemButton(3)->geometry());
+    EXPECT_GE(items.left(), 0);
+    EXPECT_NEAR(items.left(), window->width() - 1 - items.right(), 1);
+    // Each mode has a picture of its own: no two differ in only a few points.
+    const QStringList modes{"photo_nor", "time_nor", "fixedtime_nor", "lianpai_nor"};
+    for (int i = 0; i < modes.size(); ++i) {
+        for (int j = i + 1; j < modes.size(); ++j) {
+            const QImage a = LiveViewArt::image(modes[i], QSize(60, 60)).toImage();
+            const QImage b = LiveViewArt::image(modes[j], QSize(60, 60)).toImage();
+            int differing = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 60; ++x)
+                    differing += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 60 ? 1 : 0;
+            EXPECT_GT(differing, 60 * 60 / 20) << modes[i].toStdString() << " and " << modes[j].toStdString();
+        }
+    }
     saveScreenshot(window.get(), "live_view_photo_mode_menu");
 
     // Burst chosen: sent, shown only when the camera accepts.

@@ -9,10 +9,12 @@
 #include "HVCameraPlayView.h"
 #include "HVCameraViewController.h"
 #include "HVConnecViewController.h"
+#include "HVFileViewController.h"
 #include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVViewController.h"
 #include "JNFatherNavigationController.h"
+#include "JNFirmwareDownloadingProgressViewController.h"
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
@@ -209,21 +211,22 @@ TEST_F(LiveViewUse, FirstUseGuidesShowTheirPictureAndGoOnTheFirstTap)
     struct Case
     {
         const char *picture;
+        bool photo;
+        int modeAfterSwipe; // the other layout
         const char *png;
     };
-    const Case cases[] = {{"lead_image_video_6", "live_view_guide_record"},
-                          {"lead_image_photo_6", "live_view_guide_photo"}};
+    const Case cases[] = {{"lead_image_video_6", false, 2, "live_view_guide_record"},
+                          {"lead_image_photo_6", true, 0, "live_view_guide_photo"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picture);
-        if (&c != &cases[0]) {
-            // The swipe to photo shows the photo guide after the layout wait.
-            drag(centreOf(live->cameraPlayView()) + QPoint(60, 0), centreOf(live->cameraPlayView()) - QPoint(60, 0));
-            clock->advance(HVCameraViewController::kLayoutWaitMs);
-        }
         ASSERT_TRUE(guide->isShown());
         EXPECT_EQ(guide->imageName(), c.picture);
         ASSERT_FALSE(guide->pixmap().isNull()) << "no invisible layer";
         EXPECT_EQ(guide->geometry(), window->rect());
+        // Each guide names the layout the user is in, as its segment does.
+        const LiveViewArt::GuideText text = LiveViewArt::guideText(c.photo);
+        EXPECT_EQ(text.title, live->cameraView()->segment()->segmentButton(c.photo ? 1 : 0)->text());
+        EXPECT_EQ(live->cameraView()->segment()->selectedSegmentIndex(), c.photo ? 1 : 0);
         // The guide veils the screen: the bright shutter ring shows dimmed through it.
         const QImage shot = window->grab().toImage();
         const QPoint ring = centreOf(live->cameraBottomView()->buttonOperation()) + QPoint(0, 36);
@@ -236,10 +239,17 @@ TEST_F(LiveViewUse, FirstUseGuidesShowTheirPictureAndGoOnTheFirstTap)
         EXPECT_FALSE(guide->isShown());
         ASSERT_TRUE(waitForQueuedCommands(camera));
         EXPECT_EQ(camera.countOf(513) + camera.countOf(16777220), 0);
+
+        // The swipe the guide shows leads to the other layout (whose guide comes next).
+        const QPoint centre = centreOf(live->cameraPlayView());
+        drag(centre - QPoint(60 * text.swipeDirection, 0), centre + QPoint(60 * text.swipeDirection, 0));
+        clock->advance(HVCameraViewController::kLayoutWaitMs);
+        EXPECT_EQ(live->currentMode(), c.modeAfterSwipe);
     }
+    EXPECT_FALSE(guide->isShown()) << "each guide once";
     // The next tap is the shutter's.
     tap(live->cameraBottomView()->buttonOperation());
-    ASSERT_TRUE(camera.waitForCommand(16777220));
+    ASSERT_TRUE(camera.waitForCommand(513));
 }
 
 TEST_F(LiveViewUse, FrozenPictureSitsWhereTheLivePictureWasAndPlaysAgainAfterARecording)
@@ -394,6 +404,8 @@ TEST_F(LiveViewUse, EveryBackButtonIsAFortyFourPointTargetThatTakesATapAtItsEdge
         {"camera-side screen", [] { return new HVViewController(); }, "viewNavBackButton", true},
         {"connect screen", [] { return new HVConnecViewController(); }, "connectBackButton", true},
         {"live view", [] { return new HVCameraViewController(); }, "buttonBack", false},
+        {"camera file browser", [] { return new HVFileViewController(); }, "backButton", true},
+        {"firmware download", [] { return new JNFirmwareDownloadingProgressViewController(); }, "backButton", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,11 +423,13 @@ TEST_F(LiveViewUse, EveryBackButtonIsAFortyFourPointTargetThatTakesATapAtItsEdge
         const QRect target = QRect(back->mapTo(window.get(), QPoint(0, 0)), back->size()).intersected(window->rect());
         EXPECT_GE(target.width(), 44);
         EXPECT_GE(target.height(), 44);
-        saveScreenshot(window.get(), QStringLiteral("back_button_%1").arg(QString::fromLatin1(c.button)));
+        saveScreenshot(window.get(), QStringLiteral("back_button_%1")
+                                         .arg(QString::fromLatin1(c.name).section(QLatin1Char(' '), 0, 1))
+                                         .replace(QLatin1Char(' '), QLatin1Char('_')));
         // A tap near the target's lower right corner, far from the chevron, still counts.
         tap(target.bottomRight() - QPoint(3, 3));
         if (c.pops) {
-            EXPECT_NE(nav->topViewController(), screen);
+            EXPECT_TRUE(waitUntil([&] { return nav->topViewController() != screen; }));
         } else {
             ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
             AlertView::dismissAll();

@@ -5,6 +5,7 @@
 #include "QXProgressView.h"
 #include "SettingsArt.h"
 #include "SetupTestSupport.h"
+#include "TextFit.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,14 @@ TEST_P(CardSpace, ShowsFreeAndTotalWithTheUsedShare)
     EXPECT_EQ(screen->labelProgress()->text(), c.percent);
     EXPECT_DOUBLE_EQ(screen->shownProgress(), c.share);
     EXPECT_EQ(screen->labelSapce()->text(), localized("sdcard_size").arg(c.freeText, c.totalText));
+    // The share stands on the sizes' line, right-aligned with the bar, and both are whole.
+    const QRect sizes = TextFit::labelTextInWindow(screen->labelSapce());
+    const QRect share = TextFit::labelTextInWindow(screen->labelProgress());
+    EXPECT_TRUE(TextFit::labelShowsAll(screen->labelSapce()));
+    EXPECT_TRUE(TextFit::labelShowsAll(screen->labelProgress()));
+    EXPECT_EQ(share.bottom(), sizes.bottom());
+    EXPECT_NEAR(share.right(), TextFit::inWindow(screen->progress()).right(), 1);
+    EXPECT_LT(sizes.right(), share.left());
     if (QString(c.name) == "Half")
         saveScreenshot(window.get(), "sdcard_screen");
 }
