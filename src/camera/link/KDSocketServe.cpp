@@ -1,5 +1,6 @@
 #include "KDSocketServe.h"
 
+#include "CameraCommandText.h"
 #include "CameraMessages.h"
 #include "Endpoints.h"
 #include "FileUploadStream.h"
@@ -483,8 +484,7 @@ void KDSocketServe::route(const ParsedJson &object)
     const int msgId = HVJsonPaser::intValue(msgIdValue);
     if (msgId == CameraMsg::KeepAlive) {
         // Keep-alive: answered at once, outside the queue.
-        writeOnCommandSocket(QByteArray("{\"rval\":0,\"msg_id\":1793,\"token\":") + QByteArray::number(tokenNumber()) +
-                             QByteArray("}"));
+        writeOnCommandSocket(CameraCommandText::keepAliveReply(tokenNumber()).toUtf8());
         return;
     }
     if (msgId == CameraMsg::Event) {
