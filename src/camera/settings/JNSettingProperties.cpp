@@ -1,10 +1,9 @@
 #include "JNSettingProperties.h"
 
 #include "HVSettingUtil.h"
+#include "KeyedArchive.h"
 #include "UserDefaults.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <algorithm>
@@ -51,38 +50,18 @@ QByteArray JNSettingProperties::archivedData() const
         {QStringLiteral("hardwareCode"), hardwareCode},
         {QStringLiteral("downloadedFileName"), downloadedFileName},
     };
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << kArchiveMagic << kArchiveVersion << quint32(keyed.size());
-    for (const auto &entry : keyed)
-        out << entry.first << entry.second;
-    return data;
+    return KeyedArchive::write(kArchiveMagic, {kArchiveVersion}, keyed);
 }
 
 std::optional<JNSettingProperties> JNSettingProperties::fromArchivedData(const QByteArray &data)
 {
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    quint32 version = 0;
-    quint32 count = 0;
-    in >> magic >> version >> count;
-    if (in.status() != QDataStream::Ok || magic != kArchiveMagic || version != kArchiveVersion || count > 64)
+    const auto keyed = KeyedArchive::read<QVariant>(data, kArchiveMagic, {kArchiveVersion});
+    if (!keyed)
         return std::nullopt;
-    QVariantMap keyed;
-    for (quint32 i = 0; i < count; ++i) {
-        QString key;
-        QVariant value;
-        in >> key >> value;
-        if (in.status() != QDataStream::Ok)
-            return std::nullopt;
-        keyed.insert(key, value);
-    }
     JNSettingProperties p;
-    auto text = [&](const char *key) { return keyed.value(QLatin1String(key)).toString(); };
+    auto text = [&](const char *key) { return keyed->value(QLatin1String(key)).toString(); };
     p.md5Code = text("md5Code");
-    p.code = keyed.value(QStringLiteral("code")).toInt();
+    p.code = keyed->value(QStringLiteral("code")).toInt();
     p.firmwareMemo = text("firmwareMemo");
     p.firmwareCode = text("firmwareCode");
     p.firmwareUrl = text("firmwareUrl");
