@@ -1,5 +1,6 @@
 #include "WebImage.h"
 
+#include "Background.h"
 #include "HttpJsonClient.h"
 
 #include <QCache>
@@ -8,7 +9,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace WebImage {
 
@@ -62,21 +62,21 @@ void load(const QString &address, QObject *context, std::function<void(const QIm
             return;
         }
         const QByteArray bytes = reply->readAll();
-        (void)QtConcurrent::run([bytes, guard, address, handler] {
-            QImage image;
-            image.loadFromData(bytes);
-            // Back on the main thread through the application object, which
-            // outlives any screen; the guard then tells whether the caller did.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, address, handler, image] {
-                    if (!image.isNull())
-                        cache().insert(address, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
-                    if (guard)
-                        handler(image);
-                },
-                Qt::QueuedConnection);
-        });
+        // Back on the main thread whether or not the caller is still there:
+        // the picture is cached all the same.
+        Background::run(
+            QCoreApplication::instance(),
+            [bytes] {
+                QImage image;
+                image.loadFromData(bytes);
+                return image;
+            },
+            [guard, address, handler](const QImage &image) {
+                if (!image.isNull())
+                    cache().insert(address, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+                if (guard)
+                    handler(image);
+            });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "RQPhoto.h"
 
+#include "Background.h"
 #include "Clock.h"
 #include "ImageLoader.h"
 #include "MainScreen.h"
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QScreen>
-#include <QThreadPool>
 #include <QtMath>
 
 RQPhotoPtr RQPhoto::photoWithImage(const QImage &image)
@@ -130,26 +130,17 @@ void RQPhoto::startWorkerRead(bool asset)
     const quint64 generation = m_generation;
     const QString source = asset ? m_photoURL.toString() : m_photoURL.toLocalFile();
     const QSize box = displayTargetSize();
-    QPointer<RQPhoto> self(this);
-    // The picture is read and decoded here and handed to the main thread,
-    // which alone writes the page source's fields.
-    QThreadPool::globalInstance()->start([self, generation, source, box, asset] {
-        QImage image;
-        if (asset) {
-            image = readAssetImage(source, box);
-        } else {
+    // The picture is read and decoded on the pool and handed to the main
+    // thread, which alone writes the page source's fields.
+    Background::run(
+        this,
+        [source, box, asset] {
+            if (asset)
+                return readAssetImage(source, box);
             QFile file(source);
-            if (file.open(QIODevice::ReadOnly))
-                image = ImageLoader::decode(file.readAll(), box);
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, image] {
-                if (self)
-                    self->finishWorkerRead(generation, image);
-            },
-            Qt::QueuedConnection);
-    });
+            return file.open(QIODevice::ReadOnly) ? ImageLoader::decode(file.readAll(), box) : QImage();
+        },
+        [this, generation](const QImage &image) { finishWorkerRead(generation, image); });
 }
 
 void RQPhoto::finishWorkerRead(quint64 generation, const QImage &image)

@@ -5,6 +5,7 @@
 
 #include "AlbumHelper.h"
 #include "AlertView.h"
+#include "Background.h"
 #include "HVFileDownManager.h"
 #include "HVFileThumbnails.h"
 #include "HVSendCommandHandler.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 bool HVFileViewController::isSelectMode() const
 {
@@ -147,25 +147,21 @@ void HVFileViewController::handOverSelection()
     m_albumStepRunning = true;
     // The album step talks to the photo library off the main thread; its answer,
     // and everything it changes, comes back to the main thread.
-    QPointer<HVFileViewController> guard(this);
-    QThreadPool::globalInstance()->start([guard] {
-        AlbumHelper::addZorvikAlbumForIOS8();
-        PhotoLibrary &library = PhotoLibrary::shared();
-        const QString album = AlbumHelper::zorvikAlbumName();
-        const QString error = library.albumExists(album) ? QString() : library.createAlbum(album);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, error] {
-                if (!guard)
-                    return;
-                guard->m_albumStepRunning = false;
-                if (error.isEmpty())
-                    guard->addSelectionToDownloads();
-                else
-                    guard->saveFileErrorAlert();
-            },
-            Qt::QueuedConnection);
-    });
+    Background::run(
+        this,
+        [] {
+            AlbumHelper::addZorvikAlbumForIOS8();
+            PhotoLibrary &library = PhotoLibrary::shared();
+            const QString album = AlbumHelper::zorvikAlbumName();
+            return library.albumExists(album) ? QString() : library.createAlbum(album);
+        },
+        [this](const QString &error) {
+            m_albumStepRunning = false;
+            if (error.isEmpty())
+                addSelectionToDownloads();
+            else
+                saveFileErrorAlert();
+        });
 }
 
 void HVFileViewController::addSelectionToDownloads()

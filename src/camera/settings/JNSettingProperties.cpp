@@ -1,5 +1,8 @@
 #include "JNSettingProperties.h"
 
+#include "Background.h"
+#include "DataMD5.h"
+#include "HVFileUtilPlus.h"
 #include "HVSettingUtil.h"
 #include "KeyedArchive.h"
 #include "UserDefaults.h"
@@ -93,4 +96,20 @@ bool JNSettingProperties::operator==(const JNSettingProperties &other) const
     return code == other.code && md5Code == other.md5Code && firmwareMemo == other.firmwareMemo &&
            firmwareCode == other.firmwareCode && firmwareUrl == other.firmwareUrl &&
            hardwareCode == other.hardwareCode && downloadedFileName == other.downloadedFileName;
+}
+
+QString JNSettingProperties::downloadedFilePath() const
+{
+    if (downloadedFileName.isEmpty())
+        return QString();
+    return HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder),
+                                         downloadedFileName);
+}
+
+void JNSettingProperties::verifyDownloadedFile(QObject *context, std::function<void(bool whole)> done) const
+{
+    const QString path = md5Code.isEmpty() ? QString() : downloadedFilePath();
+    const QString expected = md5Code;
+    Background::run(
+        context, [path, expected] { return !path.isEmpty() && fileMD5(path) == expected; }, std::move(done));
 }
