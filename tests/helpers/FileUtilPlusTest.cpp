@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -283,12 +284,14 @@ TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
     std::atomic<int> maxInFlight{0};
     QThread *const mainThread = QCoreApplication::instance()->thread();
     std::atomic<bool> offMain{true};
+    // Slow work: each clean-up's first step waits for the test to open the gate.
+    QSemaphore gate;
     HVFileUtilPlus::setKeyedCacheClear([&] {
         const int now = ++inFlight;
         maxInFlight = std::max(maxInFlight.load(), now);
         if (QThread::currentThread() == mainThread)
             offMain = false;
-        QThread::msleep(30);
+        gate.acquire();
         std::lock_guard<std::mutex> lock(mutex);
         steps << QStringLiteral("keyed");
     });
@@ -303,7 +306,8 @@ TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
     HVFileUtilPlus::cleanCachesDirIfNeed();
     HVFileUtilPlus::cleanCachesDirIfNeed();
     HVFileUtilPlus::cleanCachesDirIfNeed();
-    EXPECT_GT(HVFileUtilPlus::pendingCleanUps(), 0); // returns at once
+    EXPECT_EQ(HVFileUtilPlus::pendingCleanUps(), 3); // returns at once
+    gate.release(3);
     HVFileUtilPlus::waitForCleanUps();
 
     EXPECT_EQ(steps, (QStringList{QStringLiteral("keyed"), QStringLiteral("web-after-stop"), QStringLiteral("keyed"),

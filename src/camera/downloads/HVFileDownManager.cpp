@@ -5,6 +5,7 @@
 #include "HVFileUtilPlus.h"
 #include "HVHttpTransfer.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QThread>
 #include <QUrl>
 #include <mutex>
 
@@ -29,11 +29,6 @@ void post(const QString &name, HVDownTask *task)
 QString downloadFolder()
 {
     return HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
-}
-
-bool onThreadOf(const QObject *object)
-{
-    return QThread::currentThread() == object->thread();
 }
 
 // True when path lies inside folder (after resolving "." and "..").
@@ -108,12 +103,7 @@ void HVFileDownManager::addDownTaskToQueue(HVDownTask *task)
 {
     if (!task)
         return;
-    if (!onThreadOf(this)) {
-        // A screen may create tasks inside a photo-library callback.
-        QMetaObject::invokeMethod(
-            this, [this, task] { addDownTaskToQueue(task); }, Qt::BlockingQueuedConnection);
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (task->thread() == thread() && !task->parent())
         task->setParent(this);
     m_downingList.append(task);
@@ -177,18 +167,9 @@ void HVFileDownManager::deleteDownTaskIfNeed(HVDownTask *task)
 
 void HVFileDownManager::removeDownTask()
 {
-    if (!onThreadOf(this)) {
-        // The cache clean-up deletes the download folder right after this call:
-        // the transfer must have let go of its file first.
-        QMetaObject::invokeMethod(
-            this, [this] { doRemoveDownTask(); }, Qt::BlockingQueuedConnection);
-        return;
-    }
-    doRemoveDownTask();
-}
-
-void HVFileDownManager::doRemoveDownTask()
-{
+    // The cache clean-up runs this step on the main thread before it deletes
+    // the download folder: the transfer lets go of its file here.
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (HVDownTask *task = m_runningTask) {
         stopRunningTransfer();
         task->setStatus(HVDownTask::Waiting);

@@ -16,8 +16,7 @@ using HVDownTaskList = QList<HVDownTask *>;
 // The one download manager: the task list the download screens show, the
 // first-in-first-out list of waiting tasks, one HTTP transfer at a time resumed
 // with "Range: bytes=N-" into <Caches>/QuonFileDown, and the byte budget for new
-// downloads. Everything runs on the main thread; calls from elsewhere are moved
-// there.
+// downloads. Everything runs on the main thread, and only there.
 class HVFileDownManager : public QObject
 {
     Q_OBJECT
@@ -34,7 +33,7 @@ public:
     void deleteDownTask(HVDownTask *task);
     void deleteDownTaskIfNeed(HVDownTask *task);
     // Session start or stop: stops the running transfer and empties the waiting
-    // list. From another thread it returns only once that is done.
+    // list.
     void removeDownTask();
     int downingCount() const;
 
@@ -84,7 +83,6 @@ private:
     void removeDownTaskAndSaveDataFromQueue(HVDownTask *task);
     void removeDownTaskFromQueue(HVDownTask *task, bool keepFile);
     void removalStep(const HVDownTask *task);
-    void doRemoveDownTask();
 
     HVDownTaskList m_fileList;
     HVDownTaskList m_downingList;

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -271,9 +270,9 @@ TEST_F(DownloadTest, StopActsOnTheRunningTaskBeforeItsFirstProgress)
     EXPECT_TRUE(albumHolds(second));
 }
 
-// The cache clean-up calls it from a background thread and deletes the folder
-// right after: it must return only once the transfer has let go.
-TEST_F(DownloadTest, SessionStopFromAnotherThreadStopsAtOnce)
+// The cache clean-up stops the session on the main thread and only then
+// deletes the folder: no byte of the stopped transfer lands in the new one.
+TEST_F(DownloadTest, CleanUpStopsTheTransferBeforeTheFolderGoes)
 {
     putFile(QStringLiteral("DCIM/100MEDIA/L.MP4"), 2000000);
     m_server->setThrottle(300000);
@@ -281,23 +280,19 @@ TEST_F(DownloadTest, SessionStopFromAnotherThreadStopsAtOnce)
     HVDownTask *waiting = queue(QStringLiteral("DCIM/100MEDIA/L2.MP4"), 10);
     ASSERT_TRUE(waitUntil([&] { return HVFileDownManager::fileSizeForPath(task->savePath()) > 10000; }));
     m->setFreeSpaceProvider([] { return qint64(1000000000); });
+    HVFileUtilPlus::setDownloadStops([this] { m->removeDownTask(); }, nullptr);
 
-    std::atomic<bool> done{false};
-    std::thread cleanup([&] {
-        m->removeDownTask();
-        done = true;
-    });
-    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
-    cleanup.join();
+    HVFileUtilPlus::cleanCachesDirIfNeed();
+    HVFileUtilPlus::waitForCleanUps();
+    HVFileUtilPlus::setDownloadStops(nullptr, nullptr);
     EXPECT_EQ(m->runningTask(), nullptr);
     EXPECT_TRUE(m->downingList().isEmpty());
     EXPECT_EQ(task->status(), HVDownTask::Waiting);
     EXPECT_EQ(waiting->status(), HVDownTask::Waiting);
     EXPECT_EQ(m->bytesTotalFree(), 1000000000 - HVFileDownManager::kReserveBytes + 2000000);
-    const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
-    EXPECT_GT(kept, 0u);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
+    settleEvents();
+    EXPECT_FALSE(QFile::exists(task->savePath()));
+    EXPECT_TRUE(QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).isEmpty());
     EXPECT_EQ(m_server->requestCount(), 1);
 }
 
