@@ -298,7 +298,7 @@ void HVFileDownManager::stopRunningTransfer()
 
 void HVFileDownManager::startDownload(HVDownTask *task)
 {
-    task->setDate(QDateTime::currentDateTime());
+    task->setDate(Clock::nowMs());
     task->setTotal(0);
     const QString folder = downloadFolder();
     const QUrl url(task->url(), QUrl::TolerantMode);
@@ -370,8 +370,8 @@ void HVFileDownManager::onProgress(HVDownTask *task, qint64 chunk, qint64 readIn
                            HVDownTask::formatByteCount(task->totalSize()));
     const double fraction = task->totalSize() > 0 ? double(done) / double(task->totalSize()) : 0.0;
     task->setProgress(qBound(0.0, fraction, 1.0));
-    const QDateTime now = QDateTime::currentDateTime();
-    const double elapsed = task->date().msecsTo(now) / 1000.0;
+    const qint64 now = Clock::nowMs();
+    const double elapsed = double(now - task->date()) / 1000.0;
     if (elapsed >= 1.0) {
         task->setSpeed(HVDownTask::formatByteCount(qint64(double(task->total()) / elapsed)));
         task->setTotal(0);
@@ -438,7 +438,7 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
         n = 0;
     }
     task->setLoadedBytes(n);
-    task->setDate(QDateTime::currentDateTime());
+    task->setDate(Clock::nowMs());
     task->setTotal(0);
     if (!m_network)
         m_network = new QNetworkAccessManager(this);

@@ -52,13 +52,12 @@ protected:
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
         m->setTransferTimeoutMs(30000);
-        m_clock.start();
-        for (const char *name : {"kHTTP_LOADING_NOTIFICATION", "kHTTP_LOADED_NOTIFICATION"}) {
-            NotificationCenter::defaultCenter().addObserver(
-                &m_owner, QString::fromLatin1(name), [this](const Notification &n) {
-                    auto *task = n.objectAs<HVDownTask>();
-                    m_events.push_back({n.name, task, task ? task->status() : -1, m_clock.elapsed()});
-                });
+        for (const QString &name :
+             {QStringLiteral("kHTTP_LOADING_NOTIFICATION"), QStringLiteral("kHTTP_LOADED_NOTIFICATION")}) {
+            NotificationCenter::defaultCenter().addObserver(&m_owner, name, [this](const Notification &n) {
+                auto *task = n.objectAs<HVDownTask>();
+                m_events.push_back({n.name, task, task ? task->status() : -1, Clock::nowMs()});
+            });
         }
     }
     void TearDown() override
@@ -114,7 +113,7 @@ protected:
     {
         QList<qint64> out;
         for (const Event &e : m_events)
-            if (e.task == task && e.name == QLatin1String("kHTTP_LOADED_NOTIFICATION"))
+            if (e.task == task && e.name == QStringLiteral("kHTTP_LOADED_NOTIFICATION"))
                 out << e.status;
         return out;
     }
@@ -122,7 +121,7 @@ protected:
     {
         int n = 0;
         for (const Event &e : m_events)
-            n += e.task == task && e.name == QLatin1String("kHTTP_LOADING_NOTIFICATION");
+            n += e.task == task && e.name == QStringLiteral("kHTTP_LOADING_NOTIFICATION");
         return n;
     }
     HVDownTask *queue(const QString &rel, qint64 size)
@@ -144,7 +143,6 @@ protected:
     HVFileDownManager *m = nullptr;
     QObject m_owner;
     std::vector<Event> m_events;
-    QElapsedTimer m_clock;
 };
 
 TEST_F(DownloadTest, FreshDownloadLandsInAlbumAndLocalCopyGoes)
@@ -333,19 +331,19 @@ TEST_F(DownloadTest, FifoOneTransferAtATime)
         EXPECT_TRUE(albumHolds(data[i]));
 }
 
-// Progress at most once a second, none in the first; a reply without a length
-// keeps the listing's total and never shows more than the whole.
+// Progress at most once a second on the application's clock, none in the
+// first; a reply without a length keeps the listing's total and never shows
+// more than the whole.
 TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
 {
     for (const bool omitLength : {false, true}) {
         SCOPED_TRACE(omitLength ? "no length" : "with length");
+        ManualClock clock;
         const QString rel = QStringLiteral("DCIM/100MEDIA/P%1.MP4").arg(int(omitLength));
         const QByteArray data = putFile(rel, 500000, 40);
         m_server->setOmitContentLength(omitLength);
         m_server->setThrottle(200000);
         m_events.clear();
-        m_clock.restart();
-        HVDownTask *task = queue(rel, 500000);
         QList<double> fractions;
         NotificationCenter::defaultCenter().addObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
                                                         [&](const Notification &n) {
@@ -354,17 +352,29 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
                                                             EXPECT_EQ(t->totalSize(), 500000);
                                                             EXPECT_EQ(t->status(), 0);
                                                         });
-        ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }, 10000));
+        const qint64 start = clock.now();
+        HVDownTask *task = queue(rel, 500000);
+        // A quarter second of the test's clock passes with every piece that arrives.
+        quint64 seen = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const quint64 size = HVFileDownManager::fileSizeForPath(task->savePath());
+                if (size != seen) {
+                    seen = size;
+                    clock.advance(250);
+                }
+                return task->status() == HVDownTask::InAlbum;
+            },
+            10000));
         NotificationCenter::defaultCenter().removeObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"));
         QList<qint64> times;
         for (const Event &e : m_events)
-            if (e.task == task && e.name == QLatin1String("kHTTP_LOADING_NOTIFICATION"))
-                times << e.ms;
+            if (e.task == task && e.name == QStringLiteral("kHTTP_LOADING_NOTIFICATION"))
+                times << e.ms - start;
         ASSERT_GE(times.size(), 1);
-        EXPECT_LE(times.size(), 3);
-        EXPECT_GE(times.first(), 950);
+        EXPECT_GE(times.first(), 1000);
         for (int i = 1; i < times.size(); ++i)
-            EXPECT_GE(times[i] - times[i - 1], 950);
+            EXPECT_GE(times[i] - times[i - 1], 1000);
         for (double f : fractions) {
             EXPECT_GE(f, 0.0);
             EXPECT_LE(f, 1.0);
@@ -374,7 +384,7 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
         NotificationCenter::defaultCenter().addObserver(
             &m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"), [this](const Notification &n) {
                 auto *t = n.objectAs<HVDownTask>();
-                m_events.push_back({n.name, t, t->status(), m_clock.elapsed()});
+                m_events.push_back({n.name, t, t->status(), Clock::nowMs()});
             });
     }
 }
