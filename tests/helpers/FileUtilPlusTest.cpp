@@ -66,7 +66,7 @@ protected:
         HVFileUtilPlus::waitForCleanUps();
         HVFileUtilPlus::setKeyedCacheClear(nullptr);
         HVFileUtilPlus::setWebImageCacheClear(nullptr);
-        HVFileDownManager::sharedFileDownManager()->fileList().clear();
+        HVFileDownManager::sharedFileDownManager()->clearFileList();
         HVFileDownManager::sharedFileDownManager()->setDowningList({});
     }
 };

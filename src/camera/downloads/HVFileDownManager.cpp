@@ -117,6 +117,21 @@ void HVFileDownManager::addFileDowningLoad(HVDownTask *task)
         m_fileList.append(task);
 }
 
+void HVFileDownManager::removeFromFileList(HVDownTask *task)
+{
+    m_fileList.removeAll(task);
+}
+
+void HVFileDownManager::removeFromFileListIf(const std::function<bool(const HVDownTask *)> &which)
+{
+    m_fileList.removeIf([&which](const HVDownTask *task) { return which(task); });
+}
+
+void HVFileDownManager::clearFileList()
+{
+    m_fileList.clear();
+}
+
 void HVFileDownManager::startDownTask(HVDownTask *task)
 {
     if (!task)

@@ -41,9 +41,13 @@ public:
     void restartTheTask(HVDownTask *task);
     void startDownloadFirmWare(HVDownTask *task);
 
-    // The list the screens show; screens may change it in place.
-    HVDownTaskList &fileList() { return m_fileList; }
+    // The list the screens show. Screens change it through the manager: add,
+    // remove, or hand over a list of their own (another order, say).
+    const HVDownTaskList &fileList() const { return m_fileList; }
     void setFileList(const HVDownTaskList &list) { m_fileList = list; }
+    void removeFromFileList(HVDownTask *task); // every occurrence
+    void removeFromFileListIf(const std::function<bool(const HVDownTask *)> &which);
+    void clearFileList();
     const HVDownTaskList &downingList() const { return m_downingList; }
     void setDowningList(const HVDownTaskList &list);
     int continuance() const { return m_continuance; }

@@ -243,7 +243,7 @@ void HVFileViewController::connctFail()
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
     manager->removeDownTask();
     HVFileUtilPlus::cleanCachesDirIfNeed();
-    manager->fileList().clear();
+    manager->clearFileList();
     // Both sockets report their loss: one failure screen, a second after the last.
     Delayed::perform(this, QString::fromLatin1(kFailKey), kFailDelayMs, [this] { actionFail(); });
 }
@@ -290,6 +290,6 @@ void HVFileViewController::backNeedCleanCaches(bool clean)
     if (clean) {
         manager->removeDownTask();
         HVFileUtilPlus::cleanCachesDirIfNeed();
-        manager->fileList().clear();
+        manager->clearFileList();
     }
 }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 bool HVFileViewController::isSelectMode() const
 {
@@ -189,7 +190,7 @@ void HVFileViewController::addSelectionToDownloads()
         // Queued by its making; one transfer at a time, in grid order.
         HVDownTask *task =
             HVDownTask::initWithNamePathStatusFileSize(record->name, record->path, HVDownTask::Waiting, record->size);
-        manager->fileList().append(task);
+        manager->addFileDowningLoad(task);
         taskPaths.insert(record->path);
     }
     photoToDownloadUI(!skipped);
@@ -255,20 +256,19 @@ void HVFileViewController::deleteReplied(const QVariantMap &reply)
     // The file's downloads that have not reached the album leave the list: the
     // first one is marked failed, the others go with it.
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
-    QList<HVDownTask *> &tasks = manager->fileList();
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        HVDownTask *task = tasks.at(i);
-        if (task && task->path() == path && task->status() != HVDownTask::InAlbum) {
-            manager->deleteDownTaskIfNeed(task);
-            tasks.removeAt(i);
-            updateBadge();
-            break;
-        }
+    const auto unfinishedOfFile = [&path](const HVDownTask *task) {
+        return task && task->path() == path && task->status() != HVDownTask::InAlbum;
+    };
+    const auto &tasks = manager->fileList();
+    const auto first = std::find_if(tasks.cbegin(), tasks.cend(), unfinishedOfFile);
+    if (first != tasks.cend()) {
+        HVDownTask *task = *first;
+        manager->deleteDownTaskIfNeed(task);
+        manager->removeFromFileList(task);
+        updateBadge();
     }
     m_mutArrPhoto.removeAt(found);
-    tasks.removeIf([&path](const HVDownTask *task) {
-        return task && task->path() == path && task->status() != HVDownTask::InAlbum;
-    });
+    manager->removeFromFileListIf(unfinishedOfFile);
 
     --m_indexDelete;
     if (m_deleteView && m_indexDeleteAll > 0) {

@@ -136,7 +136,7 @@ void HVCameraViewController::alertViewClickedButtonAtIndex(AlertView *alert, int
         // record clocks stop while the screen is still here, then it leaves.
         HVFileDownManager *downloads = HVFileDownManager::sharedFileDownManager();
         downloads->removeDownTask();
-        downloads->fileList().clear();
+        downloads->clearFileList();
         stopRecordTimers();
         actionBack();
     }

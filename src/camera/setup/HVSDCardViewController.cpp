@@ -184,5 +184,5 @@ void HVSDCardViewController::abandonDownloads()
                 QFile::remove(entry.absoluteFilePath());
         }
     }
-    downloads->fileList().clear();
+    downloads->clearFileList();
 }

@@ -39,7 +39,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", server->baseUrl().toUtf8());
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
         thumbs = HVThumbClient::sharedManager();
@@ -51,9 +51,9 @@ protected:
         window.reset();
         m->removeDownTask();
         for (HVDownTask *task : std::as_const(owned))
-            m->fileList().removeAll(task);
+            m->removeFromFileList(task);
         qDeleteAll(owned);
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(1);
         thumbs->clearQueue();
         thumbs->setPause(false);
@@ -71,7 +71,7 @@ protected:
         task->setBytesProgress(QStringLiteral("1 MB/2 MB"));
         task->setSpeed(QStringLiteral("300 KB/S"));
         task->setError(QStringLiteral("Download failed"));
-        m->fileList().append(task);
+        m->addFileDowningLoad(task);
         owned.append(task);
         return task;
     }
@@ -165,9 +165,9 @@ TEST_F(ListScreenTest, RowsFollowTheManagersListAndTapsStopOrQueue)
     // no reason to crash on its old rows.
     listed(QStringLiteral("G.jpg"), 2);
     EXPECT_EQ(screen->downloadTableView()->numberOfRows(), 6);
-    m->fileList().removeLast();
-    m->fileList().removeLast();
-    m->fileList().removeLast();
+    m->removeFromFileList(m->fileList().constLast());
+    m->removeFromFileList(m->fileList().constLast());
+    m->removeFromFileList(m->fileList().constLast());
     screen->downloadTableView()->selectRow(5);
     screen->downloadTableView()->scrollToRow(5);
 }

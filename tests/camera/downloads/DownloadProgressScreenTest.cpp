@@ -31,7 +31,7 @@ protected:
     {
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(0); // a queued task stays waiting
         thumbs = HVThumbClient::sharedManager();
         thumbs->setPause(true);
@@ -41,7 +41,7 @@ protected:
     {
         window.reset();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         qDeleteAll(owned);
         m->setContinuance(1);
         thumbs->clearQueue();
@@ -57,7 +57,7 @@ protected:
         task->setBytesProgress(QStringLiteral("4 MB/10 MB"));
         task->setSpeed(QStringLiteral("300 KB/S"));
         task->setError(QStringLiteral("Download failed"));
-        m->fileList().append(task);
+        m->addFileDowningLoad(task);
         owned.append(task);
         return task;
     }
@@ -166,7 +166,7 @@ TEST_F(DownloadProgressScreenTest, RowsFollowTheTasksAndTapsStopOrQueue)
 
     // A list that shrank under the screen: a tap on a gone row does nothing.
     while (m->fileList().size() > 3)
-        m->fileList().removeLast();
+        m->removeFromFileList(m->fileList().constLast());
     screen->tableViewDownload()->selectRow(10);
 }
 

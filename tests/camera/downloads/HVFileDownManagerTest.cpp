@@ -47,7 +47,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", m_server->baseUrl().toUtf8());
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(1);
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m_server->stop();
         NotificationCenter::defaultCenter().removeObserver(&m_owner);
     }
@@ -420,7 +420,7 @@ TEST_F(DownloadTest, UnfinishedCountTable)
     };
     const Case cases[] = {{{}, 0}, {{1, 5}, 0}, {{0, 2, 4, 6}, 4}, {{1, 2, 5, 6}, 2}};
     for (const Case &c : cases) {
-        m->fileList().clear();
+        m->clearFileList();
         for (qint64 s : c.statuses) {
             auto *t = new HVDownTask(m);
             t->setStatus(s);

@@ -49,7 +49,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", m_server->baseUrl().toUtf8());
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(1);
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         if (HVDownServe::hasSharedDownServe()) {
             HVDownServe::sharedDownServe()->pause();
             HVDownServe::sharedDownServe()->removeDownloadQueue();

@@ -69,7 +69,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", http->baseUrl().toUtf8());
         manager = HVFileDownManager::sharedFileDownManager();
         manager->removeDownTask();
-        manager->fileList().clear();
+        manager->clearFileList();
         manager->setFreeSpaceProvider([] { return qint64(100) * 1024 * 1024 * 1024; });
         manager->setBytesTotalFree(manager->baseBudget());
         manager->setAlbumMove(nullptr);
@@ -86,7 +86,7 @@ protected:
         window.reset();
         settleEvents();
         manager->removeDownTask();
-        manager->fileList().clear();
+        manager->clearFileList();
         manager->setFreeSpaceProvider(nullptr);
         HVThumbClient::sharedManager()->clearQueue();
         HVThumbClient::sharedManager()->setPause(false);
