@@ -20,7 +20,6 @@
 #include "MainThread.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
-#include "Routes.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -246,16 +245,6 @@ void HVFileViewController::connctFail()
     manager->clearFileList();
     // Both sockets report their loss: one failure screen, a second after the last.
     Delayed::perform(this, QString::fromLatin1(kFailKey), kFailDelayMs, [this] { actionFail(); });
-}
-
-void HVFileViewController::actionFail()
-{
-    NavigationController *nav = navigationController();
-    if (!nav || !nav->viewControllers().contains(this))
-        return;
-    HVSendCommandHandler::stopSession();
-    if (ViewController *failure = Routes::create(Route::ConnectionFailure))
-        nav->pushViewController(failure, true);
 }
 
 // ---- Leaving ----
