@@ -1,4 +1,5 @@
 #include "Analytics.h"
+#include "AppNames.h"
 #include "CameraLinkHooks.h"
 #include "DiskCache.h"
 #include "FakeCamera.h"
@@ -167,9 +168,8 @@ TEST_F(AppDelegateTest, LifeCycleNotifications)
     app.applicationDidBecomeActive();
     app.applicationDidEnterBackground();
     app.applicationDidBecomeActive();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("appEndBackground_Notification"),
-                                 QStringLiteral("appToBackground_Notification"),
-                                 QStringLiteral("appEndBackground_Notification")}));
+    EXPECT_EQ(seen, (QStringList{AppNotification::EndBackground, AppNotification::ToBackground,
+                                 AppNotification::EndBackground}));
 }
 
 TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)

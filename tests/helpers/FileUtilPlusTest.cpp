@@ -1,3 +1,4 @@
+#include "DownloadNames.h"
 #include "HVDownServe.h"
 #include "HVDownTask.h"
 #include "HVFileDownManager.h"
@@ -50,7 +51,7 @@ struct LoadedSpy
     LoadedSpy()
     {
         NotificationCenter::defaultCenter().addObserver(
-            &owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
+            &owner, DownloadNotification::Loaded,
             [this](const Notification &n) { objects.push_back(n.object.value<QObject *>()); });
     }
     int countFor(QObject *task) const { return int(objects.count(task)); }

@@ -117,7 +117,7 @@ TEST(CameraBrowserSimulator, PhotoFromTheCardIsDownloadedIntoTheAlbumAndDeleted)
         ListingScreen lister;
         bool connected = false;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("CONNECT_IP_SUCCESS"),
+        NotificationCenter::defaultCenter().addObserver(&owner, LinkNotification::ConnectSuccess,
                                                         [&](const Notification &) { connected = true; });
         HVSendCommandHandler::connectSocket();
         ASSERT_TRUE(waitUntil([&] { return connected; }, 10000));

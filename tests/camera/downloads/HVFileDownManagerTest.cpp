@@ -1,5 +1,6 @@
 #include "HVFileDownManager.h"
 #include "Clock.h"
+#include "DownloadNames.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
@@ -52,8 +53,7 @@ protected:
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
         m->setTransferTimeoutMs(30000);
-        for (const QString &name :
-             {QStringLiteral("kHTTP_LOADING_NOTIFICATION"), QStringLiteral("kHTTP_LOADED_NOTIFICATION")}) {
+        for (const QString &name : {DownloadNotification::Loading, DownloadNotification::Loaded}) {
             NotificationCenter::defaultCenter().addObserver(&m_owner, name, [this](const Notification &n) {
                 auto *task = n.objectAs<HVDownTask>();
                 m_events.push_back({n.name, task, task ? task->status() : -1, Clock::nowMs()});
@@ -113,7 +113,7 @@ protected:
     {
         QList<qint64> out;
         for (const Event &e : m_events)
-            if (e.task == task && e.name == QStringLiteral("kHTTP_LOADED_NOTIFICATION"))
+            if (e.task == task && e.name == DownloadNotification::Loaded)
                 out << e.status;
         return out;
     }
@@ -121,7 +121,7 @@ protected:
     {
         int n = 0;
         for (const Event &e : m_events)
-            n += e.task == task && e.name == QStringLiteral("kHTTP_LOADING_NOTIFICATION");
+            n += e.task == task && e.name == DownloadNotification::Loading;
         return n;
     }
     HVDownTask *queue(const QString &rel, qint64 size)
@@ -345,7 +345,7 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
         m_server->setThrottle(200000);
         m_events.clear();
         QList<double> fractions;
-        NotificationCenter::defaultCenter().addObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
+        NotificationCenter::defaultCenter().addObserver(&m_owner, DownloadNotification::Loading,
                                                         [&](const Notification &n) {
                                                             auto *t = n.objectAs<HVDownTask>();
                                                             fractions << t->progress();
@@ -366,10 +366,10 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
                 return task->status() == HVDownTask::InAlbum;
             },
             10000));
-        NotificationCenter::defaultCenter().removeObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"));
+        NotificationCenter::defaultCenter().removeObserver(&m_owner, DownloadNotification::Loading);
         QList<qint64> times;
         for (const Event &e : m_events)
-            if (e.task == task && e.name == QStringLiteral("kHTTP_LOADING_NOTIFICATION"))
+            if (e.task == task && e.name == DownloadNotification::Loading)
                 times << e.ms - start;
         ASSERT_GE(times.size(), 1);
         EXPECT_GE(times.first(), 1000);
@@ -382,7 +382,7 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
         EXPECT_TRUE(albumHolds(data));
         // Re-register the recorder for the next round.
         NotificationCenter::defaultCenter().addObserver(
-            &m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"), [this](const Notification &n) {
+            &m_owner, DownloadNotification::Loading, [this](const Notification &n) {
                 auto *t = n.objectAs<HVDownTask>();
                 m_events.push_back({n.name, t, t->status(), Clock::nowMs()});
             });

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DownloadNames.h"
 #include "HVDownServe.h"
 #include "HVDownTask.h"
 #include "HVFileDownManager.h"
@@ -303,14 +304,13 @@ TEST_F(MisbehavingServer, AlbumMoveRenamesInsteadOfCopying)
     // The inode of the finished download, taken when the transfer reports it.
     ino_t downloaded = 0;
     QObject owner;
-    NotificationCenter::defaultCenter().addObserver(
-        &owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"), [&](const Notification &) {
-            struct stat st
-            {
-            };
-            if (task->status() == HVDownTask::Downloaded && ::stat(QFile::encodeName(task->savePath()), &st) == 0)
-                downloaded = st.st_ino;
-        });
+    NotificationCenter::defaultCenter().addObserver(&owner, DownloadNotification::Loaded, [&](const Notification &) {
+        struct stat st
+        {
+        };
+        if (task->status() == HVDownTask::Downloaded && ::stat(QFile::encodeName(task->savePath()), &st) == 0)
+            downloaded = st.st_ino;
+    });
     ASSERT_TRUE(waitUntil([&] { return ended(task); }));
     NotificationCenter::defaultCenter().removeObserver(&owner);
     ASSERT_EQ(task->status(), HVDownTask::InAlbum);

@@ -230,7 +230,7 @@ protected:
     {
         QObject owner;
         bool seen = false;
-        NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("VideoNotification"),
+        NotificationCenter::defaultCenter().addObserver(&owner, LinkNotification::Video,
                                                         [&](const Notification &) { seen = true; });
         camera.sendEvent(type, extra);
         const bool ok = waitUntil([&] { return seen; });
