@@ -480,6 +480,10 @@ TEST_P(FirmwareBadge, ShownOnlyForANewerVerifiedFileOfThisCamera)
     ASSERT_TRUE(checked.count() > 0 || checked.wait(10000));
     EXPECT_EQ(checked.last().at(0).toBool(), c.due);
     EXPECT_EQ(bool(cell->accessoryView()), c.due);
+    if (c.due) {
+        screen->tableViewSetting()->scrollToRow(row);
+        saveScreenshot(window.get(), "settings_firmware_badge");
+    }
 
     tapRow(row);
     EXPECT_EQ(bool(qobject_cast<JNFirmTipsViewController *>(nav->topViewController())), c.due);
