@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>

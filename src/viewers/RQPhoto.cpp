@@ -9,11 +9,9 @@
 #include "VideoPoster.h"
 #include "ViewerNotifications.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QPointer>
 #include <QScreen>
 #include <QtMath>
 

@@ -17,7 +17,6 @@
 #include "QXProgressView.h"
 #include "ViewControllerHUD.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
