@@ -302,10 +302,11 @@ void HVAppDelegate::applicationWillTerminate()
         m_stopWriter();
     else
         writeStopSessionNow();
-    HVFileUtilPlus::clearKeyedCache();
     // A clean-up started by the session stop would re-create the download
-    // folder after the delete below; let every pending one finish first.
+    // folder after the delete below, and clears the keyed cache on its worker:
+    // let every pending one finish first.
     HVFileUtilPlus::waitForCleanUps();
+    HVFileUtilPlus::clearKeyedCache();
     HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
     HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kFinishedFolder);
 }

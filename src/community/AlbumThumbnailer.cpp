@@ -1,20 +1,13 @@
 #include "AlbumThumbnailer.h"
 
+#include "Background.h"
 #include "VideoPoster.h"
 
 #include <QImageReader>
-#include <QPointer>
 
-AlbumThumbnailer::AlbumThumbnailer(QObject *parent) : QObject(parent), m_cache(kCacheBytes)
-{
-    m_pool.setMaxThreadCount(kWorkers);
-}
+AlbumThumbnailer::AlbumThumbnailer(QObject *parent) : QObject(parent), m_cache(kCacheBytes) {}
 
-AlbumThumbnailer::~AlbumThumbnailer()
-{
-    m_queue.clear();
-    m_pool.waitForDone();
-}
+AlbumThumbnailer::~AlbumThumbnailer() = default;
 
 void AlbumThumbnailer::setSide(int pixels)
 {
@@ -46,20 +39,10 @@ void AlbumThumbnailer::startMore()
     while (!m_queue.isEmpty() && m_running.size() < kWorkers) {
         const Item item = m_queue.takeFirst();
         m_running.insert(item.key);
-        QPointer<AlbumThumbnailer> self(this);
         const int side = m_side;
-        m_pool.start([self, item, side] {
-            const QImage image = make(item.path, item.video, side);
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, key = item.key, side, image] {
-                    if (self)
-                        self->finished(key, side, image);
-                },
-                Qt::QueuedConnection);
-        });
+        Background::run(
+            this, [item, side] { return make(item.path, item.video, side); },
+            [this, key = item.key, side](const QImage &image) { finished(key, side, image); });
     }
 }
 

@@ -7,11 +7,11 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 
 // The album grid's thumbnails: square pictures at the cell's size in pixels,
-// made on worker threads (a photo with a scaled read, a video from its first
-// frame), only for the items the grid wants now (its cells on screen). An ask
+// made on the background pool, kWorkers at a time (a photo with a scaled
+// read, a video from its first frame), only for the items the grid wants now
+// (its cells on screen). An ask
 // that is no longer wanted is dropped before it starts. Made thumbnails stay
 // in a bounded cache; an item whose thumbnail cannot be made is answered as
 // failed and not tried again. Main thread, except make().
@@ -54,7 +54,6 @@ private:
     void startMore();
     void finished(const QString &key, int side, const QImage &image);
 
-    QThreadPool m_pool;
     int m_side = 0;
     QList<Item> m_queue;
     QSet<QString> m_running;

@@ -1,6 +1,7 @@
 #include "HVFileUtilPlus.h"
 
 #include "DiskCache.h"
+#include "MainThread.h"
 #include "Paths.h"
 #include "PhotoLibrary.h"
 #include "SerialWorker.h"
@@ -8,82 +9,68 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMetaObject>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
-#include <QThread>
 #include <cmath>
 
-#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
-bool onMainThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// The clean-ups run one after another on one worker thread. Steps that touch
-// main-thread state (the download managers) are handed to the main thread and
-// waited for; a main thread that waits for the worker runs those steps itself.
+// The clean-ups run one after another, each as a chain of steps on one
+// serial worker. A step that touches main-thread state (a download manager)
+// is handed to the main thread, which then hands the rest of the chain back:
+// neither thread ever waits for the other. The next clean-up starts when the
+// last step of the one before has run.
 class CleanUpQueue
 {
 public:
-    void post(std::function<void()> job)
+    struct Step
+    {
+        bool onMain = false;
+        std::function<void()> fn;
+    };
+    using Chain = std::vector<Step>;
+
+    void post(Chain chain)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopped)
                 return;
-            ++m_pending;
+            m_chains.push_back(std::make_shared<Chain>(std::move(chain)));
+            if (m_chains.size() > 1)
+                return; // starts when the one before has finished
         }
-        m_worker.post([this, job = std::move(job)] {
-            job();
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_pending;
-            m_cv.notify_all();
-        });
+        runStep(front(), 0);
     }
 
-    void runOnMainAndWait(std::function<void()> fn)
+    int pending()
     {
-        if (onMainThread() || !QCoreApplication::instance()) {
-            fn();
-            return;
-        }
-        auto task = std::make_shared<MainTask>();
-        task->fn = std::move(fn);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_mainTasks.push_back(task);
-            m_cv.notify_all(); // a main thread waiting in waitIdle runs it
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { drainMainTasks(); }, Qt::QueuedConnection);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [&] { return task->done; });
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return int(m_chains.size());
     }
 
+    // Main thread: runs the event loop (where the main-thread steps run) until
+    // every queued clean-up has finished.
     void waitIdle()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (m_pending > 0 || !m_mainTasks.empty()) {
-            if (!m_mainTasks.empty()) {
-                lock.unlock();
-                drainMainTasks();
-                lock.lock();
-                continue;
-            }
-            m_cv.wait(lock);
+        while (pending() > 0) {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            else
+                std::this_thread::yield(); // every step runs on the worker
         }
     }
 
@@ -98,41 +85,48 @@ public:
         m_worker.finish();
     }
 
-    int pending()
+private:
+    std::shared_ptr<Chain> front()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_pending;
+        return m_chains.empty() ? nullptr : m_chains.front();
     }
 
-private:
-    struct MainTask
+    void runStep(const std::shared_ptr<Chain> &chain, size_t index)
     {
-        std::function<void()> fn;
-        bool done = false;
-    };
-
-    void drainMainTasks()
-    {
-        for (;;) {
-            std::shared_ptr<MainTask> task;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_mainTasks.empty())
-                    return;
-                task = m_mainTasks.front();
-                m_mainTasks.pop_front();
-            }
-            task->fn();
-            std::lock_guard<std::mutex> lock(m_mutex);
-            task->done = true;
-            m_cv.notify_all();
+        if (!chain)
+            return;
+        if (index == chain->size()) {
+            finished();
+            return;
         }
+        auto step = [this, chain, index] {
+            chain->at(index).fn();
+            runStep(chain, index + 1);
+        };
+        if (chain->at(index).onMain && QCoreApplication::instance())
+            runOnMainThread(std::move(step));
+        else
+            m_worker.post(std::move(step));
+    }
+
+    void finished()
+    {
+        std::shared_ptr<Chain> next;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_chains.pop_front();
+            if (!m_chains.empty())
+                next = m_chains.front();
+        }
+        if (next)
+            runStep(next, 0);
+        else
+            runOnMainThread([] {}); // wakes a main thread waiting in waitIdle
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::shared_ptr<MainTask>> m_mainTasks;
-    int m_pending = 0;
+    std::deque<std::shared_ptr<Chain>> m_chains;
     bool m_stopped = false;
     SerialWorker m_worker;
 };
@@ -405,21 +399,27 @@ void HVFileUtilPlus::moveToAlbum(const QString &fileName, QObject *context, std:
 
 void HVFileUtilPlus::cleanCachesDirIfNeed()
 {
-    cleanUpQueue().post([] {
-        callHook(&Hooks::keyedCacheClear);
-        cleanUpQueue().runOnMainAndWait([] { callHook(&Hooks::downloadQueueStop); });
-        callHook(&Hooks::webImageCacheClear);
-        clearDownFolder(true);
+    cleanUpQueue().post({
+        {false, [] { callHook(&Hooks::keyedCacheClear); }},
+        {true, [] { callHook(&Hooks::downloadQueueStop); }},
+        {false,
+         [] {
+             callHook(&Hooks::webImageCacheClear);
+             clearDownFolder(true);
+         }},
     });
 }
 
 void HVFileUtilPlus::cleanDownLoadFilel()
 {
-    cleanUpQueue().post([] {
-        cleanUpQueue().runOnMainAndWait([] { callHook(&Hooks::secondDownloaderStop); });
-        callHook(&Hooks::keyedCacheClear);
-        callHook(&Hooks::webImageCacheClear);
-        clearDownFolder(false);
+    cleanUpQueue().post({
+        {true, [] { callHook(&Hooks::secondDownloaderStop); }},
+        {false,
+         [] {
+             callHook(&Hooks::keyedCacheClear);
+             callHook(&Hooks::webImageCacheClear);
+             clearDownFolder(false);
+         }},
     });
 }
 

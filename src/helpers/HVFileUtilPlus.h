@@ -52,11 +52,12 @@ public:
     // Names in "QuonFileDown" being moved into the album right now.
     static QStringList namesBeingSaved();
 
-    // Clean-ups: queued as jobs on one serial worker; return at once.
+    // Clean-ups: queued on one serial worker, one after another; return at
+    // once. Their steps on the download managers run on the main thread.
     static void cleanCachesDirIfNeed();
     static void cleanDownLoadFilel();
-    // Main thread: waits until every queued clean-up has finished, running the
-    // steps they hand to the main thread meanwhile.
+    // Main thread, at termination (and in tests): runs the event loop until
+    // every queued clean-up has finished.
     static void waitForCleanUps();
     // Termination: lets the queued clean-ups finish and joins their worker.
     static void stopCleanUps();

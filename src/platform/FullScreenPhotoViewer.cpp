@@ -1,11 +1,11 @@
 #include "FullScreenPhotoViewer.h"
 
+#include "Background.h"
 #include "BoundedReply.h"
 #include "ImageLoader.h"
 #include "WebAddress.h"
 #include "Window.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +15,6 @@
 #include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QtConcurrent>
 
 namespace {
 // As the phone's scroll views: less than this is a tap, not a drag.
@@ -231,17 +230,15 @@ void FullScreenPhotoViewer::load(int index)
         if (reply->error() != QNetworkReply::NoError || !bounded->limitError().isEmpty())
             return; // the page keeps its small picture
         const QByteArray bytes = bounded->body();
-        auto *watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, index, generation] {
-            watcher->deleteLater();
-            const QImage image = watcher->result();
-            if (image.isNull() || generation != m_generation || index >= m_pages.size())
-                return;
-            m_pages[index].image = image;
-            refreshPage(index);
-            Q_EMIT photoLoaded(index);
-        });
-        watcher->setFuture(QtConcurrent::run([bytes] { return QImage::fromData(bytes); }));
+        Background::run(
+            this, [bytes] { return QImage::fromData(bytes); },
+            [this, index, generation](const QImage &image) {
+                if (image.isNull() || generation != m_generation || index >= m_pages.size())
+                    return;
+                m_pages[index].image = image;
+                refreshPage(index);
+                Q_EMIT photoLoaded(index);
+            });
     });
 }
 

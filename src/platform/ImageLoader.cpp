@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 
+#include "Background.h"
 #include "BoundedReply.h"
 #include "DiskCache.h"
 #include "FirstFrame.h"
@@ -41,23 +42,13 @@ QSize shownSize(const QWidget *view)
 
 ImageLoader &ImageLoader::shared()
 {
-    static ImageLoader *loader = [] {
-        auto *created = new ImageLoader();
-        // The shared loader lives to the end, but its decoders must not: a
-        // decode still running while the application object goes would read
-        // image plugins that are being unloaded.
-        qAddPostRoutine([] { ImageLoader::shared().m_pool.waitForDone(); });
-        return created;
-    }();
+    static ImageLoader *loader = new ImageLoader();
     return *loader;
 }
 
 ImageLoader::ImageLoader(const QString &diskFolder, QObject *parent)
-    : QObject(parent), m_disk(std::make_unique<DiskCache>(diskFolder))
+    : QObject(parent), m_disk(std::make_shared<DiskCache>(diskFolder))
 {
-    // Two decoders keep a page turn and its neighbour busy without starving the
-    // rest of the machine.
-    m_pool.setMaxThreadCount(2);
     m_memory.setMaxCost(kDefaultMemoryBytes);
 }
 
@@ -69,7 +60,6 @@ ImageLoader::~ImageLoader()
         if (request.reply)
             request.reply->abort();
     }
-    m_pool.waitForDone();
 }
 
 QNetworkAccessManager *ImageLoader::network()
@@ -179,41 +169,46 @@ void ImageLoader::startRequest(Request &request)
     const QUrl url = request.url;
     const QSize target = request.target;
     const auto cancelled = request.cancelled;
-    DiskCache *disk = m_disk.get();
-    QPointer<ImageLoader> self(this);
-    // Cached downloads are read and decoded here; a miss asks the main thread
-    // to fetch.
-    m_pool.start([=] {
-        if (cancelled->load())
-            return;
-        const QByteArray data = disk->dataForKey(diskKey(url));
-        if (data.isEmpty()) {
-            // The first request sets up the network (TLS among it): not
-            // before the application's first picture is on screen.
-            QMetaObject::invokeMethod(
-                self,
-                [self, id] {
-                    if (self)
-                        FirstFrame::run(self, [self, id] { self->fetch(id); });
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        QString error;
+    const std::shared_ptr<DiskCache> disk = m_disk;
+    struct Outcome
+    {
+        bool skip = false;
+        bool fetch = false;
         QImage image;
-        if (!cancelled->load()) {
-            image = decode(data, target, &error);
-            if (image.isNull() && error.isEmpty())
-                error = QStringLiteral("not a picture");
-        }
-        QMetaObject::invokeMethod(
-            self,
-            [self, id, image, error] {
-                if (self)
-                    self->finish(id, image, error);
-            },
-            Qt::QueuedConnection);
-    });
+        QString error;
+    };
+    // Cached downloads are read and decoded here; a miss asks the
+    // main thread to fetch.
+    Background::run(
+        this,
+        [=] {
+            Outcome out;
+            if (cancelled->load()) {
+                out.skip = true;
+                return out;
+            }
+            const QByteArray data = disk->dataForKey(diskKey(url));
+            out.fetch = data.isEmpty();
+            if (out.fetch)
+                return out;
+            if (!cancelled->load()) {
+                out.image = decode(data, target, &out.error);
+                if (out.image.isNull() && out.error.isEmpty())
+                    out.error = QStringLiteral("not a picture");
+            }
+            return out;
+        },
+        [this, id](const Outcome &out) {
+            if (out.skip)
+                return;
+            if (out.fetch) {
+                // The first request sets up the network (TLS among it): not
+                // before the application's first picture is on screen.
+                FirstFrame::run(this, [this, id] { fetch(id); });
+                return;
+            }
+            finish(id, out.image, out.error);
+        });
 }
 
 void ImageLoader::fetch(quint64 id)
@@ -255,26 +250,23 @@ void ImageLoader::fetch(quint64 id)
         const QUrl url = r->url;
         const QSize target = r->target;
         const auto cancelled = r->cancelled;
-        DiskCache *disk = m_disk.get();
-        QPointer<ImageLoader> self(this);
-        m_pool.start([=] {
-            QString error;
-            QImage image = decode(data, target, &error);
-            if (image.isNull() && error.isEmpty())
-                error = QStringLiteral("not a picture");
-            // Only pictures are kept; a page of text behind a picture URL is not.
-            if (!image.isNull())
-                disk->setDataForKey(data, diskKey(url), kDiskTimeoutSeconds);
-            if (cancelled->load())
-                return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, id, image, error] {
-                    if (self)
-                        self->finish(id, image, error);
-                },
-                Qt::QueuedConnection);
-        });
+        const std::shared_ptr<DiskCache> disk = m_disk;
+        Background::run(
+            this,
+            [=] {
+                QString error;
+                QImage image = decode(data, target, &error);
+                if (image.isNull() && error.isEmpty())
+                    error = QStringLiteral("not a picture");
+                // Only pictures are kept; a page of text behind a picture URL is not.
+                if (!image.isNull())
+                    disk->setDataForKey(data, diskKey(url), kDiskTimeoutSeconds);
+                return std::make_pair(image, error);
+            },
+            [this, id, cancelled](const std::pair<QImage, QString> &out) {
+                if (!cancelled->load())
+                    finish(id, out.first, out.second);
+            });
     });
 }
 

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QSize>
-#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <functional>
@@ -118,8 +117,8 @@ private:
     Request *requestById(quint64 id);
     QNetworkAccessManager *network();
 
-    std::unique_ptr<DiskCache> m_disk;
-    QThreadPool m_pool;
+    // Shared with the decodes still running when the loader goes.
+    std::shared_ptr<DiskCache> m_disk;
     QNetworkAccessManager *m_network = nullptr;
     QHash<quint64, Request> m_requests;
     QHash<QString, quint64> m_requestByKey;

@@ -22,10 +22,15 @@ void runOnMainThread(std::function<void()> fn)
 
 void runOnMainThread(QObject *context, std::function<void()> fn)
 {
+    if (context)
+        runOnMainThread(QPointer<QObject>(context), std::move(fn));
+}
+
+void runOnMainThread(const QPointer<QObject> &guard, std::function<void()> fn)
+{
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || !context)
+    if (!app)
         return;
-    QPointer<QObject> guard(context);
     QMetaObject::invokeMethod(
         app,
         [guard, fn = std::move(fn)] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -14,6 +15,8 @@ void runOnMainThread(std::function<void()> fn);
 
 // Runs fn on the main thread while context is alive (skipped once it is gone).
 void runOnMainThread(QObject *context, std::function<void()> fn);
+// The same from any thread: the guard is only looked at on the main thread.
+void runOnMainThread(const QPointer<QObject> &guard, std::function<void()> fn);
 
 // Keyed delayed calls on the main thread: a new perform with the same target and
 // key cancels the pending one and arms it again, so a burst of reasons ends in

@@ -1,5 +1,6 @@
 #include "PhotoLibrary.h"
 
+#include "Background.h"
 #include "Paths.h"
 
 #include <QCoreApplication>
@@ -8,9 +9,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -190,32 +189,24 @@ bool PhotoLibrary::isImageFileName(const QString &name)
 
 void PhotoLibrary::enumerateAlbum(const QString &albumName, QObject *context, AlbumListing completion) const
 {
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
     const QString root = rootPath();
-    QThreadPool::globalInstance()->start([this, albumName, root, guard, hasContext, completion] {
-        QList<PhotoAsset> assets;
-        QString error;
-        const QFileInfo rootInfo(root);
-        const QFileInfo album(QDir(root).filePath(albumName));
-        if (rootInfo.exists() && !rootInfo.isDir())
-            error = QStringLiteral("The photo library cannot be read.");
-        else if (album.isDir() && !album.isReadable())
-            error = QStringLiteral("Global denied access");
-        else if (isPlainName(albumName) && albumName != savedPhotosName() && album.isDir())
-            assets = assetsIn(album.absoluteFilePath(), QSize());
-        QObject *receiver = hasContext ? guard.data() : QCoreApplication::instance();
-        if (!receiver)
-            return;
-        QMetaObject::invokeMethod(
-            receiver,
-            [guard, hasContext, completion, assets, error] {
-                if (hasContext && !guard)
-                    return;
-                completion(assets, error);
-            },
-            Qt::QueuedConnection);
-    });
+    // Without a context the answer comes all the same.
+    Background::run(
+        context ? context : QCoreApplication::instance(),
+        [this, albumName, root] {
+            QList<PhotoAsset> assets;
+            QString error;
+            const QFileInfo rootInfo(root);
+            const QFileInfo album(QDir(root).filePath(albumName));
+            if (rootInfo.exists() && !rootInfo.isDir())
+                error = QStringLiteral("The photo library cannot be read.");
+            else if (album.isDir() && !album.isReadable())
+                error = QStringLiteral("Global denied access");
+            else if (isPlainName(albumName) && albumName != savedPhotosName() && album.isDir())
+                assets = assetsIn(album.absoluteFilePath(), QSize());
+            return std::make_pair(assets, error);
+        },
+        [completion](const std::pair<QList<PhotoAsset>, QString> &out) { completion(out.first, out.second); });
 }
 
 QString PhotoLibrary::addAssetToAlbum(const QString &assetUrl, const QString &albumName)
@@ -263,23 +254,14 @@ QString PhotoLibrary::moveIntoAlbum(const QString &path, const QString &albumNam
 void PhotoLibrary::moveFileIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QObject *context,
                                      WriteCompletion completion)
 {
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
-    QThreadPool::globalInstance()->start([this, path, albumName, isVideo, guard, hasContext, completion] {
-        QString url;
-        const QString error = moveIntoAlbum(path, albumName, isVideo, &url);
-        QObject *receiver = hasContext ? guard.data() : QCoreApplication::instance();
-        if (!receiver)
-            return;
-        QMetaObject::invokeMethod(
-            receiver,
-            [guard, hasContext, completion, url, error] {
-                if (hasContext && !guard)
-                    return;
-                completion(url, error);
-            },
-            Qt::QueuedConnection);
-    });
+    Background::run(
+        context ? context : QCoreApplication::instance(),
+        [this, path, albumName, isVideo] {
+            QString url;
+            const QString error = moveIntoAlbum(path, albumName, isVideo, &url);
+            return std::make_pair(url, error);
+        },
+        [completion](const std::pair<QString, QString> &out) { completion(out.first, out.second); });
 }
 
 void PhotoLibrary::writeImageFileToSavedPhotos(const QString &path, QObject *context, WriteCompletion completion)

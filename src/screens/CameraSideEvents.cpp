@@ -6,7 +6,9 @@
 #include "HVTipsView.h"
 #include "Localization.h"
 #include "NavigationController.h"
+#include "Routes.h"
 #include "SelfTimerCountdown.h"
+#include "ViewController.h"
 #include "ViewControllerHUD.h"
 #include "Window.h"
 
@@ -80,6 +82,16 @@ void handle(NavigationController *nav, HVTipsView *banner, const QVariantMap &ev
     const QString error = HVErrorUtil::showErrorWithNotification(event);
     if (error != QLatin1String("0"))
         ViewControllerHUD::showHint(error);
+}
+
+void showConnectionFailure(ViewController *screen)
+{
+    NavigationController *nav = screen ? screen->navigationController() : nullptr;
+    if (!nav || !nav->viewControllers().contains(screen))
+        return;
+    HVSendCommandHandler::stopSession();
+    if (ViewController *failure = Routes::create(Route::ConnectionFailure))
+        nav->pushViewController(failure, true);
 }
 
 HVTipsView *makeBanner(QWidget *fallback)

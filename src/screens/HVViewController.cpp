@@ -79,6 +79,11 @@ void HVViewController::actionBack()
         nav->popViewControllerAnimated(true);
 }
 
+void HVViewController::actionFail()
+{
+    CameraSideEvents::showConnectionFailure(this);
+}
+
 void HVViewController::tipsView(HVTipsView *)
 {
     if (NavigationController *nav = navigationController())

@@ -26,7 +26,9 @@ public:
 
     void creatNav();
     virtual void fatherVCNotification(const QVariantMap &event);
-    void actionBack();
+    virtual void actionBack();
+    // The camera is lost: the connection-failure screen over this one.
+    virtual void actionFail();
     void actionGoHomePage() {}
     void tipsView(HVTipsView *view) override;
 

@@ -1,14 +1,12 @@
 #include "KDBaseViewController.h"
 
 #include "CameraSideEvents.h"
-#include "HVSendCommandHandler.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
 #include "MainScreen.h"
 #include "MainThread.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
-#include "Routes.h"
 #include "SelfTimerCountdown.h"
 #include "ViewControllerHUD.h"
 
@@ -82,12 +80,7 @@ void KDBaseViewController::connctFail()
 
 void KDBaseViewController::actionFail()
 {
-    NavigationController *nav = navigationController();
-    if (!nav || !nav->viewControllers().contains(this))
-        return;
-    HVSendCommandHandler::stopSession();
-    if (ViewController *failure = Routes::create(Route::ConnectionFailure))
-        nav->pushViewController(failure, true);
+    CameraSideEvents::showConnectionFailure(this);
 }
 
 void KDBaseViewController::actionBack()

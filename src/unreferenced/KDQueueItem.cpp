@@ -1,18 +1,12 @@
 #include "KDQueueItem.h"
 
+#include "Background.h"
 #include "MainThread.h"
-
-#include <QThreadPool>
-
-DispatchQueue DispatchQueue::globalQueue()
-{
-    return DispatchQueue(QThreadPool::globalInstance());
-}
 
 void DispatchQueue::async(std::function<void()> fn) const
 {
-    if (m_pool)
-        m_pool->start(std::move(fn));
-    else
+    if (m_main)
         runOnMainThread(std::move(fn));
+    else
+        Background::run(std::move(fn));
 }

@@ -3,24 +3,21 @@
 #include <QVariant>
 #include <functional>
 
-class QThreadPool;
-
-// Where a closure runs: the main thread's event loop, or a pool of threads.
+// Where a closure runs: the main thread's event loop, or the background pool.
 class DispatchQueue
 {
 public:
-    static DispatchQueue mainQueue() { return DispatchQueue(nullptr); }
-    // The application's shared pool (the global queue of default priority).
-    static DispatchQueue globalQueue();
-    static DispatchQueue pool(QThreadPool *pool) { return DispatchQueue(pool); }
+    static DispatchQueue mainQueue() { return DispatchQueue(true); }
+    // The application's one pool (the global queue of default priority).
+    static DispatchQueue globalQueue() { return DispatchQueue(false); }
 
-    bool isMain() const { return m_pool == nullptr; }
+    bool isMain() const { return m_main; }
     // Runs fn later on this queue, never inside the caller's frame.
     void async(std::function<void()> fn) const;
 
 private:
-    explicit DispatchQueue(QThreadPool *pool) : m_pool(pool) {}
-    QThreadPool *m_pool;
+    explicit DispatchQueue(bool main) : m_main(main) {}
+    bool m_main;
 };
 
 // One step of a KDQueue: a closure that takes the previous step's result and

@@ -3,16 +3,17 @@
 #include "ActionSheet.h"
 #include "AlbumHelper.h"
 #include "AlertView.h"
+#include "Background.h"
 #include "FullScreenPhotoViewer.h"
 #include "HudQuickMessages.h"
 #include "Localization.h"
 #include "LongPressGestureRecognizer.h"
 #include "PhotoLibrary.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScrollArea>
-#include <QtConcurrent>
 
 namespace {
 const QString kHookName = QStringLiteral("saveToAlbum");
@@ -110,15 +111,14 @@ void PhotoViewerSaveToAlbum::saveCurrentPhoto()
     }
     const QString name = saveName(m_viewer->photoAtIndex(index).name);
     // The hint waits for the save: it tells what happened, not what was asked.
-    // The watcher is nobody's child, so the outcome shows even when the
-    // viewer was closed meanwhile.
-    auto *watcher = new QFutureWatcher<QString>();
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher] {
-        watcher->deleteLater();
-        if (watcher->result().isEmpty())
-            HudQuickMessages::showSuccess(localized("save_image_success"));
-        else
-            HudQuickMessages::showError(localized("save_image_failed"));
-    });
-    watcher->setFuture(QtConcurrent::run(savePicture, picture, name));
+    // The application object is the context, so the outcome shows even when
+    // the viewer was closed meanwhile.
+    Background::run(
+        QCoreApplication::instance(), [picture, name] { return savePicture(picture, name); },
+        [](const QString &error) {
+            if (error.isEmpty())
+                HudQuickMessages::showSuccess(localized("save_image_success"));
+            else
+                HudQuickMessages::showError(localized("save_image_failed"));
+        });
 }

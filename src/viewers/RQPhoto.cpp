@@ -1,5 +1,6 @@
 #include "RQPhoto.h"
 
+#include "Background.h"
 #include "Clock.h"
 #include "ImageLoader.h"
 #include "MainScreen.h"
@@ -9,13 +10,10 @@
 #include "ViewerNotifications.h"
 #include "WebAddress.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QPointer>
 #include <QScreen>
-#include <QThreadPool>
 #include <QtMath>
 
 RQPhotoPtr RQPhoto::photoWithImage(const QImage &image)
@@ -132,27 +130,20 @@ void RQPhoto::startWorkerRead(bool asset)
     const quint64 generation = m_generation;
     const QString source = asset ? m_photoURL.toString() : m_filePath;
     const QSize box = displayTargetSize();
-    QPointer<RQPhoto> self(this);
-    // The picture is read and decoded here and handed to the main thread,
-    // which alone writes the page source's fields.
-    QThreadPool::globalInstance()->start([self, generation, source, box, asset] {
-        QImage image;
-        if (asset) {
-            image = readAssetImage(source, box);
-        } else {
+    // The picture is read and decoded on the pool and handed to the main
+    // thread, which alone writes the page source's fields.
+    Background::run(
+        this,
+        [source, box, asset] {
+            if (asset)
+                return readAssetImage(source, box);
             // Our own file, yet no larger than a downloaded picture may be.
             QFile file(source);
-            if (file.open(QIODevice::ReadOnly) && file.size() <= ImageLoader::kMaxPictureBytes)
-                image = ImageLoader::decode(file.read(ImageLoader::kMaxPictureBytes), box);
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, image] {
-                if (self)
-                    self->finishWorkerRead(generation, image);
-            },
-            Qt::QueuedConnection);
-    });
+            if (!file.open(QIODevice::ReadOnly) || file.size() > ImageLoader::kMaxPictureBytes)
+                return QImage();
+            return ImageLoader::decode(file.read(ImageLoader::kMaxPictureBytes), box);
+        },
+        [this, generation](const QImage &image) { finishWorkerRead(generation, image); });
 }
 
 void RQPhoto::finishWorkerRead(quint64 generation, const QImage &image)

@@ -317,7 +317,7 @@ void RQPhotoBrowser::alertViewClickedButtonAtIndex(AlertView *alert, int buttonI
         }
         sendDeleteCommand(record);
         if (HVDownTask *task = firstUnfinishedOfRecord())
-            m->fileList().removeAll(task);
+            m->removeFromFileList(task);
     } else if (alert->tag() == kDeleteConfirmTag) {
         if (HVDownTask *task = firstTask([&](const HVDownTask *t) {
                 return t->path() == record->path &&
@@ -333,7 +333,7 @@ void RQPhotoBrowser::alertViewClickedButtonAtIndex(AlertView *alert, int buttonI
         sendDeleteCommand(record);
         if (HVDownTask *task = firstUnfinishedOfRecord()) {
             m->deleteDownTaskIfNeed(task);
-            m->fileList().removeAll(task);
+            m->removeFromFileList(task);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "ActivityViewController.h"
 #include "AlbumHelper.h"
 #include "AlertView.h"
+#include "Background.h"
 #include "Clock.h"
 #include "HUD.h"
 #include "HudQuickMessages.h"
@@ -22,7 +23,6 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -116,20 +115,15 @@ void RQPhotoBrowser::shareImageWithRQPhoto(const RQPhotoPtr &photo)
     if (!photo)
         return;
     const QString url = photo->photoURL().toString();
-    QPointer<RQPhotoBrowser> self(this);
     // The full picture is decoded and compressed off the main thread.
-    QThreadPool::globalInstance()->start([self, url] {
-        const ShareService::ShareImage image =
-            ShareService::ShareImage::jpegImage(fullResolutionImageFromALAsset(url), kShareJpegQuality);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, image] {
-                // An asset that is gone: nothing happens.
-                if (self && !image.isNull())
-                    self->setupShareWithShareImage(image);
-            },
-            Qt::QueuedConnection);
-    });
+    Background::run(
+        this,
+        [url] { return ShareService::ShareImage::jpegImage(fullResolutionImageFromALAsset(url), kShareJpegQuality); },
+        [this](const ShareService::ShareImage &image) {
+            // An asset that is gone: nothing happens.
+            if (!image.isNull())
+                setupShareWithShareImage(image);
+        });
 }
 
 ShareService::Content RQPhotoBrowser::shareContentWithImage(const ShareService::ShareImage &image)

@@ -1,4 +1,5 @@
 #include "Analytics.h"
+#include "AppNames.h"
 #include "CameraLinkHooks.h"
 #include "DiskCache.h"
 #include "FakeCamera.h"
@@ -22,10 +23,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -165,9 +168,8 @@ TEST_F(AppDelegateTest, LifeCycleNotifications)
     app.applicationDidBecomeActive();
     app.applicationDidEnterBackground();
     app.applicationDidBecomeActive();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("appEndBackground_Notification"),
-                                 QStringLiteral("appToBackground_Notification"),
-                                 QStringLiteral("appEndBackground_Notification")}));
+    EXPECT_EQ(seen, (QStringList{AppNotification::EndBackground, AppNotification::ToBackground,
+                                 AppNotification::EndBackground}));
 }
 
 TEST_F(AppDelegateTest, ReachabilityDrivesTheFirmwareCheckWithOneHandler)
@@ -215,21 +217,29 @@ TEST_F(AppDelegateTest, TerminationDeletesBothFoldersAfterPendingCleanUps)
     app.applicationDidFinishLaunchingWithOptions();
     int stopWrites = 0;
     app.setSessionStopWriter([&] { ++stopWrites; });
-    int keyedClears = 0;
     // A slow clean-up still running when the application ends would re-create
-    // the download folder after termination deleted it.
+    // the download folder after termination deleted it, and clear the keyed
+    // cache on its worker while termination clears it on the main thread. Its
+    // work waits for a gate that opens only once termination runs.
+    QSemaphore gate;
+    std::mutex mutex;
+    QList<bool> keyedClearsOnMain;
     HVFileUtilPlus::setKeyedCacheClear([&] {
-        QThread::msleep(100);
-        ++keyedClears;
+        gate.acquire();
+        std::lock_guard<std::mutex> lock(mutex);
+        keyedClearsOnMain << (QThread::currentThread() == qApp->thread());
     });
     touch(QDir(HVFileUtilPlus::getFilePath(QStringLiteral("QuonFileFinished"))).filePath(QStringLiteral("done.mp4")));
     HVFileUtilPlus::cleanCachesDirIfNeed();
     HVFileUtilPlus::cleanCachesDirIfNeed();
+    QMetaObject::invokeMethod(
+        qApp, [&] { gate.release(3); }, Qt::QueuedConnection);
 
     app.applicationWillTerminate();
     EXPECT_EQ(stopWrites, 1);
     EXPECT_EQ(HVFileUtilPlus::pendingCleanUps(), 0);
-    EXPECT_EQ(keyedClears, 3); // two clean-ups and the termination's own
+    // Two clean-ups on their worker, then the termination's own, never at once.
+    EXPECT_EQ(keyedClearsOnMain, (QList<bool>{false, false, true}));
     settleEvents();
     EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileDown"))));
     EXPECT_FALSE(QFileInfo::exists(cachesChild(QStringLiteral("QuonFileFinished"))));

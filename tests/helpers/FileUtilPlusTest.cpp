@@ -1,3 +1,4 @@
+#include "DownloadNames.h"
 #include "HVDownServe.h"
 #include "HVDownTask.h"
 #include "HVFileDownManager.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -49,7 +51,7 @@ struct LoadedSpy
     LoadedSpy()
     {
         NotificationCenter::defaultCenter().addObserver(
-            &owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
+            &owner, DownloadNotification::Loaded,
             [this](const Notification &n) { objects.push_back(n.object.value<QObject *>()); });
     }
     int countFor(QObject *task) const { return int(objects.count(task)); }
@@ -65,7 +67,7 @@ protected:
         HVFileUtilPlus::waitForCleanUps();
         HVFileUtilPlus::setKeyedCacheClear(nullptr);
         HVFileUtilPlus::setWebImageCacheClear(nullptr);
-        HVFileDownManager::sharedFileDownManager()->fileList().clear();
+        HVFileDownManager::sharedFileDownManager()->clearFileList();
         HVFileDownManager::sharedFileDownManager()->setDowningList({});
     }
 };
@@ -283,12 +285,14 @@ TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
     std::atomic<int> maxInFlight{0};
     QThread *const mainThread = QCoreApplication::instance()->thread();
     std::atomic<bool> offMain{true};
+    // Slow work: each clean-up's first step waits for the test to open the gate.
+    QSemaphore gate;
     HVFileUtilPlus::setKeyedCacheClear([&] {
         const int now = ++inFlight;
         maxInFlight = std::max(maxInFlight.load(), now);
         if (QThread::currentThread() == mainThread)
             offMain = false;
-        QThread::msleep(30);
+        gate.acquire();
         std::lock_guard<std::mutex> lock(mutex);
         steps << QStringLiteral("keyed");
     });
@@ -303,7 +307,8 @@ TEST_F(FileUtilPlusTest, CleanUpOrderOnOneSerialWorker)
     HVFileUtilPlus::cleanCachesDirIfNeed();
     HVFileUtilPlus::cleanCachesDirIfNeed();
     HVFileUtilPlus::cleanCachesDirIfNeed();
-    EXPECT_GT(HVFileUtilPlus::pendingCleanUps(), 0); // returns at once
+    EXPECT_EQ(HVFileUtilPlus::pendingCleanUps(), 3); // returns at once
+    gate.release(3);
     HVFileUtilPlus::waitForCleanUps();
 
     EXPECT_EQ(steps, (QStringList{QStringLiteral("keyed"), QStringLiteral("web-after-stop"), QStringLiteral("keyed"),

@@ -30,7 +30,7 @@ void post(const QString &type, const QString &param = QString())
     QVariantMap event{{"msg_id", 7}, {"type", type}};
     if (!param.isNull())
         event.insert("param", param);
-    NotificationCenter::defaultCenter().postNotificationName("VideoNotification", event);
+    NotificationCenter::defaultCenter().postNotificationName(LinkNotification::Video, event);
 }
 
 QStringList hints(QWidget *window)
@@ -259,7 +259,8 @@ TEST_F(CameraBaseScreens, FailureBurstPushesOneFailureScreenASecondAfterTheLast)
             pushedAt = clock.now();
     });
     qint64 last = 0;
-    for (const char *name : {"CONNECT_IP_FAIL", "DOWNLOAD_CONNECT_IP_FAIL", "CONNECT_IP_FAIL"}) {
+    for (const QString &name :
+         {LinkNotification::ConnectFail, LinkNotification::DownloadConnectFail, LinkNotification::ConnectFail}) {
         NotificationCenter::defaultCenter().postNotificationName(name);
         last = clock.now();
         clock.advance(300);
@@ -280,7 +281,7 @@ TEST_F(CameraBaseScreens, ScreenThatLeavesPushesNothingLater)
     QPointer<KDBaseViewController> screen = pushBase();
     post("start_video_record");
     QPointer<HVTipsView> banner = screen->tipsView();
-    NotificationCenter::defaultCenter().postNotificationName("CONNECT_IP_FAIL");
+    NotificationCenter::defaultCenter().postNotificationName(LinkNotification::ConnectFail);
     nav->popViewControllerAnimated(false);
     ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
     EXPECT_TRUE(banner.isNull());

@@ -12,11 +12,11 @@ bool startCameraSession(FakeCamera &camera)
         return false;
     camera.exportEndpoints();
     bool connected = false;
-    NotificationCenter::defaultCenter().addObserver(&camera, QStringLiteral("CONNECT_IP_SUCCESS"),
+    NotificationCenter::defaultCenter().addObserver(&camera, LinkNotification::ConnectSuccess,
                                                     [&connected](const Notification &) { connected = true; });
     HVSendCommandHandler::connectSocket();
     const bool up = waitUntil([&] { return connected; });
-    NotificationCenter::defaultCenter().removeObserver(&camera, QStringLiteral("CONNECT_IP_SUCCESS"));
+    NotificationCenter::defaultCenter().removeObserver(&camera, LinkNotification::ConnectSuccess);
     if (!up)
         return false;
     if (!camera.waitForDataConnection())

@@ -1,3 +1,4 @@
+#include "DataMD5.h"
 #include "HVFileDowningObject.h"
 #include "HVFileUtil.h"
 #include "KDQueue.h"
@@ -110,6 +111,8 @@ TEST(OlderFileHelpers, DownloadRecordKeepsSizesPastTwoGibibytes)
     record.setType("video");
     record.setPath("/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4");
     record.setStatus("status_loading");
+    // The bytes earlier runs wrote.
+    EXPECT_EQ(MD5(record.encodeWithCoder()), "5bff127d8fa00ca27f3911cbcb63fcd2");
     const auto back = HVFileDowningObject::initWithCoder(record.encodeWithCoder());
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->loadingSize(), 4096);

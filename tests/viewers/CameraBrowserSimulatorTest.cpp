@@ -93,7 +93,7 @@ TEST(CameraBrowserSimulator, PhotoFromTheCardIsDownloadedIntoTheAlbumAndDeleted)
         AlertView::dismissAll();
         serve->reset();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setFreeSpaceProvider(nullptr);
         StatusBar::setHidden(false);
         for (const auto &[name, value] : previous) {
@@ -108,7 +108,7 @@ TEST(CameraBrowserSimulator, PhotoFromTheCardIsDownloadedIntoTheAlbumAndDeleted)
 
     serve->reset();
     m->removeDownTask();
-    m->fileList().clear();
+    m->clearFileList();
     m->setContinuance(1);
     m->setAlbumMove(nullptr);
     m->setFreeSpaceProvider([] { return qint64(4) * 1024 * 1024 * 1024; });
@@ -117,7 +117,7 @@ TEST(CameraBrowserSimulator, PhotoFromTheCardIsDownloadedIntoTheAlbumAndDeleted)
         ListingScreen lister;
         bool connected = false;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("CONNECT_IP_SUCCESS"),
+        NotificationCenter::defaultCenter().addObserver(&owner, LinkNotification::ConnectSuccess,
                                                         [&](const Notification &) { connected = true; });
         HVSendCommandHandler::connectSocket();
         ASSERT_TRUE(waitUntil([&] { return connected; }, 10000));

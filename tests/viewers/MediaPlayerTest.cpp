@@ -398,7 +398,7 @@ TEST_F(MediaPlayerTest, DownloadOfAnOnlineVideoNamesItFromAPlainTitle)
         bool queued;
     };
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
-    manager->fileList().clear();
+    manager->clearFileList();
     const Case cases[] = {
         {"http://127.0.0.1:9/v1.mp4", "Ride", "http://127.0.0.1:9/s/1", true},
         {"http://127.0.0.1:9/v1.mp4", "Ride again", "http://127.0.0.1:9/s/1", false}, // the same video again
@@ -422,7 +422,7 @@ TEST_F(MediaPlayerTest, DownloadOfAnOnlineVideoNamesItFromAPlainTitle)
     }
     for (HVDownTask *task : manager->fileList())
         manager->deleteDownTask(task);
-    manager->fileList().clear();
+    manager->clearFileList();
 }
 
 TEST_F(MediaPlayerTest, ShareSendsTheVideosLinkAndReportsAFailure)

@@ -58,7 +58,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", server->baseUrl().toUtf8());
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(1);
         m->setAlbumMove(nullptr);
         m->setFreeSpaceProvider([] { return qint64(4) * 1024 * 1024 * 1024; });
@@ -73,7 +73,7 @@ protected:
         screen.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         qDeleteAll(owned);
         m->setContinuance(1);
         m->setFreeSpaceProvider(nullptr);
@@ -137,7 +137,7 @@ protected:
         task->setName(record->name);
         task->setPath(record->path);
         task->setStatus(status);
-        m->fileList().append(task);
+        m->addFileDowningLoad(task);
         owned.append(task);
         return task;
     }
@@ -253,7 +253,7 @@ TEST_F(CameraBrowserTest, BudgetRefusesFilesNotSmallerThanItAndAMissingAlbumQueu
     EXPECT_EQ(m->bytesTotalFree(), m->baseBudget() - size);
     EXPECT_EQ(browser->buttonLoad()->text(), "1");
     m->removeDownTask();
-    m->fileList().clear();
+    m->clearFileList();
 
     // The photo library cannot be used: its root is a plain file.
     const QString root = PhotoLibrary::shared().rootPath();
@@ -302,7 +302,7 @@ TEST_F(CameraBrowserTest, DeleteAsksAsTheDownloadListSaysAndSendsTheCameraPath)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         camera.clearRecords();
-        m->fileList().clear();
+        m->clearFileList();
         const HVFileManagerObject::Ptr shown = records.at(0);
         HVDownTask *other = nullptr;
         HVDownTask *own = nullptr;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -67,8 +66,9 @@ public:
     void setSpeed(const QString &v) { m_speed = v; }
     qint64 total() const { return m_total; }
     void setTotal(qint64 v) { m_total = v; }
-    QDateTime date() const { return m_date; }
-    void setDate(const QDateTime &v) { m_date = v; }
+    // A time point on the application's clock (Clock::nowMs).
+    qint64 date() const { return m_date; }
+    void setDate(qint64 v) { m_date = v; }
     QString name() const { return m_name; }
     void setName(const QString &v) { m_name = v; }
     QString path() const { return m_path; }
@@ -91,7 +91,7 @@ private:
     QString m_bytesProgress;
     QString m_speed;
     qint64 m_total = 0;
-    QDateTime m_date;
+    qint64 m_date = 0;
     QString m_name;
     QString m_path;
     QString m_pathMain;

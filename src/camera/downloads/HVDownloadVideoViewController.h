@@ -66,7 +66,7 @@ private:
 
     QPointer<HVDownloadTableView> m_downloadTableView;
     QList<HVDownTask *> m_callerList;
-    QList<HVDownTask *> *m_downingObjArr = &m_callerList;
+    const QList<HVDownTask *> *m_downingObjArr = &m_callerList;
     QImage m_videoImgCache;
     bool m_isMe = false;
 };

@@ -6,6 +6,7 @@
 #include "HVHttpTransfer.h"
 #include "JNSettingProperties.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 #include "WebAddress.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QThread>
 #include <QUrl>
 #include <mutex>
 
@@ -36,11 +36,6 @@ QString downloadFolder()
 QString firmwareFolder()
 {
     return HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder);
-}
-
-bool onThreadOf(const QObject *object)
-{
-    return QThread::currentThread() == object->thread();
 }
 
 // True when path lies inside folder (after resolving "." and "..").
@@ -119,12 +114,7 @@ void HVFileDownManager::addDownTaskToQueue(HVDownTask *task)
 {
     if (!task)
         return;
-    if (!onThreadOf(this)) {
-        // A screen may create tasks inside a photo-library callback.
-        QMetaObject::invokeMethod(
-            this, [this, task] { addDownTaskToQueue(task); }, Qt::BlockingQueuedConnection);
-        return;
-    }
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (task->thread() == thread() && !task->parent())
         task->setParent(this);
     m_downingList.append(task);
@@ -136,6 +126,21 @@ void HVFileDownManager::addFileDowningLoad(HVDownTask *task)
 {
     if (task)
         m_fileList.append(task);
+}
+
+void HVFileDownManager::removeFromFileList(HVDownTask *task)
+{
+    m_fileList.removeAll(task);
+}
+
+void HVFileDownManager::removeFromFileListIf(const std::function<bool(const HVDownTask *)> &which)
+{
+    m_fileList.removeIf([&which](const HVDownTask *task) { return which(task); });
+}
+
+void HVFileDownManager::clearFileList()
+{
+    m_fileList.clear();
 }
 
 void HVFileDownManager::startDownTask(HVDownTask *task)
@@ -188,18 +193,9 @@ void HVFileDownManager::deleteDownTaskIfNeed(HVDownTask *task)
 
 void HVFileDownManager::removeDownTask()
 {
-    if (!onThreadOf(this)) {
-        // The cache clean-up deletes the download folder right after this call:
-        // the transfer must have let go of its file first.
-        QMetaObject::invokeMethod(
-            this, [this] { doRemoveDownTask(); }, Qt::BlockingQueuedConnection);
-        return;
-    }
-    doRemoveDownTask();
-}
-
-void HVFileDownManager::doRemoveDownTask()
-{
+    // The cache clean-up runs this step on the main thread before it deletes
+    // the download folder: the transfer lets go of its file here.
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (HVDownTask *task = m_runningTask) {
         stopRunningTransfer();
         task->setStatus(HVDownTask::Waiting);
@@ -328,7 +324,7 @@ void HVFileDownManager::stopRunningTransfer()
 
 void HVFileDownManager::startDownload(HVDownTask *task)
 {
-    task->setDate(QDateTime::currentDateTime());
+    task->setDate(Clock::nowMs());
     task->setTotal(0);
     const QString folder = downloadFolder();
     const QUrl url(task->url(), QUrl::TolerantMode);
@@ -400,8 +396,8 @@ bool HVFileDownManager::onProgress(HVDownTask *task, qint64 chunk, qint64 readIn
                            HVDownTask::formatByteCount(task->totalSize()));
     const double fraction = task->totalSize() > 0 ? double(done) / double(task->totalSize()) : 0.0;
     task->setProgress(qBound(0.0, fraction, 1.0));
-    const QDateTime now = QDateTime::currentDateTime();
-    const double elapsed = task->date().msecsTo(now) / 1000.0;
+    const qint64 now = Clock::nowMs();
+    const double elapsed = double(now - task->date()) / 1000.0;
     if (elapsed >= 1.0) {
         task->setSpeed(HVDownTask::formatByteCount(qint64(double(task->total()) / elapsed)));
         task->setTotal(0);
@@ -478,7 +474,7 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
         }
     }
     task->setLoadedBytes(n);
-    task->setDate(QDateTime::currentDateTime());
+    task->setDate(Clock::nowMs());
     task->setTotal(0);
     if (!m_network)
         m_network = new QNetworkAccessManager(this);

@@ -16,8 +16,7 @@ using HVDownTaskList = QList<HVDownTask *>;
 // The one download manager: the task list the download screens show, the
 // first-in-first-out list of waiting tasks, one HTTP transfer at a time resumed
 // with "Range: bytes=N-" into <Caches>/QuonFileDown, and the byte budget for new
-// downloads. Everything runs on the main thread; calls from elsewhere are moved
-// there.
+// downloads. Everything runs on the main thread, and only there.
 class HVFileDownManager : public QObject
 {
     Q_OBJECT
@@ -34,7 +33,7 @@ public:
     void deleteDownTask(HVDownTask *task);
     void deleteDownTaskIfNeed(HVDownTask *task);
     // Session start or stop: stops the running transfer and empties the waiting
-    // list. From another thread it returns only once that is done.
+    // list.
     void removeDownTask();
     int downingCount() const;
 
@@ -46,9 +45,13 @@ public:
     void startDownloadFirmWare(HVDownTask *task);
     static inline const QString kExpectedBytesKey = QStringLiteral("totalBytesExpectedToRead");
 
-    // The list the screens show; screens may change it in place.
-    HVDownTaskList &fileList() { return m_fileList; }
+    // The list the screens show. Screens change it through the manager: add,
+    // remove, or hand over a list of their own (another order, say).
+    const HVDownTaskList &fileList() const { return m_fileList; }
     void setFileList(const HVDownTaskList &list) { m_fileList = list; }
+    void removeFromFileList(HVDownTask *task); // every occurrence
+    void removeFromFileListIf(const std::function<bool(const HVDownTask *)> &which);
+    void clearFileList();
     const HVDownTaskList &downingList() const { return m_downingList; }
     void setDowningList(const HVDownTaskList &list);
     int continuance() const { return m_continuance; }
@@ -92,7 +95,6 @@ private:
     void removalStep(const HVDownTask *task);
     void releaseStartSlot();
     void restartFirmwareFile(HVDownTask *task);
-    void doRemoveDownTask();
 
     HVDownTaskList m_fileList;
     HVDownTaskList m_downingList;

@@ -49,5 +49,5 @@ private:
     QPointer<HVDownloadTableView> m_tableViewDownload;
     QPointer<QLabel> m_emptyLabel;
     QList<HVDownTask *> m_none;
-    QList<HVDownTask *> *m_downingList = &m_none;
+    const QList<HVDownTask *> *m_downingList = &m_none;
 };

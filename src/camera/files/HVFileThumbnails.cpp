@@ -3,11 +3,12 @@
 #include "DecodeFrame.h"
 #include "DiskCache.h"
 #include "HVThumbClient.h"
+#include "MainThread.h"
+#include "SerialWorker.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QThreadPool>
 #include <atomic>
 
 namespace {
@@ -15,16 +16,17 @@ namespace {
 std::atomic<quint64> g_generation{1};
 std::atomic<int> g_pending{0};
 
-// One thread of its own: thumbnails never wait behind, or hold up, other
-// background work, and they are read and decoded in the order asked.
-QThreadPool *pool()
+// A worker of their own: thumbnails never wait behind, or hold up, other
+// background work, and they are read and decoded in the order asked. It
+// finishes with the application object, before the image plugins go.
+SerialWorker &worker()
 {
-    static QPointer<QThreadPool> instance;
-    if (!instance) {
-        instance = new QThreadPool(QCoreApplication::instance());
-        instance->setMaxThreadCount(1);
-    }
-    return instance;
+    static SerialWorker *instance = [] {
+        auto *created = new SerialWorker();
+        qAddPostRoutine([] { worker().finish(); });
+        return created;
+    }();
+    return *instance;
 }
 
 // Runs job off the main thread, then its result step on the main thread while
@@ -33,16 +35,13 @@ void run(QObject *context, std::function<std::function<void()>()> job)
 {
     QPointer<QObject> guard(context);
     ++g_pending;
-    pool()->start([guard, job = std::move(job)] {
+    worker().post([guard, job = std::move(job)] {
         std::function<void()> result = job();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, result = std::move(result)] {
-                --g_pending;
-                if (guard && result)
-                    result();
-            },
-            Qt::QueuedConnection);
+        runOnMainThread([guard, result = std::move(result)] {
+            --g_pending;
+            if (guard && result)
+                result();
+        });
     });
 }
 

@@ -134,8 +134,7 @@ public:
     void appEndBackroundNotification();
     void cameraFinishOperation();
     void connctFail();
-    void actionFail();
-    void actionBack();
+    void actionBack() override;
     void backNeedCleanCaches(bool clean);
 
     // Fields.

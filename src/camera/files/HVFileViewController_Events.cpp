@@ -20,7 +20,6 @@
 #include "MainThread.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
-#include "Routes.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -243,19 +242,9 @@ void HVFileViewController::connctFail()
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
     manager->removeDownTask();
     HVFileUtilPlus::cleanCachesDirIfNeed();
-    manager->fileList().clear();
+    manager->clearFileList();
     // Both sockets report their loss: one failure screen, a second after the last.
     Delayed::perform(this, QString::fromLatin1(kFailKey), kFailDelayMs, [this] { actionFail(); });
-}
-
-void HVFileViewController::actionFail()
-{
-    NavigationController *nav = navigationController();
-    if (!nav || !nav->viewControllers().contains(this))
-        return;
-    HVSendCommandHandler::stopSession();
-    if (ViewController *failure = Routes::create(Route::ConnectionFailure))
-        nav->pushViewController(failure, true);
 }
 
 // ---- Leaving ----
@@ -290,6 +279,6 @@ void HVFileViewController::backNeedCleanCaches(bool clean)
     if (clean) {
         manager->removeDownTask();
         HVFileUtilPlus::cleanCachesDirIfNeed();
-        manager->fileList().clear();
+        manager->clearFileList();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "AlbumHelper.h"
 #include "AlertView.h"
+#include "Background.h"
 #include "HVFileDownManager.h"
 #include "HVFileThumbnails.h"
 #include "HVSendCommandHandler.h"
@@ -16,11 +17,10 @@
 #include "QXProgressView.h"
 #include "ViewControllerHUD.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
+#include <algorithm>
 
 bool HVFileViewController::isSelectMode() const
 {
@@ -147,25 +147,21 @@ void HVFileViewController::handOverSelection()
     m_albumStepRunning = true;
     // The album step talks to the photo library off the main thread; its answer,
     // and everything it changes, comes back to the main thread.
-    QPointer<HVFileViewController> guard(this);
-    QThreadPool::globalInstance()->start([guard] {
-        AlbumHelper::addZorvikAlbumForIOS8();
-        PhotoLibrary &library = PhotoLibrary::shared();
-        const QString album = AlbumHelper::zorvikAlbumName();
-        const QString error = library.albumExists(album) ? QString() : library.createAlbum(album);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, error] {
-                if (!guard)
-                    return;
-                guard->m_albumStepRunning = false;
-                if (error.isEmpty())
-                    guard->addSelectionToDownloads();
-                else
-                    guard->saveFileErrorAlert();
-            },
-            Qt::QueuedConnection);
-    });
+    Background::run(
+        this,
+        [] {
+            AlbumHelper::addZorvikAlbumForIOS8();
+            PhotoLibrary &library = PhotoLibrary::shared();
+            const QString album = AlbumHelper::zorvikAlbumName();
+            return library.albumExists(album) ? QString() : library.createAlbum(album);
+        },
+        [this](const QString &error) {
+            m_albumStepRunning = false;
+            if (error.isEmpty())
+                addSelectionToDownloads();
+            else
+                saveFileErrorAlert();
+        });
 }
 
 void HVFileViewController::addSelectionToDownloads()
@@ -198,7 +194,7 @@ void HVFileViewController::addSelectionToDownloads()
             skipped = true;
             continue;
         }
-        manager->fileList().append(task);
+        manager->addFileDowningLoad(task);
         taskPaths.insert(record->path);
     }
     photoToDownloadUI(!skipped);
@@ -269,20 +265,19 @@ void HVFileViewController::deleteReplied(const QVariantMap &reply)
     // The file's downloads that have not reached the album leave the list: the
     // first one is marked failed, the others go with it.
     HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
-    QList<HVDownTask *> &tasks = manager->fileList();
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        HVDownTask *task = tasks.at(i);
-        if (task && task->path() == path && task->status() != HVDownTask::InAlbum) {
-            manager->deleteDownTaskIfNeed(task);
-            tasks.removeAt(i);
-            updateBadge();
-            break;
-        }
+    const auto unfinishedOfFile = [&path](const HVDownTask *task) {
+        return task && task->path() == path && task->status() != HVDownTask::InAlbum;
+    };
+    const auto &tasks = manager->fileList();
+    const auto first = std::find_if(tasks.cbegin(), tasks.cend(), unfinishedOfFile);
+    if (first != tasks.cend()) {
+        HVDownTask *task = *first;
+        manager->deleteDownTaskIfNeed(task);
+        manager->removeFromFileList(task);
+        updateBadge();
     }
     m_mutArrPhoto.removeAt(found);
-    tasks.removeIf([&path](const HVDownTask *task) {
-        return task && task->path() == path && task->status() != HVDownTask::InAlbum;
-    });
+    manager->removeFromFileListIf(unfinishedOfFile);
 
     --m_indexDelete;
     if (m_deleteView && m_indexDeleteAll > 0) {

@@ -23,7 +23,7 @@
 #include <algorithm>
 
 namespace {
-HVDownTaskList &shownTasks()
+const HVDownTaskList &shownTasks()
 {
     return HVFileDownManager::sharedFileDownManager()->fileList();
 }
@@ -174,7 +174,7 @@ void HVPreviewPhotoViewController::alertViewClickedButtonAtIndex(AlertView *aler
         if (!task)
             continue;
         manager->deleteDownTaskIfNeed(task);
-        shownTasks().removeAll(task.data());
+        manager->removeFromFileList(task.data());
     }
 }
 
@@ -237,11 +237,7 @@ void HVPreviewPhotoViewController::mainFileDeleted()
         }
     }
     // Tasks already in the album stay listed.
-    HVDownTaskList &tasks = shownTasks();
-    tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
-                               [this](const HVDownTask *task) {
-                                   return isTaskOfThisFile(task) && task->status() != HVDownTask::InAlbum;
-                               }),
-                tasks.end());
+    HVFileDownManager::sharedFileDownManager()->removeFromFileListIf(
+        [this](const HVDownTask *task) { return isTaskOfThisFile(task) && task->status() != HVDownTask::InAlbum; });
     nav->popViewControllerAnimated(true);
 }

@@ -76,6 +76,12 @@ QString stopSession(int token)
     return plain(token, CameraMsg::StopSession);
 }
 
+QString keepAliveReply(int token)
+{
+    return QStringLiteral("{\"rval\":0,\"msg_id\":") + QString::number(CameraMsg::KeepAlive) +
+           QStringLiteral(",\"token\":") + QString::number(token) + QStringLiteral("}");
+}
+
 // ---------------------------------------------------------------- settings
 
 QString getSingleSetting(int token, const QString &type)

@@ -16,6 +16,8 @@ QString jsonEscape(const QString &text);
 // Session. The session start always carries token 0.
 QString startSession();
 QString stopSession(int token);
+// The answer to the camera's keep-alive (an answer, so "rval" comes first).
+QString keepAliveReply(int token);
 
 // Settings and status.
 QString getSingleSetting(int token, const QString &type);

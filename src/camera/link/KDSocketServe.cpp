@@ -1,5 +1,6 @@
 #include "KDSocketServe.h"
 
+#include "CameraCommandText.h"
 #include "CameraMessages.h"
 #include "Clock.h"
 #include "Endpoints.h"
@@ -487,8 +488,7 @@ void KDSocketServe::route(const ParsedJson &object)
     const int msgId = HVJsonPaser::intValue(msgIdValue);
     if (msgId == CameraMsg::KeepAlive) {
         // Keep-alive: answered at once, outside the queue.
-        writeOnCommandSocket(QByteArray("{\"rval\":0,\"msg_id\":1793,\"token\":") + QByteArray::number(tokenNumber()) +
-                             QByteArray("}"));
+        writeOnCommandSocket(CameraCommandText::keepAliveReply(tokenNumber()).toUtf8());
         return;
     }
     if (msgId == CameraMsg::Event) {

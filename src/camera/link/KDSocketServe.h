@@ -62,7 +62,6 @@ public:
     void sendObjectToSocket(const HVSendObjectPtr &object);
     void removeQueue();
     void success(); // the next command may be written
-    int SocketWrite(const QString &text, qint64 level) { return 0; }
 
     // Data transfer and upload.
     void downloading(const QVariantMap &reply);
@@ -75,14 +74,10 @@ public:
     void setTokenNumber(int token) { m_tokenNumber.store(token); }
     const HVQueue<HVSendObjectPtr> &queue() const { return m_queue; }
     HVSendObjectPtr dObject() const { return m_dObject; }
-    // Command-socket bytes received and not yet split into objects.
-    qsizetype pendingCommandBytes() const { return m_mutDataSocket.size(); }
     bool continuance() const { return m_continuance; }
-    void setContinuance(bool value);
     quint64 size() const { return m_size; }
     void setSize(quint64 size) { m_size = size; }
     double percent() const { return m_percent; }
-    void setPercent(double percent) { m_percent = percent; }
     KDSocketServeDelegate *delegate() const { return m_delegate; }
     void setDelegate(KDSocketServeDelegate *delegate) { m_delegate = delegate; }
 
@@ -110,8 +105,13 @@ public:
     static void forgetDelegate(KDSocketServeDelegate *delegate);
 
 private:
+    // Tests look at the bytes not yet split through it.
+    friend class KDSocketServeTestPeer;
+
     KDSocketServe();
     ~KDSocketServe() override;
+
+    void setContinuance(bool value);
 
     void onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &host, quint16 port) override;
     void onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long tag) override;

@@ -4,7 +4,6 @@
 
 #include "EaglUIView.h"
 #include "HVFileDownManager.h"
-#include "HVFileUtilPlus.h"
 #include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVSettingUtil.h"
@@ -15,30 +14,10 @@
 #include "NavigationController.h"
 #include "VersionCompare.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <QFutureWatcher>
-#include <QtConcurrent>
-
-namespace {
-// The MD5 of a file as 32 lower-case hex digits, read in pieces so that a
-// firmware image never sits in memory whole; empty when it cannot be read.
-QString fileMd5(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
-}
-} // namespace
-
 void HVCameraViewController::checkUpFirmware()
 {
     // Everything shared is read here, on the main thread; only the file's hash
-    // is left to the worker.
+    // is left to the pool.
     const QString serial = HVManagerCenter::getValueWithPrama(QStringLiteral("serial_number")).toString();
     const QString version =
         HVSettingUtil::getSWVersion(HVManagerCenter::getValueWithPrama(QStringLiteral("sw_version")).toString());
@@ -52,28 +31,18 @@ void HVCameraViewController::checkUpFirmware()
         return;
 
     // The usable-file test. A serial number too short for a hardware code, or
-    // a stored file name that is not a plain name inside the firmware folder,
-    // means no usable file.
-    QString path;
-    QString expectedMd5;
-    if (record && serial.size() >= 4 && record->hardwareCode == serial.mid(1, 3) &&
-        !record->downloadedFileName.isEmpty()) {
-        path = HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder),
-                                             record->downloadedFileName);
-        expectedMd5 = record->md5Code;
-    }
+    // a record of another camera, means no usable file; the record checks the
+    // rest (a plain name inside the firmware folder, the MD5) off the main thread.
+    JNSettingProperties candidate;
+    if (record && serial.size() >= 4 && record->hardwareCode == serial.mid(1, 3))
+        candidate = *record;
 
     const int generation = ++m_firmwareGeneration;
     ++m_firmwareChecksRunning;
-    auto *watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, generation, forced, optional] {
+    candidate.verifyDownloadedFile(this, [this, generation, forced, optional](bool usable) {
         --m_firmwareChecksRunning;
-        const bool usable = watcher->result();
-        watcher->deleteLater();
         deliverFirmwareDecision(generation, forced, optional, usable);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [path, expectedMd5] { return !path.isEmpty() && !expectedMd5.isEmpty() && fileMd5(path) == expectedMd5; }));
 }
 
 void HVCameraViewController::deliverFirmwareDecision(int generation, bool forced, bool optional, bool usable)
@@ -167,7 +136,7 @@ void HVCameraViewController::alertViewClickedButtonAtIndex(AlertView *alert, int
         // record clocks stop while the screen is still here, then it leaves.
         HVFileDownManager *downloads = HVFileDownManager::sharedFileDownManager();
         downloads->removeDownTask();
-        downloads->fileList().clear();
+        downloads->clearFileList();
         stopRecordTimers();
         actionBack();
     }

@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "PhotoModes.h"
 
+#include "Background.h"
 #include "CameraMessages.h"
 #include "CameraScreenArt.h"
 #include "FFmpegLibrary.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QThreadPool>
 
 namespace {
 // The spinner container: draws "loading_circle" turned by an absolute angle.
@@ -88,7 +88,7 @@ void HVConnecViewController::viewDidLoad()
     m_settingManager->setKdOptions(HVSettingUtil::getLocalOptions());
     // The live picture comes next: its video libraries open off the main
     // thread while the camera connects, not when the stream opens.
-    QThreadPool::globalInstance()->start([] {
+    Background::run([] {
         FFmpegLibrary::get();
         VlcLibrary::functions();
     });

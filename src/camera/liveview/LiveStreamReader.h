@@ -45,6 +45,7 @@ private:
     void run(const QString &url);
 
     Callbacks m_callbacks;
+    // Its own thread, not the pool's: FFmpeg's reads block for the whole stream.
     std::thread m_thread;
     std::atomic<bool> m_abort{false};
     std::atomic<qint64> m_deadlineMs{0}; // 0: no deadline

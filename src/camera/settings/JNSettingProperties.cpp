@@ -1,11 +1,13 @@
 #include "JNSettingProperties.h"
 
+#include "Background.h"
+#include "DataMD5.h"
+#include "HVFileUtilPlus.h"
 #include "HVSettingUtil.h"
 #include "JsonModelMapper.h"
+#include "KeyedArchive.h"
 #include "UserDefaults.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <algorithm>
@@ -53,38 +55,18 @@ QByteArray JNSettingProperties::archivedData() const
         {QStringLiteral("hardwareCode"), hardwareCode},
         {QStringLiteral("downloadedFileName"), downloadedFileName},
     };
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << kArchiveMagic << kArchiveVersion << quint32(keyed.size());
-    for (const auto &entry : keyed)
-        out << entry.first << entry.second;
-    return data;
+    return KeyedArchive::write(kArchiveMagic, {kArchiveVersion}, keyed);
 }
 
 std::optional<JNSettingProperties> JNSettingProperties::fromArchivedData(const QByteArray &data)
 {
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    quint32 version = 0;
-    quint32 count = 0;
-    in >> magic >> version >> count;
-    if (in.status() != QDataStream::Ok || magic != kArchiveMagic || version != kArchiveVersion || count > 64)
+    const auto keyed = KeyedArchive::read<QVariant>(data, kArchiveMagic, {kArchiveVersion});
+    if (!keyed)
         return std::nullopt;
-    QVariantMap keyed;
-    for (quint32 i = 0; i < count; ++i) {
-        QString key;
-        QVariant value;
-        in >> key >> value;
-        if (in.status() != QDataStream::Ok)
-            return std::nullopt;
-        keyed.insert(key, value);
-    }
     JNSettingProperties p;
-    auto text = [&](const char *key) { return keyed.value(QLatin1String(key)).toString(); };
+    auto text = [&](const char *key) { return keyed->value(QLatin1String(key)).toString(); };
     p.md5Code = text("md5Code");
-    p.code = keyed.value(QStringLiteral("code")).toInt();
+    p.code = keyed->value(QStringLiteral("code")).toInt();
     p.firmwareMemo = text("firmwareMemo");
     p.firmwareCode = text("firmwareCode");
     p.firmwareUrl = text("firmwareUrl");
@@ -116,4 +98,20 @@ bool JNSettingProperties::operator==(const JNSettingProperties &other) const
     return code == other.code && md5Code == other.md5Code && firmwareMemo == other.firmwareMemo &&
            firmwareCode == other.firmwareCode && firmwareUrl == other.firmwareUrl &&
            hardwareCode == other.hardwareCode && downloadedFileName == other.downloadedFileName;
+}
+
+QString JNSettingProperties::downloadedFilePath() const
+{
+    if (downloadedFileName.isEmpty())
+        return QString();
+    return HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder),
+                                         downloadedFileName);
+}
+
+void JNSettingProperties::verifyDownloadedFile(QObject *context, std::function<void(bool whole)> done) const
+{
+    const QString path = md5Code.isEmpty() ? QString() : downloadedFilePath();
+    const QString expected = md5Code;
+    Background::run(
+        context, [path, expected] { return !path.isEmpty() && fileMD5(path) == expected; }, std::move(done));
 }

@@ -6,7 +6,10 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // What the maker's firmware server says about the newest camera firmware, plus
 // the name of the downloaded file inside "FireWareFile". Kept archived in the
@@ -48,6 +51,14 @@ public:
     static std::optional<JNSettingProperties> stored();
     void store() const;
     static void removeStored();
+
+    // The downloaded file inside "FireWareFile"; empty when the record names
+    // none, or a name that is not a plain file name.
+    QString downloadedFilePath() const;
+    // Whether that file is on the phone whole (its MD5 is md5Code): read and
+    // hashed on the background pool, answered on the main thread while context
+    // lives. A record without a file name or an MD5 reads no file and says no.
+    void verifyDownloadedFile(QObject *context, std::function<void(bool whole)> done) const;
 
     bool operator==(const JNSettingProperties &other) const;
 };

@@ -3,8 +3,6 @@
 #include "HVFileUtilPlus.h"
 #include "WebAddress.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 
@@ -65,17 +63,6 @@ QString pathInFolder(const QString &fileName)
     if (fileName.isEmpty())
         return QString();
     return HVFileUtilPlus::safeChildPath(folder(), fileName);
-}
-
-QString fileMd5(const QString &path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace FirmwareTransport

@@ -26,8 +26,4 @@ QString localFileName(const QUrl &url);
 QString folder();
 // The path of a plain file name inside the firmware folder, empty for any other name.
 QString pathInFolder(const QString &fileName);
-
-// The MD5 of a file as 32 lower-case hex digits, read in pieces (never whole);
-// empty when the file cannot be read. Any thread.
-QString fileMd5(const QString &path);
 } // namespace FirmwareTransport

@@ -190,5 +190,5 @@ void HVSDCardViewController::abandonDownloads()
                 QFile::remove(entry.absoluteFilePath());
         }
     }
-    downloads->fileList().clear();
+    downloads->clearFileList();
 }

@@ -1,22 +1,15 @@
 #include "HVSettingTableViewCell.h"
 
 #include "CustomColors.h"
-#include "HVFileUtilPlus.h"
 #include "HVManagerCenter.h"
 #include "HVSettingUtil.h"
-#include "JNSettingProperties.h"
 #include "MainScreen.h"
 #include "SettingSwitch.h"
 #include "SettingsArt.h"
-#include "VersionCompare.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtConcurrent>
 
 namespace {
 
@@ -27,19 +20,6 @@ constexpr int kTitleMinPixelSize = 10;
 QString storeText(const char *name)
 {
     return HVManagerCenter::getValueWithPrama(QLatin1String(name)).toString();
-}
-
-// The MD5 of a file as 32 lower-case hex digits, read in pieces so a firmware
-// image never sits in memory whole; empty when it cannot be read.
-QString fileMd5(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
@@ -83,7 +63,6 @@ HVSettingTableViewCell::~HVSettingTableViewCell() = default;
 
 void HVSettingTableViewCell::setSetting(const HVSetting::Ptr &setting)
 {
-    ++m_generation;
     m_setting = setting;
     if (!setting) {
         m_textLabel->clear();
@@ -130,7 +109,6 @@ void HVSettingTableViewCell::setSetting(const HVSetting::Ptr &setting)
     case HVSetting::FirmwareVersion:
         setAccessoryType(AccessoryDisclosureIndicator);
         setSelectionStyle(SelectionStyleNone);
-        startBadgeCheck();
         break;
     case HVSetting::FindCamera:
     case HVSetting::FactoryReset:
@@ -179,43 +157,16 @@ void HVSettingTableViewCell::setAccessoryView(QWidget *view)
     layoutSubviews();
 }
 
-void HVSettingTableViewCell::startBadgeCheck()
+void HVSettingTableViewCell::showFirmwareBadge()
 {
-    // What the check needs of the store and the defaults is read here; only
-    // the file's hash runs on the worker.
-    const quint64 generation = m_generation;
-    const std::optional<JNSettingProperties> record = JNSettingProperties::stored();
-    const QString serial = storeText("serial_number");
-    const QString version = HVSettingUtil::getSWVersion(storeText("sw_version"));
-    QString path;
-    QString expected;
-    if (record && serial.size() >= 4 && isVersionSmallerThan(version, record->firmwareCode) &&
-        serial.mid(1, 3) == record->hardwareCode && !record->downloadedFileName.isEmpty()) {
-        // The stored name must be a plain name inside the firmware folder.
-        path = HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder),
-                                             record->downloadedFileName);
-        expected = record->md5Code;
-    }
-
-    auto *watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, generation] {
-        const bool due = watcher->result();
-        watcher->deleteLater();
-        // A cell reused for another row meanwhile keeps that row's look.
-        if (generation != m_generation)
-            return;
-        if (due) {
-            auto *badge = new QLabel();
-            badge->setObjectName(QStringLiteral("newFirmwareBadge"));
-            badge->setPixmap(SettingsArt::image(QStringLiteral("pxw_new")));
-            badge->setProperty("imageName", QStringLiteral("pxw_new"));
-            setAccessoryView(badge);
-            setSelectionStyle(SelectionStyleDefault);
-        }
-        Q_EMIT badgeCheckFinished(due);
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [path, expected] { return !path.isEmpty() && !expected.isEmpty() && fileMd5(path) == expected; }));
+    if (!m_setting || m_setting->type != HVSetting::FirmwareVersion || m_accessoryView)
+        return;
+    auto *badge = new QLabel();
+    badge->setObjectName(QStringLiteral("newFirmwareBadge"));
+    badge->setPixmap(SettingsArt::image(QStringLiteral("pxw_new")));
+    badge->setProperty("imageName", QStringLiteral("pxw_new"));
+    setAccessoryView(badge);
+    setSelectionStyle(SelectionStyleDefault);
 }
 
 void HVSettingTableViewCell::layoutSubviews()

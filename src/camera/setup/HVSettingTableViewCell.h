@@ -20,8 +20,9 @@ public:
 
 // One row of the camera settings list, drawn by the row's type: a title, a
 // value, a disclosure arrow, a switch, and on the firmware row a "new" badge
-// once a newer, verified firmware file for this camera is on the phone. A cell
-// may be reused for any row: setSetting resets everything an earlier row set.
+// when the screen says a newer, verified firmware file for this camera is on
+// the phone. A cell may be reused for any row: setSetting resets everything an
+// earlier row set, the badge included.
 class HVSettingTableViewCell : public QWidget
 {
     Q_OBJECT
@@ -49,14 +50,14 @@ public:
     AccessoryType accessoryType() const { return m_accessoryType; }
     // The badge, when shown; nullptr otherwise.
     QWidget *accessoryView() const { return m_accessoryView; }
+    // Shows the new-firmware badge while the cell shows the firmware row.
+    void showFirmwareBadge();
 
     void switchAction();
 
 Q_SIGNALS:
     // A tap on the row outside its switch.
     void tapped(HVSettingTableViewCell *cell);
-    // The firmware badge check ended; due says whether the badge is shown.
-    void badgeCheckFinished(bool due);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -68,7 +69,6 @@ private:
     void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
     void setAccessoryType(AccessoryType type);
     void setAccessoryView(QWidget *view);
-    void startBadgeCheck();
     void layoutSubviews();
 
     QString m_reuseIdentifier;
@@ -82,7 +82,4 @@ private:
     SelectionStyle m_selectionStyle = SelectionStyleGray;
     AccessoryType m_accessoryType = AccessoryNone;
     bool m_highlighted = false;
-    // Each row shown starts a new generation: a badge check applies only to
-    // the row it was started for.
-    quint64 m_generation = 0;
 };

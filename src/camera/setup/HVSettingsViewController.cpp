@@ -10,8 +10,10 @@
 #include "HVSendCommandHandler.h"
 #include "HVSettingClient.h"
 #include "HVSettingManager.h"
+#include "HVSettingUtil.h"
 #include "HVWiFiViewController.h"
 #include "HudQuickMessages.h"
+#include "JNSettingProperties.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
 #include "MainScreen.h"
@@ -20,6 +22,7 @@
 #include "Routes.h"
 #include "SettingSwitch.h"
 #include "SettingsArt.h"
+#include "VersionCompare.h"
 #include "ViewControllerHUD.h"
 #include "Window.h"
 
@@ -108,7 +111,33 @@ HVSettingTableViewCell *HVSettingsViewController::cellForRow(HVSettingsTableView
         cell->setDelegate(this);
     }
     cell->setSetting(rowAt(row));
+    if (cell->setting() && cell->setting()->type == HVSetting::FirmwareVersion)
+        checkFirmwareBadge(cell);
     return cell;
+}
+
+void HVSettingsViewController::checkFirmwareBadge(HVSettingTableViewCell *cell)
+{
+    // The store and the defaults are read here; the record hashes its file
+    // off the main thread. Only a newer file for this camera counts.
+    const auto store = [](const char *name) {
+        return HVManagerCenter::getValueWithPrama(QLatin1String(name)).toString();
+    };
+    const std::optional<JNSettingProperties> record = JNSettingProperties::stored();
+    const QString serial = store("serial_number");
+    const QString version = HVSettingUtil::getSWVersion(store("sw_version"));
+    JNSettingProperties candidate;
+    if (record && serial.size() >= 4 && isVersionSmallerThan(version, record->firmwareCode) &&
+        serial.mid(1, 3) == record->hardwareCode)
+        candidate = *record;
+    const HVSetting::Ptr row = cell->setting();
+    QPointer<HVSettingTableViewCell> target(cell);
+    candidate.verifyDownloadedFile(this, [this, target, row](bool due) {
+        // A cell reused for another row meanwhile keeps that row's look.
+        if (due && target && target->setting() == row)
+            target->showFirmwareBadge();
+        Q_EMIT firmwareBadgeChecked(due);
+    });
 }
 
 HVSetting::Ptr HVSettingsViewController::rowAt(int index) const

@@ -71,7 +71,12 @@ public:
     HVSearchCameraView *searchCameraView() const { return m_searchCameraView; }
     bool isWaitingForReset() const { return m_waitingForReset; }
 
+Q_SIGNALS:
+    // The firmware row's badge check ended; due says whether the badge shows.
+    void firmwareBadgeChecked(bool due);
+
 private:
+    void checkFirmwareBadge(HVSettingTableViewCell *cell);
     HVSetting::Ptr rowAt(int index) const;
     void sendSetting(const HVSetting::Ptr &setting);
     void showProgressHud();

@@ -3,7 +3,6 @@
 #include "AlertView.h"
 #include "CameraMessages.h"
 #include "FirmwareArt.h"
-#include "FirmwareTransport.h"
 #include "HUD.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
@@ -15,11 +14,9 @@
 #include "NavigationController.h"
 #include "ViewControllerHUD.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QtConcurrent>
 
 JNFirmTipsViewController::JNFirmTipsViewController(QWidget *parent) : KDBaseViewController(parent)
 {
@@ -133,21 +130,16 @@ void JNFirmTipsViewController::socketServeFail(KDSocketServe *, const QVariantMa
 
 void JNFirmTipsViewController::checkUpdateValid()
 {
-    // The store is read here, on the main thread; only the hash goes to the worker.
+    // The store is read here, on the main thread; only the hash goes to the pool.
     const QString code =
         hardwareCodeOfSerial(HVManagerCenter::getValueWithPrama(QStringLiteral("serial_number")).toString());
-    const std::optional<JNSettingProperties> record = m_localFirmwareInfo;
-    const bool matches = record && !code.isEmpty() && record->hardwareCode == code &&
-                         !record->downloadedFileName.isEmpty() && !record->md5Code.isEmpty();
-    const QString path = matches ? FirmwareTransport::pathInFolder(record->downloadedFileName) : QString();
-    const QString expected = matches ? record->md5Code : QString();
+    JNSettingProperties candidate;
+    if (m_localFirmwareInfo && !code.isEmpty() && m_localFirmwareInfo->hardwareCode == code)
+        candidate = *m_localFirmwareInfo;
 
     ++m_checksRunning;
-    auto *watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+    candidate.verifyDownloadedFile(this, [this](bool allowed) {
         --m_checksRunning;
-        const bool allowed = watcher->result();
-        watcher->deleteLater();
         if (!allowed) {
             ViewControllerHUD::showHint(localized("firm_not_supported"));
             return;
@@ -155,10 +147,6 @@ void JNFirmTipsViewController::checkUpdateValid()
         if (NavigationController *nav = navigationController())
             nav->pushViewController(new JNFirmUploadingViewController(), true);
     });
-    watcher->setFuture(QtConcurrent::run([path, expected] {
-        // A record without a file name reads no file at all.
-        return !path.isEmpty() && FirmwareTransport::fileMd5(path) == expected;
-    }));
 }
 
 void JNFirmTipsViewController::connctFail()

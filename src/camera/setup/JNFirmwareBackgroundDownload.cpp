@@ -1,5 +1,7 @@
 #include "JNFirmwareBackgroundDownload.h"
 
+#include "Background.h"
+#include "DataMD5.h"
 #include "FirmwareNames.h"
 #include "FirmwareTransport.h"
 #include "JNFirmwareDownloadManager.h"
@@ -11,8 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 JNFirmwareBackgroundDownload::JNFirmwareBackgroundDownload()
 {
@@ -196,12 +196,10 @@ void JNFirmwareBackgroundDownload::recordVerified(const QString &path, JNSetting
 void JNFirmwareBackgroundDownload::hashThen(const QString &path, std::function<void(const QString &md5)> then)
 {
     ++m_hashes;
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, then = std::move(then)] {
-        --m_hashes;
-        const QString md5 = watcher->result();
-        watcher->deleteLater();
-        then(md5);
-    });
-    watcher->setFuture(QtConcurrent::run([path] { return FirmwareTransport::fileMd5(path); }));
+    Background::run(
+        this, [path] { return fileMD5(path); },
+        [this, then = std::move(then)](const QString &md5) {
+            --m_hashes;
+            then(md5);
+        });
 }

@@ -3,7 +3,6 @@
 #include "AlertView.h"
 #include "FirmwareArt.h"
 #include "FirmwareNames.h"
-#include "FirmwareTransport.h"
 #include "JNFirmwareBackgroundDownload.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -12,13 +11,7 @@
 #include "ReachabilityMonitor.h"
 #include "ViewControllerHUD.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
-#include <QtConcurrent>
-
-namespace {
-enum class FileState { NoRecord, NoFile, Verified };
-}
 
 JNFirmwareDownloadingProgressViewController::JNFirmwareDownloadingProgressViewController(QWidget *parent)
     : JNFatherRotatingViewController(parent)
@@ -55,50 +48,28 @@ void JNFirmwareDownloadingProgressViewController::viewWillAppear(bool animated)
 
 void JNFirmwareDownloadingProgressViewController::startCheck()
 {
-    // The stored record is read and the file hashed on a worker; the labels
+    // The stored record hashes its file off the main thread; the labels
     // change back here.
     const int appearance = ++m_appearance;
     ++m_checksRunning;
-    struct Outcome
-    {
-        std::optional<JNSettingProperties> record;
-        FileState state = FileState::NoRecord;
-    };
-    auto *watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, appearance] {
+    const std::optional<JNSettingProperties> record = JNSettingProperties::stored();
+    const JNSettingProperties candidate = record.value_or(JNSettingProperties());
+    candidate.verifyDownloadedFile(this, [this, appearance, record](bool whole) {
         --m_checksRunning;
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
         if (appearance != m_appearance)
             return;
-        m_localObject = outcome.record;
-        switch (outcome.state) {
-        case FileState::Verified:
+        m_localObject = record;
+        if (!record) {
+            labelInfo()->setText(localized("firm_not_connected_camera"));
+            btnUpdate()->setVisible(false);
+        } else if (whole) {
             labelPercentage()->setText(QStringLiteral("100.0%"));
             labelInfo()->setText(localized("firm_finishDownloadShort"));
             btnUpdate()->setVisible(false);
-            break;
-        case FileState::NoFile:
+        } else {
             btnUpdate()->setVisible(true);
-            break;
-        case FileState::NoRecord:
-            labelInfo()->setText(localized("firm_not_connected_camera"));
-            btnUpdate()->setVisible(false);
-            break;
         }
     });
-    watcher->setFuture(QtConcurrent::run([] {
-        Outcome outcome;
-        outcome.record = JNSettingProperties::stored();
-        if (!outcome.record)
-            return outcome;
-        outcome.state = FileState::NoFile;
-        const QString path = FirmwareTransport::pathInFolder(outcome.record->downloadedFileName);
-        if (!path.isEmpty() && !outcome.record->md5Code.isEmpty() &&
-            FirmwareTransport::fileMd5(path) == outcome.record->md5Code)
-            outcome.state = FileState::Verified;
-        return outcome;
-    }));
 }
 
 void JNFirmwareDownloadingProgressViewController::viewWillDisappear(bool animated)

@@ -1,8 +1,7 @@
 #include "JNSettingAccount.h"
 
-#include <QDataStream>
-#include <QHash>
-#include <QIODevice>
+#include "KeyedArchive.h"
+
 #include <QList>
 #include <QPair>
 
@@ -30,43 +29,23 @@ QByteArray JNSettingAccount::encodeWithCoder() const
         {QStringLiteral("version"), version},
         {QStringLiteral("needUpdate"), needUpdate},
     };
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << kArchiveMagic << kArchiveVersion << quint32(keyed.size());
-    for (const auto &entry : keyed)
-        out << entry.first << entry.second;
-    return data;
+    return KeyedArchive::write(kArchiveMagic, {kArchiveVersion}, keyed);
 }
 
 std::optional<JNSettingAccount> JNSettingAccount::initWithCoder(const QByteArray &data)
 {
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    quint32 version = 0;
-    quint32 count = 0;
-    in >> magic >> version >> count;
-    if (in.status() != QDataStream::Ok || magic != kArchiveMagic || version != kArchiveVersion || count > 64)
+    const auto keyed = KeyedArchive::read<QString>(data, kArchiveMagic, {kArchiveVersion});
+    if (!keyed)
         return std::nullopt;
-    QHash<QString, QString> keyed;
-    for (quint32 i = 0; i < count; ++i) {
-        QString key;
-        QString value;
-        in >> key >> value;
-        if (in.status() != QDataStream::Ok)
-            return std::nullopt;
-        keyed.insert(key, value);
-    }
     JNSettingAccount account;
-    account.message = keyed.value(QStringLiteral("message"));
-    account.ID = keyed.value(QStringLiteral("ID"));
-    account.md5Code = keyed.value(QStringLiteral("md5Code"));
-    account.downloadTime = keyed.value(QStringLiteral("downloadTime"));
-    account.downloadPath = keyed.value(QStringLiteral("downloadPath"));
-    account.foreceUpdate = keyed.value(QStringLiteral("foreceUpdate"));
-    account.code = keyed.value(QStringLiteral("code"));
-    account.version = keyed.value(QStringLiteral("version"));
-    account.needUpdate = keyed.value(QStringLiteral("needUpdate"));
+    account.message = keyed->value(QStringLiteral("message"));
+    account.ID = keyed->value(QStringLiteral("ID"));
+    account.md5Code = keyed->value(QStringLiteral("md5Code"));
+    account.downloadTime = keyed->value(QStringLiteral("downloadTime"));
+    account.downloadPath = keyed->value(QStringLiteral("downloadPath"));
+    account.foreceUpdate = keyed->value(QStringLiteral("foreceUpdate"));
+    account.code = keyed->value(QStringLiteral("code"));
+    account.version = keyed->value(QStringLiteral("version"));
+    account.needUpdate = keyed->value(QStringLiteral("needUpdate"));
     return account;
 }

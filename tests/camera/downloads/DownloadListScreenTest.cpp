@@ -1,3 +1,4 @@
+#include "DownloadNames.h"
 #include "HVDownTask.h"
 #include "HVDownloadTableView.h"
 #include "HVDownloadVideoViewController.h"
@@ -39,7 +40,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", server->baseUrl().toUtf8());
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
         thumbs = HVThumbClient::sharedManager();
@@ -51,9 +52,9 @@ protected:
         window.reset();
         m->removeDownTask();
         for (HVDownTask *task : std::as_const(owned))
-            m->fileList().removeAll(task);
+            m->removeFromFileList(task);
         qDeleteAll(owned);
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(1);
         thumbs->clearQueue();
         thumbs->setPause(false);
@@ -71,7 +72,7 @@ protected:
         task->setBytesProgress(QStringLiteral("1 MB/2 MB"));
         task->setSpeed(QStringLiteral("300 KB/S"));
         task->setError(QStringLiteral("Download failed"));
-        m->fileList().append(task);
+        m->addFileDowningLoad(task);
         owned.append(task);
         return task;
     }
@@ -165,9 +166,9 @@ TEST_F(ListScreenTest, RowsFollowTheManagersListAndTapsStopOrQueue)
     // no reason to crash on its old rows.
     listed(QStringLiteral("G.jpg"), 2);
     EXPECT_EQ(screen->downloadTableView()->numberOfRows(), 6);
-    m->fileList().removeLast();
-    m->fileList().removeLast();
-    m->fileList().removeLast();
+    m->removeFromFileList(m->fileList().constLast());
+    m->removeFromFileList(m->fileList().constLast());
+    m->removeFromFileList(m->fileList().constLast());
     screen->downloadTableView()->selectRow(5);
     screen->downloadTableView()->scrollToRow(5);
 }
@@ -227,14 +228,14 @@ TEST_F(ListScreenTest, FollowsProgressAndOutcomesOfARealDownload)
     bool outcomeRedrawnAtOnce = false;
     bool barRedrawnAtOnce = false;
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(&owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"), [&](const Notification &) {
+    center.addObserver(&owner, DownloadNotification::Loading, [&](const Notification &) {
         // Runs after the screen's own handler within the same post.
         ++progressSeen;
         redrawnBeforeReturn |= cell->labelDownloadNum()->text() == task->bytesProgress();
         cell->labelDownloadNum()->setText(QStringLiteral("stale"));
     });
     QLabel *barLabel = screen->storageBar()->destatileLabel();
-    center.addObserver(&owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"), [&](const Notification &) {
+    center.addObserver(&owner, DownloadNotification::Loaded, [&](const Notification &) {
         outcomeRedrawnAtOnce = task->status() == 6 && cell->labelDownloadNum()->text() == localized("file_saving");
         barRedrawnAtOnce = barLabel->text() != QStringLiteral("stale");
     });
@@ -256,7 +257,7 @@ TEST_F(ListScreenTest, FollowsProgressAndOutcomesOfARealDownload)
     // Off screen: an outcome leaves the row alone.
     nav->popViewControllerAnimated(false);
     cell->labelDownloadNum()->setText(QStringLiteral("stale"));
-    center.postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"), notificationObject(task));
+    center.postNotificationName(DownloadNotification::Loaded, notificationObject(task));
     EXPECT_EQ(cell->labelDownloadNum()->text(), QStringLiteral("stale"));
 }
 
@@ -282,8 +283,7 @@ TEST_F(ListScreenTest, LongListReusesRowsWhileScrolling)
 
     HVDownTask *last = m->fileList().at(39);
     last->setStatus(0);
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
-                                                             notificationObject(last));
+    NotificationCenter::defaultCenter().postNotificationName(DownloadNotification::Loaded, notificationObject(last));
     table->scrollToRow(39);
     ASSERT_NE(row(39), nullptr);
     EXPECT_EQ(row(39)->labelName()->text(), QStringLiteral("F39.jpg"));

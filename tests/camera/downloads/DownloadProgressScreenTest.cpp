@@ -1,3 +1,4 @@
+#include "DownloadNames.h"
 #include "HUD.h"
 #include "HVDownTask.h"
 #include "HVDownloadTableView.h"
@@ -31,7 +32,7 @@ protected:
     {
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(0); // a queued task stays waiting
         thumbs = HVThumbClient::sharedManager();
         thumbs->setPause(true);
@@ -41,7 +42,7 @@ protected:
     {
         window.reset();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         qDeleteAll(owned);
         m->setContinuance(1);
         thumbs->clearQueue();
@@ -57,7 +58,7 @@ protected:
         task->setBytesProgress(QStringLiteral("4 MB/10 MB"));
         task->setSpeed(QStringLiteral("300 KB/S"));
         task->setError(QStringLiteral("Download failed"));
-        m->fileList().append(task);
+        m->addFileDowningLoad(task);
         owned.append(task);
         return task;
     }
@@ -103,7 +104,7 @@ TEST_F(DownloadProgressScreenTest, EmptyListShowsTheNoteAndKeepsIt)
 
     // Decided once, at load: a task added later neither adds a row nor hides it.
     listed(QStringLiteral("A.jpg"), 2);
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
+    NotificationCenter::defaultCenter().postNotificationName(DownloadNotification::Loaded,
                                                              notificationObject(owned.first()));
     QCoreApplication::processEvents(); // the screen's queued refresh
     EXPECT_TRUE(label->isVisible());
@@ -151,22 +152,20 @@ TEST_F(DownloadProgressScreenTest, RowsFollowTheTasksAndTapsStopOrQueue)
     HVDownTask *b = m->fileList().at(1);
     b->setBytesProgress(QStringLiteral("7 MB/10 MB"));
     b->setStatus(HVDownTask::Downloading);
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
-                                                             notificationObject(b));
+    NotificationCenter::defaultCenter().postNotificationName(DownloadNotification::Loading, notificationObject(b));
     EXPECT_NE(row(1)->labelDownloadNum()->text(), QStringLiteral("7 MB/10 MB"));
     EXPECT_TRUE(waitUntil([&] { return row(1)->labelDownloadNum()->text() == QStringLiteral("7 MB/10 MB"); }));
 
     // A task whose row is off screen gets none made for it.
     HVDownTask *last = m->fileList().last();
     ASSERT_EQ(row(19), nullptr);
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
-                                                             notificationObject(last));
+    NotificationCenter::defaultCenter().postNotificationName(DownloadNotification::Loaded, notificationObject(last));
     QCoreApplication::processEvents(); // the screen's queued refresh
     EXPECT_EQ(row(19), nullptr);
 
     // A list that shrank under the screen: a tap on a gone row does nothing.
     while (m->fileList().size() > 3)
-        m->fileList().removeLast();
+        m->removeFromFileList(m->fileList().constLast());
     screen->tableViewDownload()->selectRow(10);
 }
 
@@ -174,15 +173,14 @@ TEST_F(DownloadProgressScreenTest, LeavingStopsObservingAndHidesHuds)
 {
     listed(QStringLiteral("A.jpg"), 2);
     open();
-    const int loading = NotificationCenter::defaultCenter().observerCount(QStringLiteral("kHTTP_LOADING_NOTIFICATION"));
+    const int loading = NotificationCenter::defaultCenter().observerCount(DownloadNotification::Loading);
     // Appearing again does not double the handlers.
     screen->viewDidAppear(false);
-    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QStringLiteral("kHTTP_LOADING_NOTIFICATION")), loading);
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(DownloadNotification::Loading), loading);
     QPointer<HUD> first = HUD::showHUDAddedTo(screen->scrolleView());
     QPointer<HUD> second = HUD::addHUDTo(screen->scrolleView());
     ASSERT_TRUE(first && second);
     nav->popViewControllerAnimated(false);
-    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(QStringLiteral("kHTTP_LOADING_NOTIFICATION")),
-              loading - 1);
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(DownloadNotification::Loading), loading - 1);
     EXPECT_TRUE(waitUntil([&] { return (!first || !first->isVisible()) && (!second || !second->isVisible()); }));
 }

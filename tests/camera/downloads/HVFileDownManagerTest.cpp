@@ -1,5 +1,6 @@
 #include "HVFileDownManager.h"
 #include "Clock.h"
+#include "DownloadNames.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -50,24 +50,22 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", m_server->baseUrl().toUtf8());
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(1);
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
         m->setTransferTimeoutMs(30000);
-        m_clock.start();
-        for (const char *name : {"kHTTP_LOADING_NOTIFICATION", "kHTTP_LOADED_NOTIFICATION"}) {
-            NotificationCenter::defaultCenter().addObserver(
-                &m_owner, QString::fromLatin1(name), [this](const Notification &n) {
-                    auto *task = n.objectAs<HVDownTask>();
-                    m_events.push_back({n.name, task, task ? task->status() : -1, m_clock.elapsed()});
-                });
+        for (const QString &name : {DownloadNotification::Loading, DownloadNotification::Loaded}) {
+            NotificationCenter::defaultCenter().addObserver(&m_owner, name, [this](const Notification &n) {
+                auto *task = n.objectAs<HVDownTask>();
+                m_events.push_back({n.name, task, task ? task->status() : -1, Clock::nowMs()});
+            });
         }
     }
     void TearDown() override
     {
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m_server->stop();
         NotificationCenter::defaultCenter().removeObserver(&m_owner);
     }
@@ -117,7 +115,7 @@ protected:
     {
         QList<qint64> out;
         for (const Event &e : m_events)
-            if (e.task == task && e.name == QLatin1String("kHTTP_LOADED_NOTIFICATION"))
+            if (e.task == task && e.name == DownloadNotification::Loaded)
                 out << e.status;
         return out;
     }
@@ -125,7 +123,7 @@ protected:
     {
         int n = 0;
         for (const Event &e : m_events)
-            n += e.task == task && e.name == QLatin1String("kHTTP_LOADING_NOTIFICATION");
+            n += e.task == task && e.name == DownloadNotification::Loading;
         return n;
     }
     HVDownTask *queue(const QString &rel, qint64 size)
@@ -147,7 +145,6 @@ protected:
     HVFileDownManager *m = nullptr;
     QObject m_owner;
     std::vector<Event> m_events;
-    QElapsedTimer m_clock;
 };
 
 TEST_F(DownloadTest, FreshDownloadLandsInAlbumAndLocalCopyGoes)
@@ -273,9 +270,9 @@ TEST_F(DownloadTest, StopActsOnTheRunningTaskBeforeItsFirstProgress)
     EXPECT_TRUE(albumHolds(second));
 }
 
-// The cache clean-up calls it from a background thread and deletes the folder
-// right after: it must return only once the transfer has let go.
-TEST_F(DownloadTest, SessionStopFromAnotherThreadStopsAtOnce)
+// The cache clean-up stops the session on the main thread and only then
+// deletes the folder: no byte of the stopped transfer lands in the new one.
+TEST_F(DownloadTest, CleanUpStopsTheTransferBeforeTheFolderGoes)
 {
     putFile(QStringLiteral("DCIM/100MEDIA/L.MP4"), 2000000);
     m_server->setThrottle(300000);
@@ -283,23 +280,19 @@ TEST_F(DownloadTest, SessionStopFromAnotherThreadStopsAtOnce)
     HVDownTask *waiting = queue(QStringLiteral("DCIM/100MEDIA/L2.MP4"), 10);
     ASSERT_TRUE(waitUntil([&] { return HVFileDownManager::fileSizeForPath(task->savePath()) > 10000; }));
     m->setFreeSpaceProvider([] { return qint64(1000000000); });
+    HVFileUtilPlus::setDownloadStops([this] { m->removeDownTask(); }, nullptr);
 
-    std::atomic<bool> done{false};
-    std::thread cleanup([&] {
-        m->removeDownTask();
-        done = true;
-    });
-    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
-    cleanup.join();
+    HVFileUtilPlus::cleanCachesDirIfNeed();
+    HVFileUtilPlus::waitForCleanUps();
+    HVFileUtilPlus::setDownloadStops(nullptr, nullptr);
     EXPECT_EQ(m->runningTask(), nullptr);
     EXPECT_TRUE(m->downingList().isEmpty());
     EXPECT_EQ(task->status(), HVDownTask::Waiting);
     EXPECT_EQ(waiting->status(), HVDownTask::Waiting);
     EXPECT_EQ(m->bytesTotalFree(), 1000000000 - HVFileDownManager::kReserveBytes + 2000000);
-    const quint64 kept = HVFileDownManager::fileSizeForPath(task->savePath());
-    EXPECT_GT(kept, 0u);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(HVFileDownManager::fileSizeForPath(task->savePath()), kept);
+    settleEvents();
+    EXPECT_FALSE(QFile::exists(task->savePath()));
+    EXPECT_TRUE(QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).isEmpty());
     EXPECT_EQ(m_server->requestCount(), 1);
 }
 
@@ -340,39 +333,51 @@ TEST_F(DownloadTest, FifoOneTransferAtATime)
         EXPECT_TRUE(albumHolds(data[i]));
 }
 
-// Progress at most once a second, none in the first; a reply without a length
-// keeps the listing's total and never shows more than the whole.
+// Progress at most once a second on the application's clock, none in the
+// first; a reply without a length keeps the listing's total and never shows
+// more than the whole.
 TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
 {
     for (const bool omitLength : {false, true}) {
         SCOPED_TRACE(omitLength ? "no length" : "with length");
+        ManualClock clock;
         const QString rel =
             QStringLiteral("DCIM/100MEDIA/") + cameraFileName(int(omitLength), QStringLiteral(".MP4"), 1);
         const QByteArray data = putFile(rel, 500000, 40);
         m_server->setOmitContentLength(omitLength);
         m_server->setThrottle(200000);
         m_events.clear();
-        m_clock.restart();
-        HVDownTask *task = queue(rel, 500000);
         QList<double> fractions;
-        NotificationCenter::defaultCenter().addObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"),
+        NotificationCenter::defaultCenter().addObserver(&m_owner, DownloadNotification::Loading,
                                                         [&](const Notification &n) {
                                                             auto *t = n.objectAs<HVDownTask>();
                                                             fractions << t->progress();
                                                             EXPECT_EQ(t->totalSize(), 500000);
                                                             EXPECT_EQ(t->status(), 0);
                                                         });
-        ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::InAlbum; }, 10000));
-        NotificationCenter::defaultCenter().removeObserver(&m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"));
+        const qint64 start = clock.now();
+        HVDownTask *task = queue(rel, 500000);
+        // A quarter second of the test's clock passes with every piece that arrives.
+        quint64 seen = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const quint64 size = HVFileDownManager::fileSizeForPath(task->savePath());
+                if (size != seen) {
+                    seen = size;
+                    clock.advance(250);
+                }
+                return task->status() == HVDownTask::InAlbum;
+            },
+            10000));
+        NotificationCenter::defaultCenter().removeObserver(&m_owner, DownloadNotification::Loading);
         QList<qint64> times;
         for (const Event &e : m_events)
-            if (e.task == task && e.name == QLatin1String("kHTTP_LOADING_NOTIFICATION"))
-                times << e.ms;
+            if (e.task == task && e.name == DownloadNotification::Loading)
+                times << e.ms - start;
         ASSERT_GE(times.size(), 1);
-        EXPECT_LE(times.size(), 3);
-        EXPECT_GE(times.first(), 950);
+        EXPECT_GE(times.first(), 1000);
         for (int i = 1; i < times.size(); ++i)
-            EXPECT_GE(times[i] - times[i - 1], 950);
+            EXPECT_GE(times[i] - times[i - 1], 1000);
         for (double f : fractions) {
             EXPECT_GE(f, 0.0);
             EXPECT_LE(f, 1.0);
@@ -380,9 +385,9 @@ TEST_F(DownloadTest, ProgressOncePerSecondAndWithoutLength)
         EXPECT_TRUE(albumHolds(data));
         // Re-register the recorder for the next round.
         NotificationCenter::defaultCenter().addObserver(
-            &m_owner, QStringLiteral("kHTTP_LOADING_NOTIFICATION"), [this](const Notification &n) {
+            &m_owner, DownloadNotification::Loading, [this](const Notification &n) {
                 auto *t = n.objectAs<HVDownTask>();
-                m_events.push_back({n.name, t, t->status(), m_clock.elapsed()});
+                m_events.push_back({n.name, t, t->status(), Clock::nowMs()});
             });
     }
 }
@@ -418,7 +423,7 @@ TEST_F(DownloadTest, UnfinishedCountTable)
     };
     const Case cases[] = {{{}, 0}, {{1, 5}, 0}, {{0, 2, 4, 6}, 4}, {{1, 2, 5, 6}, 2}};
     for (const Case &c : cases) {
-        m->fileList().clear();
+        m->clearFileList();
         for (qint64 s : c.statuses) {
             auto *t = new HVDownTask(m);
             t->setStatus(s);
@@ -613,11 +618,10 @@ TEST_F(DownloadTest, FirmwareTransferLeavesTheQueueOneTransfer)
     ASSERT_TRUE(waitUntil([&] { return fw->status() == HVDownTask::InAlbum; }));
     int requestsWhenOneEnded = -1;
     QObject owner;
-    NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"),
-                                                    [&](const Notification &n) {
-                                                        if (n.objectAs<HVDownTask>() == one && requestsWhenOneEnded < 0)
-                                                            requestsWhenOneEnded = m_server->requestCount();
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(&owner, DownloadNotification::Loaded, [&](const Notification &n) {
+        if (n.objectAs<HVDownTask>() == one && requestsWhenOneEnded < 0)
+            requestsWhenOneEnded = m_server->requestCount();
+    });
     ASSERT_TRUE(waitUntil([&] { return two->status() == HVDownTask::InAlbum; }, 20000));
     NotificationCenter::defaultCenter().removeObserver(&owner);
     EXPECT_EQ(requestsWhenOneEnded, 1) << "the waiting task started beside the running one";

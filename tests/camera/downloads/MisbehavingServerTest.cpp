@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DownloadNames.h"
 #include "HVDownServe.h"
 #include "HVDownTask.h"
 #include "HVFileDownManager.h"
@@ -50,7 +51,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", m_server->baseUrl().toUtf8());
         m = HVFileDownManager::sharedFileDownManager();
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         m->setContinuance(1);
         m->setFreeSpaceProvider(nullptr);
         m->setAlbumMove(nullptr);
@@ -59,7 +60,7 @@ protected:
     void TearDown() override
     {
         m->removeDownTask();
-        m->fileList().clear();
+        m->clearFileList();
         if (HVDownServe::hasSharedDownServe()) {
             HVDownServe::sharedDownServe()->pause();
             HVDownServe::sharedDownServe()->removeDownloadQueue();
@@ -304,14 +305,13 @@ TEST_F(MisbehavingServer, AlbumMoveRenamesInsteadOfCopying)
     // The inode of the finished download, taken when the transfer reports it.
     ino_t downloaded = 0;
     QObject owner;
-    NotificationCenter::defaultCenter().addObserver(
-        &owner, QStringLiteral("kHTTP_LOADED_NOTIFICATION"), [&](const Notification &) {
-            struct stat st
-            {
-            };
-            if (task->status() == HVDownTask::Downloaded && ::stat(QFile::encodeName(task->savePath()), &st) == 0)
-                downloaded = st.st_ino;
-        });
+    NotificationCenter::defaultCenter().addObserver(&owner, DownloadNotification::Loaded, [&](const Notification &) {
+        struct stat st
+        {
+        };
+        if (task->status() == HVDownTask::Downloaded && ::stat(QFile::encodeName(task->savePath()), &st) == 0)
+            downloaded = st.st_ino;
+    });
     ASSERT_TRUE(waitUntil([&] { return ended(task); }));
     NotificationCenter::defaultCenter().removeObserver(&owner);
     ASSERT_EQ(task->status(), HVDownTask::InAlbum);

@@ -23,7 +23,7 @@ protected:
         t->setName(name);
         t->setPath(kRoot + "100MEDIA/" + name);
         t->setStatus(status);
-        manager->fileList().append(t);
+        manager->addFileDowningLoad(t);
         return t;
     }
     // A horizontal drag across the grid, as a finger turns the pages.
@@ -195,7 +195,7 @@ TEST_F(FileBrowserEvents, BackAsksWhileDownloadsAreUnfinished)
           Case{HVDownTask::Waiting, true}, Case{HVDownTask::Stopped, true}}) {
         SCOPED_TRACE(c.status);
         manager->setContinuance(0);
-        manager->fileList().clear();
+        manager->clearFileList();
         task("A.jpg", c.status);
         open();
         const int before = camera.countOf(16777230);

@@ -69,7 +69,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", http->baseUrl().toUtf8());
         manager = HVFileDownManager::sharedFileDownManager();
         manager->removeDownTask();
-        manager->fileList().clear();
+        manager->clearFileList();
         manager->setFreeSpaceProvider([] { return qint64(100) * 1024 * 1024 * 1024; });
         manager->setBytesTotalFree(manager->baseBudget());
         manager->setAlbumMove(nullptr);
@@ -86,7 +86,7 @@ protected:
         window.reset();
         settleEvents();
         manager->removeDownTask();
-        manager->fileList().clear();
+        manager->clearFileList();
         manager->setFreeSpaceProvider(nullptr);
         HVThumbClient::sharedManager()->clearQueue();
         HVThumbClient::sharedManager()->setPause(false);
@@ -230,7 +230,7 @@ protected:
     {
         QObject owner;
         bool seen = false;
-        NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("VideoNotification"),
+        NotificationCenter::defaultCenter().addObserver(&owner, LinkNotification::Video,
                                                         [&](const Notification &) { seen = true; });
         camera.sendEvent(type, extra);
         const bool ok = waitUntil([&] { return seen; });

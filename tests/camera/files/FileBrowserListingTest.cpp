@@ -48,7 +48,7 @@ TEST_F(FileBrowserListing, ListsTheMediaFoldersAndBuildsSortedRecords)
     HVDownTask *task = new HVDownTask(manager);
     task->setPath(kRoot + "101MEDIA/D.jpg");
     task->setStatus(HVDownTask::Failed);
-    manager->fileList().append(task);
+    manager->addFileDowningLoad(task);
 
     open(HVFileViewController::PagePhotos);
     EXPECT_EQ(listingParams(),

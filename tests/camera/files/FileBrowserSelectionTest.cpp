@@ -172,7 +172,7 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     auto *waiting = new HVDownTask(manager);
     waiting->setPath(kRoot + "100MEDIA/ZRVK0003.jpg");
     waiting->setStatus(HVDownTask::Waiting);
-    manager->fileList().append(waiting);
+    manager->addFileDowningLoad(waiting);
     longPress(0, clock);
     tapBar(browser->multiEditView()->deleteButton());
     EXPECT_TRUE(hintShown(localized("camer_file_loading_not_delete")));
@@ -182,7 +182,7 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     auto *inAlbum = new HVDownTask(manager);
     inAlbum->setPath(kRoot + "101MEDIA/ZRVK0001.jpg");
     inAlbum->setStatus(HVDownTask::InAlbum);
-    manager->fileList().append(inAlbum);
+    manager->addFileDowningLoad(inAlbum);
 
     // Select the other folder's ZRVK0001, ZRVK0000 and ZRVK0003 (grid order: newest first).
     longPress(0, clock); // off again

@@ -94,7 +94,7 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
     CameraLinkHooks::resetToDefaults();
     HVManagerCenter::sharedValueManager()->setMutDicAllSetting(std::nullopt);
     HVFileDownManager *downloads = HVFileDownManager::sharedFileDownManager();
-    downloads->fileList().clear();
+    downloads->clearFileList();
     const QStringList before = cardPhotos(card);
     ASSERT_EQ(before.size(), 4) << "the simulator's card";
     // The tests' sample names carry the simulator's own prefix.
@@ -213,7 +213,7 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
     }
     KDSocketServe::sharedSocketServe()->reset();
     downloads->removeDownTask();
-    downloads->fileList().clear();
+    downloads->clearFileList();
     StatusBar::setHidden(false);
     for (const auto &variable : saved) {
         if (variable.second.isEmpty())

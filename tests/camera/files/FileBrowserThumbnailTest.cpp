@@ -124,7 +124,7 @@ TEST_F(FileBrowserThumbnails, AnswersReachTheDownloadRowsOfTheirPaths)
         task->setName(path.section(QLatin1Char('/'), -1));
         task->setPath(path);
         task->setStatus(HVDownTask::InAlbum);
-        manager->fileList().append(task);
+        manager->addFileDowningLoad(task);
     }
     open(HVFileViewController::PagePhotos);
     ASSERT_TRUE(thumbnailsSettled());

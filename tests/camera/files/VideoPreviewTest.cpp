@@ -87,7 +87,7 @@ protected:
         qputenv("ZORVIK_CAMERA_HTTP", http->baseUrl().toUtf8());
 
         HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
-        manager->fileList().clear();
+        manager->clearFileList();
         manager->setBytesTotalFree(2000000);
 
         window = std::make_unique<Window>();
@@ -108,7 +108,7 @@ protected:
         HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
         for (HVDownTask *task : manager->fileList())
             manager->deleteDownTask(task);
-        manager->fileList().clear();
+        manager->clearFileList();
         qputenv("ZORVIK_CAMERA_HTTP", savedHttp);
         KDSocketServe::sharedSocketServe()->reset();
     }

@@ -10,6 +10,13 @@
 
 using Session = LinkTest;
 
+// The link's command bytes that have arrived and are not yet split.
+class KDSocketServeTestPeer
+{
+public:
+    static qsizetype pendingCommandBytes(const KDSocketServe *serve) { return serve->m_mutDataSocket.size(); }
+};
+
 TEST_F(Session, StartsWithTokenZeroThenUsesTheTokenOfTheReply)
 {
     camera.setReply(257, QJsonObject{{"rval", 0}, {"msg_id", 257}, {"param", "42"}});
@@ -196,7 +203,8 @@ TEST_F(Session, EventHalfReceivedWhenTheNextCommandIsWrittenIsNotLost)
     camera.setSilent(13);
     const QByteArray half = R"({"msg_id":7,"type":"photo_)";
     camera.sendCommandBytes(half);
-    ASSERT_TRUE(waitUntil([&] { return serve->pendingCommandBytes() == half.size(); })) << "the half has arrived";
+    ASSERT_TRUE(waitUntil([&] { return KDSocketServeTestPeer::pendingCommandBytes(serve) == half.size(); }))
+        << "the half has arrived";
     HVSendCommandHandler::getBatteryStatus();
     ASSERT_TRUE(camera.waitForCommand(13));
     camera.sendCommandBytes(R"(taken"}{"rval":0,"msg_id":13,"type":"battery","param":"80"})");

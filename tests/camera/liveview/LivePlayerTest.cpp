@@ -1,4 +1,5 @@
 #include "LivePlayer.h"
+#include "AppNames.h"
 #include "Clock.h"
 #include "EaglUIView.h"
 #include "Endpoints.h"
@@ -254,21 +255,21 @@ TEST(LivePlayer, FollowsTheApplicationToTheBackgroundAndBack)
     NotificationCenter &center = NotificationCenter::defaultCenter();
 
     // Not following: the notifications leave it alone.
-    center.postNotificationName("appEndBackground_Notification");
+    center.postNotificationName(AppNotification::EndBackground);
     EXPECT_EQ(player.state(), LivePlayer::State::Stopped);
 
     player.setFollowsApplicationState(true);
     player.setFollowsApplicationState(true); // observers once
-    EXPECT_EQ(center.observerCount("appToBackground_Notification"), 1);
-    center.postNotificationName("appEndBackground_Notification");
+    EXPECT_EQ(center.observerCount(AppNotification::ToBackground), 1);
+    center.postNotificationName(AppNotification::EndBackground);
     ASSERT_TRUE(waitUntil([&] { return player.framesShown() >= 2; }, 15000));
-    center.postNotificationName("appToBackground_Notification");
+    center.postNotificationName(AppNotification::ToBackground);
     EXPECT_EQ(player.state(), LivePlayer::State::Stopped);
-    center.postNotificationName("appEndBackground_Notification");
+    center.postNotificationName(AppNotification::EndBackground);
     EXPECT_EQ(player.state(), LivePlayer::State::Opening);
 
     player.setFollowsApplicationState(false);
-    EXPECT_EQ(center.observerCount("appToBackground_Notification"), 0);
-    center.postNotificationName("appToBackground_Notification");
+    EXPECT_EQ(center.observerCount(AppNotification::ToBackground), 0);
+    center.postNotificationName(AppNotification::ToBackground);
     EXPECT_EQ(player.state(), LivePlayer::State::Opening);
 }

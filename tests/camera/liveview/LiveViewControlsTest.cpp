@@ -616,7 +616,7 @@ TEST_F(LiveViewControls, LeaveYesStopsDownloadsEmptiesTheListStopsTheClocksThenL
     HVCameraViewController *live = pushLive();
     HVFileDownManager *downloads = HVFileDownManager::sharedFileDownManager();
     auto *task = new HVDownTask(downloads);
-    downloads->fileList().append(task);
+    downloads->addFileDowningLoad(task);
     live->startRecordUI();
     QPointer<ClockTimer> poll(live->timerRecord());
 

@@ -24,6 +24,7 @@
 #include "TestEnv.h"
 #include "UserDefaults.h"
 #include "ViewControllerHUD.h"
+#include "VlcLibrary.h"
 #include "VolumeButtonCapture.h"
 #include "Window.h"
 
@@ -305,7 +306,7 @@ TEST_F(LiveViewScreen, StreamErrorsPostTheNotificationAndShowATip)
     HVManagerCenter::sharedValueManager()->setMutDicAllSetting(baseSettings("vf", "on"));
     int posted = 0;
     QObject observer;
-    NotificationCenter::defaultCenter().addObserver(&observer, "QUON_ERROR_DISPLAYERROR",
+    NotificationCenter::defaultCenter().addObserver(&observer, VlcLibrary::errorNotificationName(),
                                                     [&](const Notification &) { ++posted; });
     HVCameraViewController *live = pushLive();
     ASSERT_TRUE(waitUntil([&] { return posted > 0; }, 15000));

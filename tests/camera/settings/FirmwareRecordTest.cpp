@@ -1,3 +1,4 @@
+#include "DataMD5.h"
 #include "JNSettingProperties.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
@@ -70,6 +71,8 @@ TEST(FirmwareRecordTest, ArchiveKeepsAllFieldsAndRefusesDamage)
     const auto restored = JNSettingProperties::fromArchivedData(p.archivedData());
     ASSERT_TRUE(restored.has_value());
     EXPECT_EQ(*restored, p);
+    // The bytes earlier runs stored, so that their archives still read.
+    EXPECT_EQ(MD5(p.archivedData()), "77282f4ea223873df98a1bd8f65cfce7");
 
     EXPECT_EQ(*JNSettingProperties::fromArchivedData(JNSettingProperties().archivedData()), JNSettingProperties());
     const QByteArray data = p.archivedData();

@@ -15,15 +15,16 @@ public:
         NotificationCenter::defaultCenter().addObserver(this, LinkNotification::Video, [this](const Notification &n) {
             ++events;
             if (n.object.toMap().value("type").toString() == "vf_stop")
-                NotificationCenter::defaultCenter().postNotificationName("IDLE_NOTIFICATION");
+                NotificationCenter::defaultCenter().postNotificationName(SettingNotification::Idle);
         });
     }
     void socketServeSuccess(KDSocketServe *, const QVariantMap &reply) override
     {
         replies.append(reply);
         if (reply.value("msg_id").toInt() == 1 && reply.value("type").toString() == "app_status")
-            NotificationCenter::defaultCenter().postNotificationName(
-                reply.value("param").toString() == "idle" ? "IDLE_NOTIFICATION" : "VF_NOTIFICATION");
+            NotificationCenter::defaultCenter().postNotificationName(reply.value("param").toString() == "idle"
+                                                                         ? SettingNotification::Idle
+                                                                         : SettingNotification::Viewfinder);
     }
     QList<QVariantMap> replies;
     int events = 0;
@@ -100,7 +101,7 @@ TEST_F(SettingClientTest, AsksForAppStatusFirstAndSendsOnIdle)
     EXPECT_EQ(client()->setting(), row);
 
     // Later idle reports (a "vf_stop" also comes when nothing waits) send nothing.
-    NotificationCenter::defaultCenter().postNotificationName("IDLE_NOTIFICATION");
+    NotificationCenter::defaultCenter().postNotificationName(SettingNotification::Idle);
     sendEvent("vf_stop");
     flushQueue();
     EXPECT_EQ(camera.countOf(2), 1);
@@ -125,9 +126,9 @@ TEST_F(SettingClientTest, StopsTheViewfinderFirstAndSendsAfterVfStop)
 
 TEST_F(SettingClientTest, IdleAndViewfinderReportsWithoutAChange)
 {
-    NotificationCenter::defaultCenter().postNotificationName("IDLE_NOTIFICATION");
-    NotificationCenter::defaultCenter().postNotificationName("VF_NOTIFICATION");
-    NotificationCenter::defaultCenter().postNotificationName("VF_NOTIFICATION");
+    NotificationCenter::defaultCenter().postNotificationName(SettingNotification::Idle);
+    NotificationCenter::defaultCenter().postNotificationName(SettingNotification::Viewfinder);
+    NotificationCenter::defaultCenter().postNotificationName(SettingNotification::Viewfinder);
     ASSERT_TRUE(camera.waitForCommand(260, 5000, 2));
     flushQueue();
     EXPECT_EQ(camera.commandIds(), (QList<int>{260, 260, 13}));
@@ -137,12 +138,13 @@ TEST_F(SettingClientTest, FactoryResetPostsItsNotificationAfterQueueing)
 {
     QObject observer;
     QList<int> queuedWhenPosted;
-    NotificationCenter::defaultCenter().addObserver(&observer, "restore_factory_settings", [&](const Notification &) {
-        for (const auto &object : serve->queue().queue())
-            queuedWhenPosted.append(object->msg_id());
-        if (serve->dObject())
-            queuedWhenPosted.append(serve->dObject()->msg_id());
-    });
+    NotificationCenter::defaultCenter().addObserver(&observer, SettingNotification::RestoreFactory,
+                                                    [&](const Notification &) {
+                                                        for (const auto &object : serve->queue().queue())
+                                                            queuedWhenPosted.append(object->msg_id());
+                                                        if (serve->dObject())
+                                                            queuedWhenPosted.append(serve->dObject()->msg_id());
+                                                    });
 
     client()->setSettingCommandWithSetting(change("video_quality", "Normal"));
     ASSERT_TRUE(camera.waitForCommand(2));

@@ -1,5 +1,6 @@
 #include "AppNames.h"
 #include "Clock.h"
+#include "DataMD5.h"
 #include "FirmwareFixture.h"
 #include "FirmwareNames.h"
 #include "FirmwareTransport.h"
@@ -472,6 +473,8 @@ TEST(FirmwareAccountRecord, ArchivesNineFieldsAndReadsNothingWithoutAFile)
     account.needUpdate = QStringLiteral("0");
     account.hardwareVersion = QStringLiteral("47Q");
     account.firmwareVersion = QStringLiteral("1.0.7");
+    // The bytes earlier runs stored, so that their files still read.
+    EXPECT_EQ(MD5(account.encodeWithCoder()), "cb47376eed28ba9c3d985b45132ad269");
     JNSettingAccountTool::saveAccount(account);
     const std::optional<JNSettingAccount> read = JNSettingAccountTool::accountInformation();
     ASSERT_TRUE(read.has_value());

@@ -112,7 +112,7 @@ TEST_P(CardFormat, WarnsAboutUnfinishedDownloadsAndAbandonsThemBeforeFormatting)
         auto *task = new HVDownTask();
         task->setStatus(status);
         tasks.append(task);
-        HVFileDownManager::sharedFileDownManager()->fileList().append(task);
+        HVFileDownManager::sharedFileDownManager()->addFileDowningLoad(task);
     }
     const QString partial = QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder)).filePath("ZRVK1000.jpg");
     QFile file(partial);

@@ -474,13 +474,16 @@ TEST_P(FirmwareBadge, ShownOnlyForANewerVerifiedFileOfThisCamera)
     }
     pushSettings();
     const int row = screen->findSettingIndexByType("sw_version");
-    HVSettingTableViewCell *cell = cellFor("sw_version");
-    QSignalSpy checked(cell, &HVSettingTableViewCell::badgeCheckFinished);
+    QSignalSpy checked(screen, &HVSettingsViewController::firmwareBadgeChecked);
     screen->tableViewSetting()->reloadData(); // shows the row again: a fresh check
-    cell = screen->tableViewSetting()->cellForRowAtIndex(row);
+    HVSettingTableViewCell *cell = screen->tableViewSetting()->cellForRowAtIndex(row);
     ASSERT_TRUE(checked.count() > 0 || checked.wait(10000));
     EXPECT_EQ(checked.last().at(0).toBool(), c.due);
     EXPECT_EQ(bool(cell->accessoryView()), c.due);
+    if (c.due) {
+        screen->tableViewSetting()->scrollToRow(row);
+        saveScreenshot(window.get(), "settings_firmware_badge");
+    }
 
     tapRow(row);
     EXPECT_EQ(bool(qobject_cast<JNFirmTipsViewController *>(nav->topViewController())), c.due);

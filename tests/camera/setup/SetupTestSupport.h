@@ -80,7 +80,7 @@ protected:
         serve = KDSocketServe::sharedSocketServe();
         serve->reset();
         HVSettingClient::sharedSettingClient()->setSetting(nullptr);
-        HVFileDownManager::sharedFileDownManager()->fileList().clear();
+        HVFileDownManager::sharedFileDownManager()->clearFileList();
         cameraValues = settingsCameraValues();
         HVManagerCenter *store = HVManagerCenter::sharedValueManager();
         store->setKdOptions(HVSettingUtil::getLocalOptions());
@@ -127,7 +127,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         serve->reset();
         HVSettingClient::sharedSettingClient()->setSetting(nullptr);
-        HVFileDownManager::sharedFileDownManager()->fileList().clear();
+        HVFileDownManager::sharedFileDownManager()->clearFileList();
         HVManagerCenter::sharedValueManager()->setMutDicAllSetting(std::nullopt);
         StatusBar::setHidden(false);
     }
