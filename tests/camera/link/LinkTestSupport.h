@@ -17,6 +17,13 @@
 #include <memory>
 
 // Records what the link hands to the screen in front.
+// The link's command bytes that have arrived and are not yet split.
+class KDSocketServeTestPeer
+{
+public:
+    static qsizetype pendingCommandBytes(const KDSocketServe *serve) { return serve->m_mutDataSocket.size(); }
+};
+
 struct RecordingDelegate : KDSocketServeDelegate
 {
     QList<QVariantMap> successes;

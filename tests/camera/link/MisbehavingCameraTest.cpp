@@ -80,7 +80,7 @@ TEST_F(MisbehavingCamera, ReplyPausedHalfwayIsWaitedFor)
     ASSERT_TRUE(camera.waitForCommand(CameraMsg::ListFiles));
     const QByteArray first = listing.left(listing.size() / 2);
     camera.sendCommandBytes(first);
-    ASSERT_TRUE(waitUntil([&] { return serve->pendingCommandBytes() == first.size(); }));
+    ASSERT_TRUE(waitUntil([&] { return KDSocketServeTestPeer::pendingCommandBytes(serve) == first.size(); }));
     clock.advance(2500);
     camera.sendCommandBytes(listing.mid(first.size()));
     ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));

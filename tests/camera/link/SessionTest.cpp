@@ -10,13 +10,6 @@
 
 using Session = LinkTest;
 
-// The link's command bytes that have arrived and are not yet split.
-class KDSocketServeTestPeer
-{
-public:
-    static qsizetype pendingCommandBytes(const KDSocketServe *serve) { return serve->m_mutDataSocket.size(); }
-};
-
 TEST_F(Session, StartsWithTokenZeroThenUsesTheTokenOfTheReply)
 {
     camera.setReply(257, QJsonObject{{"rval", 0}, {"msg_id", 257}, {"param", "42"}});
