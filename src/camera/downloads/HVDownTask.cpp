@@ -49,13 +49,19 @@ HVDownTask *HVDownTask::initWithSquareNamePathStatusImgUrl(const QString &name, 
 
 HVDownTask *HVDownTask::initWithLoadingFireWareNamePath(const QString &name, const QString &path)
 {
+    const QString local = localFileNameFor(name, path);
+    const QString savePath =
+        local.isEmpty()
+            ? QString()
+            : HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder), local);
+    if (savePath.isEmpty())
+        return nullptr; // a name that gives no file of its own in the firmware folder
     auto *task = new HVDownTask(HVFileDownManager::sharedFileDownManager());
     task->m_name = name;
     task->m_path = path;
     task->m_url = path;
     task->m_speed = QStringLiteral("0KB");
-    task->m_savePath =
-        QDir(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder)).filePath(localFileNameFor(name, path));
+    task->m_savePath = savePath;
     task->m_status = 0;
     return task;
 }

@@ -487,6 +487,8 @@ TEST_F(DownloadTest, TasksThatNameNoFileOfTheirOwnAreRefused)
         EXPECT_EQ(HVDownTask::initWithSquareNamePathStatusImgUrl(name, m_server->baseUrl() + QStringLiteral("/v.mp4"),
                                                                  HVDownTask::Waiting, QString()),
                   nullptr);
+        EXPECT_EQ(HVDownTask::initWithLoadingFireWareNamePath(name, m_server->baseUrl() + QStringLiteral("/fw.bin")),
+                  nullptr);
         EXPECT_TRUE(m->downingList().isEmpty());
     }
     // An ordinary name gets a file of its own inside the folder.
