@@ -5,7 +5,6 @@
 #include "HVFileUtilPlus.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 
 HVDownTask::HVDownTask(QObject *parent) : QObject(parent) {}
 
