@@ -3,6 +3,7 @@
 #include "DecodeFrame.h"
 #include "DiskCache.h"
 #include "HVThumbClient.h"
+#include "HVThumbImageView.h"
 
 #include <QCoreApplication>
 #include <QLabel>
