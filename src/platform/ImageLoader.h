@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QMutex>
 #include <QObject>
-#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -16,8 +15,6 @@
 #include <memory>
 
 class DiskCache;
-class QAbstractButton;
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -29,7 +26,8 @@ struct ImageLoadOptions
     bool retryFailed = false;
 };
 
-// The image downloader of image views and buttons: loads a picture by URL
+// The image downloader of image views and buttons (ImageViewLoader puts its
+// pictures on them): loads a picture by URL
 // (http, https or file) into a QImage at the size it will be shown, with a
 // memory cache of decoded downloads and a disk cache of downloaded bytes.
 //
@@ -65,12 +63,6 @@ public:
 
     // The decoded picture in the memory cache, or a null image.
     QImage cachedImage(const QUrl &url, const QSize &targetSize = QSize()) const;
-
-    // Shows the picture of url on a label or button at its current size; the
-    // placeholder shows until it arrives (and stays after a failure). A new
-    // call for the same view drops the previous one.
-    static void setImage(QLabel *label, const QUrl &url, const QPixmap &placeholder = QPixmap());
-    static void setImage(QAbstractButton *button, const QUrl &url, const QPixmap &placeholder = QPixmap());
 
     // Safe from any thread (the session clean-up runs on a worker).
     void clearMemory();
