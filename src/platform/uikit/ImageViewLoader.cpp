@@ -20,56 +20,48 @@ QSize shownSize(const QWidget *view)
     return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
 }
 
+// Shows the cached picture, or the placeholder until the picture arrives, with
+// show(view, picture); the view is forgotten when it goes.
+template <typename View>
+void showImage(View *view, const QUrl &url, const QPixmap &placeholder,
+               void (*show)(View *view, const QPixmap &picture))
+{
+    if (!view)
+        return;
+    ImageLoader &loader = ImageLoader::shared();
+    loader.cancelAll(view);
+    ImageLoader::Options options;
+    options.targetSize = shownSize(view);
+    const QImage cached = loader.cachedImage(url, options.targetSize);
+    if (!cached.isNull()) {
+        show(view, QPixmap::fromImage(cached));
+        return;
+    }
+    show(view, placeholder);
+    QPointer<View> guard(view);
+    loader.load(
+        url, view,
+        [guard, show](const QImage &image, const QString &) {
+            if (guard && !image.isNull())
+                show(guard, QPixmap::fromImage(image));
+        },
+        {}, options);
+}
+
 } // namespace
 
 namespace ImageViewLoader {
 
 void setImage(QLabel *label, const QUrl &url, const QPixmap &placeholder)
 {
-    if (!label)
-        return;
-    ImageLoader &loader = ImageLoader::shared();
-    loader.cancelAll(label);
-    ImageLoader::Options options;
-    options.targetSize = shownSize(label);
-    const QImage cached = loader.cachedImage(url, options.targetSize);
-    if (!cached.isNull()) {
-        label->setPixmap(QPixmap::fromImage(cached));
-        return;
-    }
-    label->setPixmap(placeholder);
-    QPointer<QLabel> guard(label);
-    loader.load(
-        url, label,
-        [guard](const QImage &image, const QString &) {
-            if (guard && !image.isNull())
-                guard->setPixmap(QPixmap::fromImage(image));
-        },
-        {}, options);
+    showImage<QLabel>(label, url, placeholder, [](QLabel *view, const QPixmap &picture) { view->setPixmap(picture); });
 }
 
 void setImage(QAbstractButton *button, const QUrl &url, const QPixmap &placeholder)
 {
-    if (!button)
-        return;
-    ImageLoader &loader = ImageLoader::shared();
-    loader.cancelAll(button);
-    ImageLoader::Options options;
-    options.targetSize = shownSize(button);
-    const QImage cached = loader.cachedImage(url, options.targetSize);
-    if (!cached.isNull()) {
-        button->setIcon(QIcon(QPixmap::fromImage(cached)));
-        return;
-    }
-    button->setIcon(placeholder.isNull() ? QIcon() : QIcon(placeholder));
-    QPointer<QAbstractButton> guard(button);
-    loader.load(
-        url, button,
-        [guard](const QImage &image, const QString &) {
-            if (guard && !image.isNull())
-                guard->setIcon(QIcon(QPixmap::fromImage(image)));
-        },
-        {}, options);
+    showImage<QAbstractButton>(button, url, placeholder, [](QAbstractButton *view, const QPixmap &picture) {
+        view->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+    });
 }
 
 } // namespace ImageViewLoader
