@@ -3,7 +3,6 @@
 #include "DecodeFrame.h"
 #include "DiskCache.h"
 #include "HVThumbClient.h"
-#include "HVThumbImageView.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -26,8 +26,7 @@ struct ImageLoadOptions
     bool retryFailed = false;
 };
 
-// The image downloader of image views and buttons (ImageViewLoader puts its
-// pictures on them): loads a picture by URL
+// The image downloader of image views and buttons: loads a picture by URL
 // (http, https or file) into a QImage at the size it will be shown, with a
 // memory cache of decoded downloads and a disk cache of downloaded bytes.
 //

@@ -3,7 +3,6 @@
 
 #include "HVDownTask.h"
 #include "HVFilePageControl.h"
-#include "HVThumbImageView.h"
 #include "HVVideoTableViewCell.h"
 #include "Localization.h"
 #include "MainScreen.h"

@@ -17,7 +17,6 @@
 #include "HVManagerCenter.h"
 #include "HVPreviewPhotoViewController.h"
 #include "HVThumbClient.h"
-#include "HVThumbImageView.h"
 #include "HVVideoTableViewCell.h"
 #include "JNFatherNavigationController.h"
 #include "JNSquareController.h"
