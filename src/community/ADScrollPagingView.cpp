@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "CommunityArt.h"
 #include "CommunityScrollView.h"
-#include "ImageLoader.h"
+#include "ImageViewLoader.h"
 #include "MainScreen.h"
 
 #include <QLabel>
@@ -64,7 +64,7 @@ void ADScrollPagingView::setupScrollView()
         image->setGeometry(frame);
         m_imageViews << image;
         const QString url = m_pictures.at(i).toMap().value(QStringLiteral("thumbnailUrl")).toString();
-        ImageLoader::setImage(image, QUrl(url), placeholder);
+        ImageViewLoader::setImage(image, QUrl(url), placeholder);
     }
     strip->setContentSize(QSizeF(double(m_pictures.size()) * w, 0));
     strip->setPagingEnabled(true);

@@ -6,7 +6,7 @@
 #include "CommunityArt.h"
 #include "CommunityScrollView.h"
 #include "Endpoints.h"
-#include "ImageLoader.h"
+#include "ImageViewLoader.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareJSON.h"
 #include "JNFirstSquareProperties.h"
@@ -168,8 +168,8 @@ void JNSquareController::configureCell(JNNewCell *cell, int section, int row)
         return;
     const QString key = section == 0 ? QStringLiteral("typePic") : QStringLiteral("thumbnailUrl");
     cell->setObjectName(QStringLiteral("newCell_%1_%2").arg(section).arg(row));
-    ImageLoader::setImage(cell->imageView(), QUrl(items.at(row).toMap().value(key).toString()),
-                          CommunityArt::imageNamed(QStringLiteral("1：1")));
+    ImageViewLoader::setImage(cell->imageView(), QUrl(items.at(row).toMap().value(key).toString()),
+                              CommunityArt::imageNamed(QStringLiteral("1：1")));
 }
 
 void JNSquareController::setupNewIndexCarousel()

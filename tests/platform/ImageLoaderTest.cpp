@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 #include "HttpFileServer.h"
+#include "ImageViewLoader.h"
 #include "TestEnv.h"
 
 #include <QBuffer>
@@ -266,12 +267,12 @@ TEST_F(ImageLoaderTest, LabelAndButtonHelperShowThePicture)
     label.resize(100, 100);
     QPixmap placeholder(10, 10);
     placeholder.fill(Qt::gray);
-    ImageLoader::setImage(&label, QUrl(url), placeholder);
+    ImageViewLoader::setImage(&label, QUrl(url), placeholder);
     EXPECT_EQ(label.pixmap().size(), QSize(10, 10));
     ASSERT_TRUE(waitUntil([&] { return label.pixmap().size() == QSize(100, 100); }, 20000));
     QPushButton button;
     button.resize(40, 40);
-    ImageLoader::setImage(&button, QUrl(url));
+    ImageViewLoader::setImage(&button, QUrl(url));
     ASSERT_TRUE(waitUntil([&] { return !button.icon().isNull(); }, 20000));
     ImageLoader::shared().clearCaches();
 }

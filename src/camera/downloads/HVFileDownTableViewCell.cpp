@@ -229,7 +229,7 @@ void HVFileDownTableViewCell::setRObject(const HVResultObject &result)
     QImage picture;
     if (HVFileManagerObject::isVideoName(taskPath)) {
         if (!result.loadedData().isEmpty()) {
-            DecodeFrame decoder;
+            DecodeFrame decoder(MainScreen::width());
             if (decoder.setupFFmpeg())
                 picture = decoder.decodeFrametoRgb(result.loadedData());
             decoder.deinitFFmpeg();

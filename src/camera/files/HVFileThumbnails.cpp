@@ -79,8 +79,7 @@ void HVFileThumbnails::decode(QObject *context, const QByteArray &data, bool key
             QImage picture;
             if (keyFrame) {
                 if (!data.isEmpty()) {
-                    DecodeFrame decoder;
-                    decoder.setScreenWidth(screenWidth);
+                    DecodeFrame decoder(screenWidth);
                     if (decoder.setupFFmpeg())
                         picture = decoder.decodeFrametoRgb(data);
                     decoder.deinitFFmpeg();

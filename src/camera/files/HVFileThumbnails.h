@@ -2,6 +2,7 @@
 
 #include "HVFileManagerObject.h"
 #include "HVFileSendObject.h"
+#include "HVThumbImageView.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -11,7 +12,6 @@
 #include <QString>
 #include <functional>
 
-class HVThumbImageView;
 class QLabel;
 
 // The file browser's side of the thumbnail cache: reading a cached thumbnail

@@ -196,7 +196,7 @@ void HVPreviewPhotoViewController::videoLoadedNotification(const Notification &n
         return;
     QImage picture = DownloadArt::imageNamed(QStringLiteral("video_default")).toImage();
     if (!result.loadedData().isEmpty()) {
-        DecodeFrame decoder;
+        DecodeFrame decoder(MainScreen::width());
         if (decoder.setupFFmpeg()) {
             const QImage decoded = decoder.decodeFrametoRgb(result.loadedData());
             if (!decoded.isNull())

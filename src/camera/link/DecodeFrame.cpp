@@ -1,7 +1,6 @@
 #include "DecodeFrame.h"
 
 #include "FFmpegLibrary.h"
-#include "MainScreen.h"
 
 #include <cstring>
 #include <mutex>
@@ -16,16 +15,11 @@ const FFmpegLibrary &ff()
 
 } // namespace
 
-DecodeFrame::DecodeFrame() = default;
+DecodeFrame::DecodeFrame(int screenWidth) : m_screenWidth(screenWidth) {}
 
 DecodeFrame::~DecodeFrame()
 {
     deinitFFmpeg();
-}
-
-int DecodeFrame::screenWidth() const
-{
-    return m_screenWidth > 0 ? m_screenWidth : MainScreen::width();
 }
 
 bool DecodeFrame::setupFFmpeg()

@@ -11,7 +11,8 @@ struct AVPacket;
 struct SwsContext;
 
 // Decodes one H.264 frame (a key-frame thumbnail from the camera) into a 24-bit
-// RGB picture as wide as the screen, the height following the frame's ratio.
+// RGB picture of the width its caller gives (the screen's), the height
+// following the frame's ratio.
 // One decoder per picture: setupFFmpeg, decodeFrametoRgb, deinitFFmpeg.
 // Every failure answers a null image.
 class DecodeFrame
@@ -20,7 +21,7 @@ public:
     // The largest input accepted (a key frame is far smaller).
     static constexpr int kMaxInputBytes = 64 * 1024 * 1024;
 
-    DecodeFrame();
+    explicit DecodeFrame(int screenWidth);
     ~DecodeFrame();
     DecodeFrame(const DecodeFrame &) = delete;
     DecodeFrame &operator=(const DecodeFrame &) = delete;
@@ -32,9 +33,8 @@ public:
     void closeScaler();
     void deinitFFmpeg();
 
-    // The output width in points; the main screen's width unless set.
-    void setScreenWidth(int width) { m_screenWidth = width; }
-    int screenWidth() const;
+    // The output width in points.
+    int screenWidth() const { return m_screenWidth; }
     int outputWidth() const { return m_outWidth; }
     int outputHeight() const { return m_outHeight; }
     // How many scalers were made (frames of one size share one).
@@ -50,7 +50,7 @@ private:
     int m_pictureLinesize[4] = {0, 0, 0, 0};
     bool m_pictureValid = false;
 
-    int m_screenWidth = 0;
+    const int m_screenWidth;
     // The decoded geometry the scaler was made for.
     int m_srcWidth = 0;
     int m_srcHeight = 0;

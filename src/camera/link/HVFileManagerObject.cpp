@@ -2,8 +2,6 @@
 
 #include "HVFileUtilPlus.h"
 
-#include "HVThumbImageView.h"
-
 #include <QDataStream>
 #include <QHash>
 #include <QIODevice>
@@ -68,12 +66,12 @@ HVFileManagerObject::HVFileManagerObject(const QVariantMap &entry, const QString
     }
 }
 
-HVThumbImageView *HVFileManagerObject::imgView() const
+ThumbTarget *HVFileManagerObject::imgView() const
 {
-    return m_imgView.data();
+    return m_imgView.get();
 }
 
-void HVFileManagerObject::setImgView(HVThumbImageView *view)
+void HVFileManagerObject::setImgView(ThumbTarget *view)
 {
     m_imgView = view;
 }

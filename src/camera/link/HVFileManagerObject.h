@@ -1,15 +1,14 @@
 #pragma once
 
+#include "ThumbTarget.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
-
-class HVThumbImageView;
 
 // One photo or video on the camera's card as the camera listed it. For a video
 // with a low-resolution copy ("_thm") one record stands for both files: name,
@@ -38,8 +37,8 @@ public:
     QString duration;
     // The view that shows this file's thumbnail, so that a late thumbnail finds
     // its view. Held weakly: the view belongs to its cell and may go first.
-    HVThumbImageView *imgView() const;
-    void setImgView(HVThumbImageView *view);
+    ThumbTarget *imgView() const;
+    void setImgView(ThumbTarget *view);
     bool isLoaded = false;
     bool isSelect = false;
 
@@ -84,5 +83,5 @@ public:
     static void sortByTimeThenName(QList<Ptr> &records);
 
 private:
-    QPointer<HVThumbImageView> m_imgView;
+    ThumbTarget::Weak m_imgView;
 };

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "HVThumbImageView.h"
+#include "ThumbTarget.h"
 
-#include <QPointer>
 #include <QString>
 #include <memory>
 
 // One thumbnail request of HVThumbClient: the camera file (the picture's source
-// path, and the main file's path and name for a video's duration), the view
-// that waits for the picture, and the kind asked for ("thumb" or "idr").
+// path, and the main file's path and name for a video's duration), the target
+// (a view) that waits for the picture, and the kind asked for ("thumb" or "idr").
 class HVFileSendObject
 {
 public:
     HVFileSendObject() = default;
-    HVFileSendObject(const QString &path, const QString &pathMain, const QString &nameMain, HVThumbImageView *imgView,
+    HVFileSendObject(const QString &path, const QString &pathMain, const QString &nameMain, ThumbTarget *imgView,
                      const QString &type);
 
     QString path() const { return m_path; }
@@ -28,8 +27,9 @@ public:
     void setNameMain(const QString &v) { m_nameMain = v; }
     // False when no camera file was given: such a request is dropped.
     bool hasFile() const { return m_hasFile; }
-    HVThumbImageView *imgView() const { return m_imgView.data(); }
-    void setImgView(HVThumbImageView *v) { m_imgView = v; }
+    // Held weakly: null once the target has gone.
+    ThumbTarget *imgView() const { return m_imgView.get(); }
+    void setImgView(ThumbTarget *v) { m_imgView = v; }
     QString type() const { return m_type; }
     void setType(const QString &v) { m_type = v; }
 
@@ -38,7 +38,7 @@ private:
     QString m_pathMain;
     QString m_nameMain;
     bool m_hasFile = false;
-    QPointer<HVThumbImageView> m_imgView;
+    ThumbTarget::Weak m_imgView;
     QString m_type;
 };
 

@@ -122,7 +122,7 @@ void HVThumbClient::queueRun()
     while (!m_stop && !m_pause && m_continuance && !m_queue.isEmpty()) {
         m_continuance = false;
         const HVFileSendObjectPtr request = m_queue.exitQueue();
-        const HVThumbImageView *view = request ? request->imgView() : nullptr;
+        const ThumbTarget *view = request ? request->imgView() : nullptr;
         if (!request || !request->hasFile() || !view || view->path() != request->path()) {
             // The view now shows another file (or is gone): drop, take the next.
             m_continuance = true;

@@ -17,6 +17,7 @@
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
 #include "Localization.h"
+#include "MainScreen.h"
 #include "MainThread.h"
 #include "NavigationController.h"
 #include "UserDefaults.h"
@@ -333,7 +334,7 @@ void HVCameraViewController::homeLoadedNotification(const QVariant &object)
     } else if (result.type() == QLatin1String("idr")) {
         if (result.loadedData().isEmpty())
             return;
-        DecodeFrame decode;
+        DecodeFrame decode(MainScreen::width());
         if (decode.setupFFmpeg())
             image = decode.decodeFrametoRgb(result.loadedData());
         decode.deinitFFmpeg();

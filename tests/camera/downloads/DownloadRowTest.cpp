@@ -1,9 +1,11 @@
 #include "DiskCache.h"
+#include "H264KeyFrame.h"
 #include "HVDownTask.h"
 #include "HVFileDownTableViewCell.h"
 #include "HVThumbClient.h"
 #include "HVThumbImageView.h"
 #include "Localization.h"
+#include "MainScreen.h"
 #include "QXProgressView.h"
 #include "TestEnv.h"
 #include "TextFit.h"
@@ -241,6 +243,27 @@ TEST_F(RowTest, ThumbnailRequestAndCache)
         EXPECT_TRUE(DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(path)).isNull())
             << path.toStdString();
     }
+}
+
+// A video's key frame is decoded as wide as the main screen, whatever it
+// measures; the cache keeps that picture.
+TEST_F(RowTest, KeyFrameIsDecodedAtTheScreensWidth)
+{
+    HVFileDownTableViewCell row(QStringLiteral("id"));
+    for (const int width : {320, 414}) {
+        MainScreen::setSize(QSize(width, 736));
+        HVDownTask video;
+        video.setPath(QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/K%1.mp4").arg(width));
+        row.setTask(&video);
+        HVResultObject result;
+        result.setType(QStringLiteral("idr"));
+        result.setPath(video.path());
+        result.setLoadedData(keyFrameOf(Qt::green, 1280, 720));
+        row.setRObject(result);
+        const QImage cached = DiskCache::shared().imageForKey(HVThumbClient::cacheKeyForText(video.path()));
+        EXPECT_EQ(cached.size(), QSize(width, width * 720 / 1280));
+    }
+    MainScreen::reset();
 }
 
 // A row reused for another task while its old picture still dissolves in

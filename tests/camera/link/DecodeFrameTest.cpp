@@ -1,6 +1,5 @@
 #include "DecodeFrame.h"
 #include "H264KeyFrame.h"
-#include "MainScreen.h"
 #include "TestEnv.h"
 
 #include <QRandomGenerator>
@@ -10,8 +9,7 @@ namespace {
 
 QImage decodeOnce(const QByteArray &bytes, int screenWidth)
 {
-    DecodeFrame decoder;
-    decoder.setScreenWidth(screenWidth);
+    DecodeFrame decoder(screenWidth);
     decoder.setupFFmpeg();
     QImage image = decoder.decodeFrametoRgb(bytes);
     decoder.deinitFFmpeg();
@@ -46,18 +44,9 @@ TEST(DecodeFrameTest, KeyFrameDecodesToScreenWidthAndFrameRatio)
     }
 }
 
-TEST(DecodeFrameTest, DefaultWidthIsTheMainScreens)
-{
-    MainScreen::reset();
-    const QImage image = decodeOnce(keyFrameOf(Qt::green, 1280, 720), 0);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), MainScreen::width());
-}
-
 TEST(DecodeFrameTest, SameSizeReusesTheScalerAndANewSizeMakesANewOne)
 {
-    DecodeFrame decoder;
-    decoder.setScreenWidth(375);
+    DecodeFrame decoder(375);
     ASSERT_TRUE(decoder.setupFFmpeg());
     const QByteArray a = keyFrameOf(Qt::blue, 1280, 720);
     ASSERT_FALSE(decoder.decodeFrametoRgb(a).isNull());
@@ -86,7 +75,7 @@ TEST(DecodeFrameTest, DamagedOrForeignInputGivesNoPicture)
         EXPECT_TRUE(decodeOnce(input, 375).isNull()) << input.size();
 
     // A decoder whose set-up never ran answers nothing either.
-    DecodeFrame idle;
+    DecodeFrame idle(375);
     EXPECT_TRUE(idle.decodeFrametoRgb(frame).isNull());
 }
 

@@ -1,5 +1,6 @@
 #include "DiskCache.h"
 #include "HVThumbClient.h"
+#include "HVThumbImageView.h"
 #include "LinkTestSupport.h"
 #include <QTimer>
 

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QMutex>
 #include <QObject>
-#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -15,8 +14,6 @@
 #include <memory>
 
 class DiskCache;
-class QAbstractButton;
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -67,12 +64,6 @@ public:
 
     // The decoded picture in the memory cache, or a null image.
     QImage cachedImage(const QUrl &url, const QSize &targetSize = QSize()) const;
-
-    // Shows the picture of url on a label or button at its current size; the
-    // placeholder shows until it arrives (and stays after a failure). A new
-    // call for the same view drops the previous one.
-    static void setImage(QLabel *label, const QUrl &url, const QPixmap &placeholder = QPixmap());
-    static void setImage(QAbstractButton *button, const QUrl &url, const QPixmap &placeholder = QPixmap());
 
     // Safe from any thread (the session clean-up runs on a worker).
     void clearMemory();

@@ -6,17 +6,14 @@
 #include "FirstFrame.h"
 #include "WebAddress.h"
 
-#include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QLabel>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
-#include <QtMath>
 #include <utility>
 
 namespace {
@@ -28,15 +25,6 @@ constexpr qint64 kDefaultMemoryBytes = 48 * 1024 * 1024;
 QString diskKey(const QUrl &url)
 {
     return url.toString(QUrl::FullyEncoded);
-}
-
-QSize shownSize(const QWidget *view)
-{
-    const qreal ratio = view->devicePixelRatioF();
-    const QSize size = view->size();
-    if (size.isEmpty())
-        return QSize();
-    return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
 }
 } // namespace
 
@@ -358,54 +346,6 @@ QImage ImageLoader::cachedImage(const QUrl &url, const QSize &targetSize) const
     QMutexLocker lock(&m_memoryMutex);
     const QImage *image = m_memory.object(cacheKey(url, targetSize.isValid() ? targetSize : QSize()));
     return image ? *image : QImage();
-}
-
-void ImageLoader::setImage(QLabel *label, const QUrl &url, const QPixmap &placeholder)
-{
-    if (!label)
-        return;
-    ImageLoader &loader = shared();
-    loader.cancelAll(label);
-    Options options;
-    options.targetSize = shownSize(label);
-    const QImage cached = loader.cachedImage(url, options.targetSize);
-    if (!cached.isNull()) {
-        label->setPixmap(QPixmap::fromImage(cached));
-        return;
-    }
-    label->setPixmap(placeholder);
-    QPointer<QLabel> guard(label);
-    loader.load(
-        url, label,
-        [guard](const QImage &image, const QString &) {
-            if (guard && !image.isNull())
-                guard->setPixmap(QPixmap::fromImage(image));
-        },
-        {}, options);
-}
-
-void ImageLoader::setImage(QAbstractButton *button, const QUrl &url, const QPixmap &placeholder)
-{
-    if (!button)
-        return;
-    ImageLoader &loader = shared();
-    loader.cancelAll(button);
-    Options options;
-    options.targetSize = shownSize(button);
-    const QImage cached = loader.cachedImage(url, options.targetSize);
-    if (!cached.isNull()) {
-        button->setIcon(QIcon(QPixmap::fromImage(cached)));
-        return;
-    }
-    button->setIcon(placeholder.isNull() ? QIcon() : QIcon(placeholder));
-    QPointer<QAbstractButton> guard(button);
-    loader.load(
-        url, button,
-        [guard](const QImage &image, const QString &) {
-            if (guard && !image.isNull())
-                guard->setIcon(QIcon(QPixmap::fromImage(image)));
-        },
-        {}, options);
 }
 
 void ImageLoader::clearMemory()
