@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -40,6 +41,15 @@ QString testOutputDir()
         dir = QDir::current().filePath(QStringLiteral("test-output"));
     QDir().mkpath(dir);
     return dir;
+}
+
+void swipe(QWidget *touched, QPoint from, QPoint delta, int steps)
+{
+    const QPoint startGlobal = touched->mapToGlobal(from);
+    QTest::mousePress(touched, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(touched, touched->mapFromGlobal(startGlobal + delta * step / steps));
+    QTest::mouseRelease(touched, Qt::LeftButton, {}, touched->mapFromGlobal(startGlobal + delta));
 }
 
 QString saveScreenshot(QWidget *widget, const QString &name)

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+
+class QWidget;
 
 // Spins the event loop until pred() holds or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
@@ -15,7 +18,12 @@ void settleEvents();
 // The folder where tests leave pictures of screens for people to look at.
 QString testOutputDir();
 // Saves a grab() of widget as <name>.png under testOutputDir(); returns the path.
-QString saveScreenshot(class QWidget *widget, const QString &name);
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+// A finger's drag on the view the user touches, in steps: press at from,
+// moves, release at from + delta. The touched view may move with the content
+// under the finger, so each step is aimed at the screen point the finger is at.
+void swipe(QWidget *touched, QPoint from, QPoint delta, int steps = 10);
 
 // Sets an environment variable for a scope, then puts back what was there.
 class ScopedEnv
