@@ -1,11 +1,13 @@
 #include "TestEnv.h"
 
+#include "AlertView.h"
 #include "Localization.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
@@ -50,6 +52,29 @@ void swipe(QWidget *touched, QPoint from, QPoint delta, int steps)
     for (int step = 1; step <= steps; ++step)
         QTest::mouseMove(touched, touched->mapFromGlobal(startGlobal + delta * step / steps));
     QTest::mouseRelease(touched, Qt::LeftButton, {}, touched->mapFromGlobal(startGlobal + delta));
+}
+
+::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert)
+{
+    if (!alert || !alert->box() || !alert->box()->isVisible())
+        return ::testing::AssertionFailure() << "no alert in view";
+    const QWidget *box = alert->box();
+    const QWidget *window = box->window();
+    const QRect frame(box->mapTo(window, QPoint()), box->size());
+    const QRect inside =
+        window->rect().adjusted(AlertView::kMargin, AlertView::kMargin, -AlertView::kMargin, -AlertView::kMargin);
+    if (!inside.contains(frame))
+        return ::testing::AssertionFailure()
+               << "box " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in a "
+               << window->width() << "x" << window->height() << " window";
+    if ((frame.center() - window->rect().center()).manhattanLength() > 2)
+        return ::testing::AssertionFailure() << "box off the window's centre";
+    for (int i = 0; i < alert->buttonTitles().size(); ++i) {
+        const QPushButton *button = alert->buttonAtIndex(i);
+        if (!button || !button->isVisible() || !frame.contains(QRect(button->mapTo(window, QPoint()), button->size())))
+            return ::testing::AssertionFailure() << "button " << i << " out of the box";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 QString saveScreenshot(QWidget *widget, const QString &name)

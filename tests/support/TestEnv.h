@@ -6,7 +6,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 
+class AlertView;
 class QWidget;
 
 // Spins the event loop until pred() holds or timeoutMs passes; returns pred().
@@ -24,6 +26,11 @@ QString saveScreenshot(QWidget *widget, const QString &name);
 // moves, release at from + delta. The touched view may move with the content
 // under the finger, so each step is aimed at the screen point the finger is at.
 void swipe(QWidget *touched, QPoint from, QPoint delta, int steps = 10);
+
+// Whether the open alert is drawn as on the phone: inside its window, centred,
+// no wider than the window less the alert's margins, every button inside the
+// box and the window.
+::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert);
 
 // Sets an environment variable for a scope, then puts back what was there.
 class ScopedEnv

@@ -12,7 +12,6 @@
 #include "ViewerTestSupport.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -58,15 +57,12 @@ bool answerAlert(QWidget *window, int buttonIndex)
 {
     if (!waitUntil([] { return !AlertView::visibleAlerts().isEmpty(); }))
         return false;
-    const int tag = AlertView::visibleAlerts().constLast()->tag();
-    for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-        auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-        if (button && box->isVisible()) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
+    AlertView *alert = AlertView::visibleAlerts().constLast();
+    QPushButton *button = alert->buttonAtIndex(buttonIndex);
+    if (!button || alert->box()->window() != window)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "ViewerTestSupport.h"
 
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -119,14 +118,12 @@ protected:
     {
         if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
             return false;
-        for (QMessageBox *box : screen->window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-            auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            if (button && box->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-        }
-        return false;
+        AlertView *alert = AlertView::visibleAlertWithTag(tag);
+        QPushButton *button = alert->buttonAtIndex(buttonIndex);
+        if (!button || alert->box()->window() != screen->window.get())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
     }
 
     // A task on the manager's list that nothing starts.
@@ -266,7 +263,7 @@ TEST_F(CameraBrowserTest, BudgetRefusesFilesNotSmallerThanItAndAMissingAlbumQueu
     AlertView *alert = AlertView::visibleAlerts().constLast();
     EXPECT_EQ(alert->title(), localized("effect_save_file_error"));
     EXPECT_EQ(alert->buttonTitles(), QStringList{localized("effect_save_file_error_cancel")});
-    saveScreenshotWithAlerts(screen->window.get(), QStringLiteral("photo_browser_camera_album_error"));
+    saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_album_error"));
     EXPECT_TRUE(m->fileList().isEmpty());
     QFile::remove(root);
 }
@@ -318,8 +315,7 @@ TEST_F(CameraBrowserTest, DeleteAsksAsTheDownloadListSaysAndSendsTheCameraPath)
         } else {
             ASSERT_TRUE(waitUntil([&] { return AlertView::visibleAlertWithTag(c.firstAlert); }));
             EXPECT_EQ(AlertView::visibleAlertWithTag(c.firstAlert)->message(), localized("DeleteConfirm"));
-            saveScreenshotWithAlerts(screen->window.get(),
-                                     QStringLiteral("photo_browser_camera_delete_%1").arg(c.firstAlert));
+            saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_delete_%1").arg(c.firstAlert));
             if (c.addStoppedMeanwhile)
                 other = listed(records.at(1), HVDownTask::Stopped);
             ASSERT_TRUE(answerAlert(c.firstAlert, 1));
@@ -330,7 +326,7 @@ TEST_F(CameraBrowserTest, DeleteAsksAsTheDownloadListSaysAndSendsTheCameraPath)
                 EXPECT_EQ(second->buttonTitles(),
                           (QStringList{localized("camera_file_not_delete"), localized("camera_file_sure_delete")}));
                 EXPECT_TRUE(deletes().isEmpty());
-                saveScreenshotWithAlerts(screen->window.get(), QStringLiteral("photo_browser_camera_delete_second"));
+                saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_delete_second"));
                 ASSERT_TRUE(answerAlert(445, 1));
             }
         }

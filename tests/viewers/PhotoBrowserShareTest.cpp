@@ -197,9 +197,10 @@ TEST_F(ShareTest, WebPictureGoesToTheChosenServiceAndEachOutcomeShows)
                                                  QString::number(c.failCode), localized("share_fail_desc"), c.error));
             EXPECT_EQ(alert->buttonTitles(), QStringList{localized("sns_confirm")});
             EXPECT_EQ(shownHud(localized("share_opening")), nullptr);
-            saveScreenshotWithAlerts(screen->window.get(),
-                                     QStringLiteral("photo_browser_share_fail_%1").arg(c.failCode));
-            alert->clickButtonAtIndex(0);
+            EXPECT_TRUE(isDrawnInsideItsWindow(alert));
+            saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_share_fail_%1").arg(c.failCode));
+            QTest::mouseClick(alert->buttonAtIndex(0), Qt::LeftButton);
+            EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
         } else {
             settleEvents();
             EXPECT_TRUE(opened.isEmpty());

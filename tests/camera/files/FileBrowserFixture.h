@@ -25,7 +25,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -205,14 +204,12 @@ protected:
     {
         if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
             return false;
-        for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-            auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            if (button && box->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-        }
-        return false;
+        AlertView *alert = AlertView::visibleAlertWithTag(tag);
+        QPushButton *button = alert->buttonAtIndex(buttonIndex);
+        if (!button || alert->box()->window() != window.get())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
     }
     static bool hintShown(const QString &text)
     {

@@ -32,7 +32,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -44,14 +43,12 @@ bool answerAlert(QWidget *window, int tag, int buttonIndex)
 {
     if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
         return false;
-    for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-        if (auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            button && box->isVisible()) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
+    AlertView *alert = AlertView::visibleAlertWithTag(tag);
+    QPushButton *button = alert->buttonAtIndex(buttonIndex);
+    if (!button || alert->box()->window() != window)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 QStringList cardPhotos(const QString &card)

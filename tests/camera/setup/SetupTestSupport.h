@@ -22,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -185,16 +184,11 @@ protected:
         AlertView *alert = AlertView::visibleAlertWithTag(tag);
         if (!alert)
             return false;
-        for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-            if (!box->isVisible())
-                continue;
-            auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            if (!button)
-                return false;
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-        return false;
+        QPushButton *button = alert->buttonAtIndex(buttonIndex);
+        if (!button || alert->box()->window() != window.get())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
     }
 
     KDSocketServe *serve = nullptr;
