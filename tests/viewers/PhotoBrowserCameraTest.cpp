@@ -106,11 +106,11 @@ protected:
         return browser;
     }
 
-    void tap(QPushButton *button)
+    void tap(QWidget *touched)
     {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(touched, nullptr);
+        ASSERT_TRUE(touched->isVisible());
+        QTest::mouseClick(touched, Qt::LeftButton);
     }
 
     // Presses a button of the open alert with this tag, as the user would.
@@ -190,7 +190,9 @@ TEST_F(CameraBrowserTest, DownloadLandsInTheAlbumAndTheSameFileIsNotQueuedTwice)
     settleEvents();
     saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_page"));
 
-    tap(browser->editView()->downloadButton());
+    // The finger on the button's word, under its icon.
+    EXPECT_EQ(browser->editView()->downloadLabel()->text(), localized("photo_edit_download_label"));
+    tap(browser->editView()->downloadLabel());
     ASSERT_TRUE(waitUntil([&] { return hintShown("camera_file_download_add"); }));
     ASSERT_EQ(m->fileList().size(), 1);
     HVDownTask *task = m->fileList().constFirst();
@@ -378,9 +380,9 @@ TEST_F(CameraBrowserTest, DeleteReplyRemovesTheFileItNamesEvenAfterPaging)
     EXPECT_EQ(records.size(), 3);
     EXPECT_EQ(screen->nav->topViewController(), browser);
 
-    // The user pages on while the camera takes its time.
+    // The user pages on while the camera takes its time (this time the word "Delete" was tapped).
     camera.setSilent(1281);
-    tap(browser->editView()->deleteButton());
+    tap(browser->editView()->deleteLabel());
     ASSERT_TRUE(answerAlert(444, 1));
     ASSERT_TRUE(camera.waitForCommand(1281, 5000, 2));
     dragPage(currentPage(browser), -200);
