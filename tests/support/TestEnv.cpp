@@ -54,26 +54,40 @@ void swipe(QWidget *touched, QPoint from, QPoint delta, int steps)
     QTest::mouseRelease(touched, Qt::LeftButton, {}, touched->mapFromGlobal(startGlobal + delta));
 }
 
-::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert)
+::testing::AssertionResult isDrawnInsideItsWindow(const QWidget *box, const QList<QWidget *> &buttons, int margin)
 {
-    if (!alert || !alert->box() || !alert->box()->isVisible())
-        return ::testing::AssertionFailure() << "no alert in view";
-    const QWidget *box = alert->box();
+    if (!box || !box->isVisible())
+        return ::testing::AssertionFailure() << "nothing in view";
     const QWidget *window = box->window();
     const QRect frame(box->mapTo(window, QPoint()), box->size());
-    const QRect inside =
-        window->rect().adjusted(AlertView::kMargin, AlertView::kMargin, -AlertView::kMargin, -AlertView::kMargin);
-    if (!inside.contains(frame))
+    if (!window->rect().adjusted(margin, margin, -margin, -margin).contains(frame))
         return ::testing::AssertionFailure()
                << "box " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in a "
                << window->width() << "x" << window->height() << " window";
-    if ((frame.center() - window->rect().center()).manhattanLength() > 2)
-        return ::testing::AssertionFailure() << "box off the window's centre";
-    for (int i = 0; i < alert->buttonTitles().size(); ++i) {
-        const QPushButton *button = alert->buttonAtIndex(i);
+    if (qAbs(frame.center().x() - window->rect().center().x()) > 1)
+        return ::testing::AssertionFailure() << "box off the window's middle";
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QWidget *button = buttons.at(i);
         if (!button || !button->isVisible() || !frame.contains(QRect(button->mapTo(window, QPoint()), button->size())))
             return ::testing::AssertionFailure() << "button " << i << " out of the box";
     }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert)
+{
+    if (!alert || !alert->box())
+        return ::testing::AssertionFailure() << "no alert";
+    QList<QWidget *> buttons;
+    for (int i = 0; i < alert->buttonTitles().size(); ++i)
+        buttons << alert->buttonAtIndex(i);
+    const QWidget *box = alert->box();
+    const ::testing::AssertionResult inside = isDrawnInsideItsWindow(box, buttons, AlertView::kMargin);
+    if (!inside)
+        return inside;
+    const int centre = box->mapTo(box->window(), box->rect().center()).y();
+    if (qAbs(centre - box->window()->rect().center().y()) > 1)
+        return ::testing::AssertionFailure() << "box above or below the window's middle";
     return ::testing::AssertionSuccess();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
@@ -27,9 +28,10 @@ QString saveScreenshot(QWidget *widget, const QString &name);
 // under the finger, so each step is aimed at the screen point the finger is at.
 void swipe(QWidget *touched, QPoint from, QPoint delta, int steps = 10);
 
-// Whether the open alert is drawn as on the phone: inside its window, centred,
-// no wider than the window less the alert's margins, every button inside the
-// box and the window.
+// Whether box is drawn as on the phone: inside its window less margin on every
+// side, centred across it, and every button inside the box.
+::testing::AssertionResult isDrawnInsideItsWindow(const QWidget *box, const QList<QWidget *> &buttons, int margin);
+// The same for the open alert, which is centred up and down too.
 ::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert);
 
 // Sets an environment variable for a scope, then puts back what was there.

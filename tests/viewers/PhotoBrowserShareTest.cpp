@@ -172,8 +172,13 @@ TEST_F(ShareTest, WebPictureGoesToTheChosenServiceAndEachOutcomeShows)
         EXPECT_EQ(titlesOf(sheet), (QStringList{localized("share_service_qq"), localized("share_service_wechat"),
                                                 localized("share_service_weibo"), localized("share_service_qzone"),
                                                 localized("Cancel")}));
-        if (c.button == 2)
+        if (c.button == 2) {
+            QList<QWidget *> buttons;
+            for (int i = 0; i < sheet->numberOfButtons(); ++i)
+                buttons << sheet->buttonAtIndex(i);
+            EXPECT_TRUE(isDrawnInsideItsWindow(buttons.first()->parentWidget(), buttons, ActionSheet::kMargin));
             saveScreenshot(screen->window.get(), "photo_browser_share_sheet");
+        }
         QTest::mouseClick(sheet->buttonAtIndex(c.button), Qt::LeftButton);
         if (c.successHud) {
             ASSERT_TRUE(waitUntil([&] { return shownHud(localized(c.successHud)); }));
