@@ -91,6 +91,18 @@ void swipe(QWidget *touched, QPoint from, QPoint delta, int steps)
     return ::testing::AssertionSuccess();
 }
 
+bool answerAlert(QWidget *window, int tag, int buttonIndex)
+{
+    if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
+        return false;
+    AlertView *alert = AlertView::visibleAlertWithTag(tag);
+    QPushButton *button = alert->buttonAtIndex(buttonIndex);
+    if (!button || alert->box()->window() != window)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString path = QDir(testOutputDir()).filePath(name + QStringLiteral(".png"));

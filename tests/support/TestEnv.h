@@ -34,6 +34,10 @@ void swipe(QWidget *touched, QPoint from, QPoint delta, int steps = 10);
 // The same for the open alert, which is centred up and down too.
 ::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert);
 
+// Waits for the open alert with the tag in window and presses its button as
+// the user would; false when none comes or it has no such button.
+bool answerAlert(QWidget *window, int tag, int buttonIndex);
+
 // Sets an environment variable for a scope, then puts back what was there.
 class ScopedEnv
 {

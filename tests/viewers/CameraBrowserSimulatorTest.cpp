@@ -57,12 +57,7 @@ bool answerAlert(QWidget *window, int buttonIndex)
 {
     if (!waitUntil([] { return !AlertView::visibleAlerts().isEmpty(); }))
         return false;
-    AlertView *alert = AlertView::visibleAlerts().constLast();
-    QPushButton *button = alert->buttonAtIndex(buttonIndex);
-    if (!button || alert->box()->window() != window)
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
+    return ::answerAlert(window, AlertView::visibleAlerts().constLast()->tag(), buttonIndex);
 }
 
 } // namespace

@@ -114,17 +114,7 @@ protected:
     }
 
     // Presses a button of the open alert with this tag, as the user would.
-    bool answerAlert(int tag, int buttonIndex)
-    {
-        if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
-            return false;
-        AlertView *alert = AlertView::visibleAlertWithTag(tag);
-        QPushButton *button = alert->buttonAtIndex(buttonIndex);
-        if (!button || alert->box()->window() != screen->window.get())
-            return false;
-        QTest::mouseClick(button, Qt::LeftButton);
-        return true;
-    }
+    bool answerAlert(int tag, int buttonIndex) { return ::answerAlert(screen->window.get(), tag, buttonIndex); }
 
     // A task on the manager's list that nothing starts.
     HVDownTask *listed(const HVFileManagerObject::Ptr &record, qint64 status)

@@ -200,17 +200,7 @@ protected:
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
     }
     // Presses an alert's button as the user would.
-    bool answerAlert(int tag, int buttonIndex)
-    {
-        if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
-            return false;
-        AlertView *alert = AlertView::visibleAlertWithTag(tag);
-        QPushButton *button = alert->buttonAtIndex(buttonIndex);
-        if (!button || alert->box()->window() != window.get())
-            return false;
-        QTest::mouseClick(button, Qt::LeftButton);
-        return true;
-    }
+    bool answerAlert(int tag, int buttonIndex) { return ::answerAlert(window.get(), tag, buttonIndex); }
     static bool hintShown(const QString &text)
     {
         QWidget *hintWindow = ViewControllerHUD::hintWindow();

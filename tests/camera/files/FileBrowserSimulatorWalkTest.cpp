@@ -39,18 +39,6 @@
 
 namespace {
 
-bool answerAlert(QWidget *window, int tag, int buttonIndex)
-{
-    if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
-        return false;
-    AlertView *alert = AlertView::visibleAlertWithTag(tag);
-    QPushButton *button = alert->buttonAtIndex(buttonIndex);
-    if (!button || alert->box()->window() != window)
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
-}
-
 QStringList cardPhotos(const QString &card)
 {
     return QDir(card + "/DCIM/100MEDIA").entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name);

@@ -35,19 +35,6 @@
 
 namespace {
 
-// Presses a button of the open alert with this tag, as the user would.
-bool answerAlert(QWidget *window, int tag, int buttonIndex)
-{
-    if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
-        return false;
-    AlertView *alert = AlertView::visibleAlertWithTag(tag);
-    QPushButton *button = alert->buttonAtIndex(buttonIndex);
-    if (!button || alert->box()->window() != window)
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
-}
-
 bool progressHudShown()
 {
     for (HUD *hud : Window::keyWindow()->findChildren<HUD *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -179,17 +179,7 @@ protected:
     }
 
     // Presses a button of the open alert with this tag, as the user would.
-    bool answerAlert(int tag, int buttonIndex)
-    {
-        AlertView *alert = AlertView::visibleAlertWithTag(tag);
-        if (!alert)
-            return false;
-        QPushButton *button = alert->buttonAtIndex(buttonIndex);
-        if (!button || alert->box()->window() != window.get())
-            return false;
-        QTest::mouseClick(button, Qt::LeftButton);
-        return true;
-    }
+    bool answerAlert(int tag, int buttonIndex) { return ::answerAlert(window.get(), tag, buttonIndex); }
 
     KDSocketServe *serve = nullptr;
     FakeCamera camera;
