@@ -189,6 +189,9 @@ void HVAppDelegate::installRoutes()
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
+    // The bundle's short version, the build's own: the community settings
+    // show it and the launch compares it with the last run's.
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZORVIK_VERSION));
     // The square opens on the cached feed: its read runs on the cache's
     // thread while the rest of the launch goes on.
     JNFeedCacheTool::prefetchCache();

@@ -1,5 +1,7 @@
 #include "BluetoothStyle.h"
 
+#include "DragScroller.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +30,7 @@ QTableWidget *table(const QString &objectName, int columns, QWidget *parent)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setFocusPolicy(Qt::NoFocus);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DragScroller::enable(t);
     t->setStyleSheet(QStringLiteral("QTableWidget { background: white; border: none; font-size: 16px; }"
                                     "QTableWidget::item { border-bottom: 1px solid rgb(223, 223, 223); "
                                     "padding-left: 12px; color: rgb(30, 30, 30); }"

@@ -3,6 +3,7 @@
 #include "BluetoothNames.h"
 #include "BluetoothSegues.h"
 #include "BluetoothStyle.h"
+#include "DragScroller.h"
 #include "ParamaterStorage.h"
 #include "SUOTAViewController.h"
 #include "SegmentedControl.h"
@@ -70,6 +71,7 @@ void SUOTAParamsViewController::build()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DragScroller::enable(scroll);
     outer->addWidget(scroll);
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("form"));

@@ -4,6 +4,7 @@
 #include "BluetoothSegues.h"
 #include "BluetoothStyle.h"
 #include "Clock.h"
+#include "DragScroller.h"
 #include "NavigationController.h"
 #include "ParamaterStorage.h"
 #include "SUOTAServiceManager.h"
@@ -48,6 +49,7 @@ void SUOTAViewController::viewDidLoad()
     m_textView = new QPlainTextEdit(this);
     m_textView->setObjectName(QStringLiteral("textView"));
     m_textView->setReadOnly(true);
+    DragScroller::enable(m_textView);
     m_textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSize(9);

@@ -1,5 +1,7 @@
 #include "StringPickerSheet.h"
 
+#include "DragScroller.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +70,7 @@ StringPickerSheet::StringPickerSheet(const QString &title, const QStringList &ro
     m_list = new QListWidget(m_panel);
     m_list->setObjectName(QStringLiteral("pickerList"));
     m_list->addItems(rows);
+    DragScroller::enable(m_list);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: white; border: none; font-size: 18px; }"
                                          "QListWidget::item { min-height: 36px; }"
                                          "QListWidget::item:selected { background: rgb(217, 217, 217); "

@@ -1,5 +1,7 @@
 #include "CommunityGridView.h"
 
+#include "DragScroller.h"
+
 #include <QMouseEvent>
 
 CommunityGridView::CommunityGridView(QWidget *parent) : QScrollArea(parent)
@@ -14,6 +16,7 @@ CommunityGridView::CommunityGridView(QWidget *parent) : QScrollArea(parent)
     content->setObjectName(QStringLiteral("collectionContent"));
     setWidget(content);
     viewport()->installEventFilter(this);
+    DragScroller::enable(this);
 }
 
 bool CommunityGridView::eventFilter(QObject *watched, QEvent *event)

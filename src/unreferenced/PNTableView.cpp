@@ -1,5 +1,6 @@
 #include "PNTableView.h"
 
+#include "DragScroller.h"
 #include "PNBaseTableViewCell.h"
 
 #include <QScrollBar>
@@ -13,6 +14,7 @@ PNTableView::PNTableView(QWidget *parent) : QScrollArea(parent), m_content(new Q
     setWidgetResizable(false);
     m_content->setObjectName(QStringLiteral("tableContent"));
     setWidget(m_content);
+    DragScroller::enable(this);
 }
 
 qint64 PNTableView::numberOfRowsInSection(qint64 section) const

@@ -6,11 +6,13 @@
 #include "FirmwareCheck.h"
 #include "HVAppDelegate.h"
 #include "HVFileUtilPlus.h"
+#include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
 #include "IdleTimer.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
+#include "JNSettingViewController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSettings>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -61,6 +64,8 @@ protected:
         ShareService::shared().reset();
         Analytics::shared().reset();
         HVAppDelegate::setShortVersionForTesting(QStringLiteral("1.0.0"));
+        // Each test starts before the launch has set the version.
+        QCoreApplication::setApplicationVersion(QString());
     }
     void TearDown() override
     {
@@ -153,6 +158,30 @@ TEST_F(AppDelegateTest, TheBuildVersionIsTheApplicationVersion)
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
               QStringLiteral(ZORVIK_VERSION));
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")));
+}
+
+// The community settings, opened from the square as the user does, show the
+// version this build carries ("v1.0.0"), not a bare "v".
+TEST_F(AppDelegateTest, CommunitySettingsShowTheBuildsVersion)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(ZORVIK_VERSION));
+    auto *square = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    ASSERT_TRUE(square);
+    // A first launch: the square's guide goes with a tap first.
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    ASSERT_TRUE(waitUntil([&] { return guide->isShown(); }));
+    QTest::mouseClick(guide, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !guide->isShown(); }));
+    QTest::mouseClick(square->settingsButton(), Qt::LeftButton);
+    JNSettingViewController *settings = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settings = qobject_cast<JNSettingViewController *>(app.navigationController()->topViewController());
+        return settings != nullptr;
+    }));
+    EXPECT_EQ(settings->detailLabelAt(0)->text(), QStringLiteral("v" ZORVIK_VERSION));
+    saveScreenshot(app.window(), QStringLiteral("community_settings_version"));
 }
 
 TEST_F(AppDelegateTest, LifeCycleNotifications)

@@ -217,6 +217,7 @@ TEST_F(BluetoothScreensTest, FromTheDeviceListToARebootedDevice)
     clock.advance(SUOTAViewController::kAutoscrollMs);
     saveScreenshot(&stack.window, "bluetooth-update");
     alertBox(SUOTAViewController::kRebootAlertTag)
+        ->box()
         ->grab()
         .save(testOutputDir() + "/bluetooth-update-reboot-question.png");
 

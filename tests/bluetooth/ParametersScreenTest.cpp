@@ -146,7 +146,7 @@ TEST_F(ParametersScreenTest, EntriesAreStoredOnlyWhenTheUpdateOpens)
     EXPECT_FALSE(defaults.contains(BluetoothDefaults::SpiMISOAddress));
     // No device behind it: the update says so instead of waiting.
     ASSERT_TRUE(waitUntil([] { return alertBox(0) != nullptr; }));
-    EXPECT_EQ(alertBox(0)->informativeText(), "No device is connected.");
+    EXPECT_EQ(alertBox(0)->message(), "No device is connected.");
     tapAlertButton(0, 0);
 
     // The next opening starts from what was stored.

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -35,22 +34,17 @@ inline QStringList rowTexts(QTableWidget *table, int column = 0)
     return out;
 }
 
-// The open alert with the tag, as the dialog the user sees.
-inline QMessageBox *alertBox(int tag)
+// The open alert with the tag.
+inline AlertView *alertBox(int tag)
 {
-    for (QWidget *w : QApplication::allWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (box && box->isVisible() && box->objectName() == QStringLiteral("alert_%1").arg(tag))
-            return box;
-    }
-    return nullptr;
+    return AlertView::visibleAlertWithTag(tag);
 }
 
 inline void tapAlertButton(int tag, int index)
 {
-    QMessageBox *box = alertBox(tag);
-    ASSERT_NE(box, nullptr);
-    tap(box->findChild<QAbstractButton *>(QStringLiteral("alertButton%1").arg(index)));
+    AlertView *alert = alertBox(tag);
+    ASSERT_NE(alert, nullptr);
+    tap(alert->buttonAtIndex(index));
 }
 
 // A window with a navigation stack over a root screen.

@@ -92,13 +92,13 @@ TEST_F(UpdateScreenTest, ErrorsShowTheErrorAlertAndNoLeavesTheDeviceAsItIs)
         settleEvents();
         clock.advance(SUOTAProcedure::kStepTimeoutMs);
         ASSERT_TRUE(waitUntil([] { return alertBox(0) != nullptr; }));
-        EXPECT_EQ(alertBox(0)->text(), "Error");
-        EXPECT_EQ(alertBox(0)->informativeText(), c.message);
+        EXPECT_EQ(alertBox(0)->title(), "Error");
+        EXPECT_EQ(alertBox(0)->message(), c.message);
         EXPECT_FALSE(update->isAutoscrolling());
         EXPECT_TRUE(update->findChild<QPlainTextEdit *>("textView")->toPlainText().endsWith(c.message));
         if (QString(c.name) == "wrong status") {
             saveScreenshot(&stack.window, "bluetooth-update-error");
-            alertBox(0)->grab().save(testOutputDir() + "/bluetooth-update-error-alert.png");
+            alertBox(0)->box()->grab().save(testOutputDir() + "/bluetooth-update-error-alert.png");
         }
         tapAlertButton(0, 0);
         EXPECT_EQ(stack.top<SUOTAViewController>(), update);

@@ -266,6 +266,34 @@ TEST_F(CommunityListsTest, CategoryPagesAreExactAndCountedPerScreen)
     EXPECT_EQ(playerArgs.first().value("image").toString(), base + QStringLiteral("/pic.png"));
 }
 
+// A finger's drag on the videos brings the last ones into view and plays none;
+// at the end the same drag pulls the next page.
+TEST_F(CommunityListsTest, CategoryListFollowsTheFinger)
+{
+    const QString base = server.baseUrl();
+    setPage(kVideos, QString(), json({{"videoInfoData", videos("a", 12, base)}}));
+    setPage(kVideos, QStringLiteral("2"), json({{"videoInfoData", videos("b", 2, base)}}));
+    CommunityHarness harness;
+    JNSecondBViewController *list = openCategory(harness);
+    ASSERT_EQ(list->numberOfItems(), 12);
+    QScrollArea *grid = list->collectionView();
+    QWidget *viewport = grid->viewport();
+    const auto inView = [&](int item) {
+        const QRect cell = list->cellAt(item)->geometry().translated(grid->widget()->pos());
+        return viewport->rect().contains(cell);
+    };
+    ASSERT_FALSE(inView(11));
+
+    const QPoint finger(100, viewport->height() - 40);
+    QWidget *touched = viewport->childAt(finger);
+    ASSERT_TRUE(touched);
+    swipe(touched, touched->mapFrom(viewport, finger), QPoint(0, -(viewport->height() - 100)));
+    ASSERT_TRUE(waitUntil([&] { return list->numberOfItems() == 14; })) << "the drag ran on past the end";
+    EXPECT_TRUE(inView(11));
+    EXPECT_TRUE(playerArgs.isEmpty());
+    saveScreenshot(harness.window.get(), QStringLiteral("community_category_list_dragged"));
+}
+
 TEST_F(CommunityListsTest, HotPhotoFirstPageTable)
 {
     const QString base = server.baseUrl();

@@ -13,6 +13,7 @@
 #include "JNFirstSquareProperties.h"
 #include "JNLoadingView.h"
 #include "JNNewCell.h"
+#include "JNSecondBViewController.h"
 #include "JNSquareController.h"
 #include "Localization.h"
 #include "LoopbackHttpServer.h"
@@ -337,6 +338,39 @@ TEST_F(SquareTest, AFailedFirstRequestIsRetriedWhenTheNetworkComes)
     ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
     ASSERT_TRUE(waitUntil([&] { return square->errorLabel() == nullptr; }, 5000)) << "the feed replaces the error view";
     EXPECT_EQ(feedRequests(), 2);
+}
+
+// Back from a category list the window is the phone's 375 points wide, as
+// it was: no strip beside the square. A category's long name changes nothing.
+TEST_F(SquareTest, BackFromACategoryKeepsThePhonesWidth)
+{
+    HVAppDelegate::installRoutes(); // the real category list
+    serve(200, makeFeed(server, "w", kRed));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kRed); }, 30000));
+    const auto back = [&] {
+        QTest::mouseClick(nav->navigationBar()->backButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == square; }));
+        settleEvents();
+    };
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(cell(0, 0), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<JNSecondBViewController *>(nav->topViewController()); }));
+        settleEvents();
+        EXPECT_EQ(window->width(), 375) << round;
+        back();
+        EXPECT_EQ(window->width(), 375) << round;
+        EXPECT_EQ(nav->width(), 375) << round;
+    }
+    saveScreenshot(window.get(), QStringLiteral("square_back_from_category"));
+
+    nav->pushViewController(
+        Routes::create(Route::CommunityCategory, {{"type", "3"}, {"title", QString(60, QLatin1Char('W'))}}), false);
+    settleEvents();
+    EXPECT_EQ(window->width(), 375);
+    saveScreenshot(window.get(), QStringLiteral("category_with_a_long_name"));
+    back();
+    EXPECT_EQ(window->width(), 375);
 }
 
 TEST_F(SquareTest, TapsRouteToTheirScreens)

@@ -1,3 +1,4 @@
+#include "DragScroller.h"
 #include "HttpJsonClient.h"
 #include "JsonModelMapper.h"
 #include "Localization.h"
@@ -6,8 +7,12 @@
 #include "ReachabilityMonitor.h"
 #include "TestEnv.h"
 
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -185,6 +190,87 @@ TEST(ListLayersTest, PullUpFooterLoadsOncePerPull)
         QApplication::sendEvent(area.viewport(), &wheel);
     }
     EXPECT_EQ(loads, 2);
+}
+
+// Lists of either kind (rows of our own in a scroll area, an item view)
+// follow a finger's drag that starts on a row, and the row gets no tap.
+TEST(ListLayersTest, ListsFollowTheFingerAndTheRowGetsNoTap)
+{
+    const int rows = 20;
+    const int rowHeight = 40;
+    int taps = 0;
+
+    QScrollArea area;
+    auto *content = new QWidget();
+    content->setFixedWidth(200);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < rows; ++i) {
+        auto *row = new QPushButton(QStringLiteral("Row %1").arg(i));
+        row->setFixedHeight(rowHeight);
+        QObject::connect(row, &QPushButton::clicked, [&] { ++taps; });
+        layout->addWidget(row);
+    }
+    area.setWidget(content);
+
+    QListWidget items;
+    for (int i = 0; i < rows; ++i)
+        (new QListWidgetItem(QStringLiteral("Item %1").arg(i), &items))->setSizeHint(QSize(200, rowHeight));
+    QObject::connect(&items, &QListWidget::itemClicked, [&] { ++taps; });
+
+    for (QAbstractScrollArea *list :
+         {static_cast<QAbstractScrollArea *>(&area), static_cast<QAbstractScrollArea *>(&items)}) {
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->resize(200, 300);
+        list->show();
+        DragScroller::enable(list);
+        QScrollBar *bar = list->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "longer than the screen";
+        QWidget *viewport = list->viewport();
+        const QPoint at(30, 250);
+        QWidget *touched = viewport->childAt(at) ? viewport->childAt(at) : viewport;
+
+        swipe(touched, touched->mapFrom(viewport, at), QPoint(0, -200));
+        EXPECT_EQ(bar->value(), 200) << "the content moved with the finger";
+        swipe(viewport->childAt(at) ? viewport->childAt(at) : viewport, QPoint(5, 5), QPoint(0, -2000));
+        EXPECT_EQ(bar->value(), bar->maximum()) << "as far as the last row";
+        EXPECT_EQ(taps, 0);
+        // A tap is still a tap.
+        touched = viewport->childAt(at) ? viewport->childAt(at) : viewport;
+        QTest::mouseClick(touched, Qt::LeftButton, {}, touched->mapFrom(viewport, at));
+        EXPECT_EQ(taps, 1);
+        taps = 0;
+    }
+}
+
+// On a list longer than its area one drag runs to the end and pulls on past it.
+TEST(ListLayersTest, PullUpFooterPullsPastTheEndOfADraggedList)
+{
+    QScrollArea area;
+    area.resize(200, 300);
+    area.setFrameShape(QFrame::NoFrame);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget();
+    content->resize(200, 500); // 200 more than the area
+    area.setWidget(content);
+    area.show();
+    DragScroller::enable(&area);
+    auto *footer = new PullUpFooter(&area);
+    int loads = 0;
+    footer->setRefreshHandler([&] { ++loads; });
+
+    const QPoint start = area.viewport()->mapToGlobal(QPoint(100, 280));
+    QTest::mousePress(area.viewport(), Qt::LeftButton, {}, QPoint(100, 280));
+    QTest::mouseMove(area.viewport(), area.viewport()->mapFromGlobal(start - QPoint(0, 150)));
+    EXPECT_EQ(footer->state(), PullUpFooter::Idle) << "still short of the end";
+    QTest::mouseMove(area.viewport(), area.viewport()->mapFromGlobal(start - QPoint(0, 200 + 20)));
+    EXPECT_EQ(footer->state(), PullUpFooter::Pulling) << "20 past the end";
+    QTest::mouseMove(area.viewport(), area.viewport()->mapFromGlobal(start - QPoint(0, 200 + 80)));
+    EXPECT_EQ(footer->state(), PullUpFooter::WillRefresh);
+    QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, area.viewport()->mapFromGlobal(start - QPoint(0, 280)));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 200);
 }
 
 TEST(ListLayersTest, ReachabilityListenersHearBesideTheBlock)

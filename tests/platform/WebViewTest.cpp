@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // Web pages under AddressSanitizer: Chromium's allocator pairs differ on purpose.
 extern "C" const char *__asan_default_options()
@@ -101,6 +102,34 @@ TEST(WebView, FirstPageLoadsTheEngineThenReportsLoadsAndNavigations)
     QPointer<QWidget> widget = view->widget();
     view.reset();
     EXPECT_TRUE(widget.isNull());
+}
+
+// Started by hand as root, with nothing telling Chromium to leave its sandbox
+// off: the pages still load, and the program says once why it turned it off.
+TEST(WebView, PagesLoadWhenStartedAsRootWithoutTheSandboxFlag)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a start as root needs it";
+    if (webEngineLoaded())
+        GTEST_SKIP() << "the engine started earlier in this process, with the flags it had then";
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setReply(QStringLiteral("/a"), page("A"));
+
+    QWidget host;
+    host.resize(320, 240);
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<WebView> view = WebView::create(&host);
+    std::unique_ptr<WebView> second = WebView::create(&host);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(view && second);
+    host.show();
+    view->load(QUrl(server.baseUrl() + QStringLiteral("/a")));
+    ASSERT_TRUE(waitUntil([&] { return view->title() == QLatin1String("A"); }, 30000));
+    const std::string note = "running as root, so web pages run without Chromium's sandbox (--no-sandbox)";
+    ASSERT_NE(said.find(note), std::string::npos) << said;
+    EXPECT_EQ(said.find(note, said.find(note) + 1), std::string::npos) << "once";
 }
 
 // Where no module loads, no page is made and nothing breaks: the folders are

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "AlertView.h"
 #include "Localization.h"
 #include "UserDefaults.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -74,6 +77,64 @@ QString testOutputDir()
         dir = QDir::current().filePath(QStringLiteral("test-output"));
     QDir().mkpath(dir);
     return dir;
+}
+
+void swipe(QWidget *touched, QPoint from, QPoint delta, int steps)
+{
+    const QPoint startGlobal = touched->mapToGlobal(from);
+    QTest::mousePress(touched, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(touched, touched->mapFromGlobal(startGlobal + delta * step / steps));
+    QTest::mouseRelease(touched, Qt::LeftButton, {}, touched->mapFromGlobal(startGlobal + delta));
+}
+
+::testing::AssertionResult isDrawnInsideItsWindow(const QWidget *box, const QList<QWidget *> &buttons, int margin)
+{
+    if (!box || !box->isVisible())
+        return ::testing::AssertionFailure() << "nothing in view";
+    const QWidget *window = box->window();
+    const QRect frame(box->mapTo(window, QPoint()), box->size());
+    if (!window->rect().adjusted(margin, margin, -margin, -margin).contains(frame))
+        return ::testing::AssertionFailure()
+               << "box " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in a "
+               << window->width() << "x" << window->height() << " window";
+    if (qAbs(frame.center().x() - window->rect().center().x()) > 1)
+        return ::testing::AssertionFailure() << "box off the window's middle";
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QWidget *button = buttons.at(i);
+        if (!button || !button->isVisible() || !frame.contains(QRect(button->mapTo(window, QPoint()), button->size())))
+            return ::testing::AssertionFailure() << "button " << i << " out of the box";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert)
+{
+    if (!alert || !alert->box())
+        return ::testing::AssertionFailure() << "no alert";
+    QList<QWidget *> buttons;
+    for (int i = 0; i < alert->buttonTitles().size(); ++i)
+        buttons << alert->buttonAtIndex(i);
+    const QWidget *box = alert->box();
+    const ::testing::AssertionResult inside = isDrawnInsideItsWindow(box, buttons, AlertView::kMargin);
+    if (!inside)
+        return inside;
+    const int centre = box->mapTo(box->window(), box->rect().center()).y();
+    if (qAbs(centre - box->window()->rect().center().y()) > 1)
+        return ::testing::AssertionFailure() << "box above or below the window's middle";
+    return ::testing::AssertionSuccess();
+}
+
+bool answerAlert(QWidget *window, int tag, int buttonIndex)
+{
+    if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
+        return false;
+    AlertView *alert = AlertView::visibleAlertWithTag(tag);
+    QPushButton *button = alert->buttonAtIndex(buttonIndex);
+    if (!button || alert->box()->window() != window)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 QString saveScreenshot(QWidget *widget, const QString &name)

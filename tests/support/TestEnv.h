@@ -2,9 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
+
+class AlertView;
+class QWidget;
 
 // Spins the event loop until pred() holds or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
@@ -15,7 +21,22 @@ void settleEvents();
 // The folder where tests leave pictures of screens for people to look at.
 QString testOutputDir();
 // Saves a grab() of widget as <name>.png under testOutputDir(); returns the path.
-QString saveScreenshot(class QWidget *widget, const QString &name);
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+// A finger's drag on the view the user touches, in steps: press at from,
+// moves, release at from + delta. The touched view may move with the content
+// under the finger, so each step is aimed at the screen point the finger is at.
+void swipe(QWidget *touched, QPoint from, QPoint delta, int steps = 10);
+
+// Whether box is drawn as on the phone: inside its window less margin on every
+// side, centred across it, and every button inside the box.
+::testing::AssertionResult isDrawnInsideItsWindow(const QWidget *box, const QList<QWidget *> &buttons, int margin);
+// The same for the open alert, which is centred up and down too.
+::testing::AssertionResult isDrawnInsideItsWindow(const AlertView *alert);
+
+// Waits for the open alert with the tag in window and presses its button as
+// the user would; false when none comes or it has no such button.
+bool answerAlert(QWidget *window, int tag, int buttonIndex);
 
 // The process's resident size now, and its peak since the last resetPeakRss()
 // (bytes; Linux). A test measures growth as peak minus the size at its start.

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -245,9 +244,8 @@ TEST_F(SaveToAlbum, AnAlbumThatCannotBeMadeGivesTheAlertAndSavesNothing)
     EXPECT_EQ(alert->title(), localized("effect_save_file_error"));
     EXPECT_EQ(alert->message(), localized("effect_save_file_error_message"));
     EXPECT_EQ(alert->buttonTitles(), QStringList{localized("sns_confirm")});
-    const QList<QMessageBox *> boxes = window->findChildren<QMessageBox *>();
-    ASSERT_EQ(boxes.size(), 1);
-    saveScreenshot(boxes.first(), "unreferenced_viewer_album_refused");
+    ASSERT_EQ(alert->box()->window(), window.get());
+    saveScreenshot(window.get(), "unreferenced_viewer_album_refused");
     alert->clickButtonAtIndex(0);
     settleEvents();
     EXPECT_TRUE(hudTexts().isEmpty());

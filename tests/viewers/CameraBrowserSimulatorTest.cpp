@@ -12,7 +12,6 @@
 #include "ViewerTestSupport.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -58,15 +57,7 @@ bool answerAlert(QWidget *window, int buttonIndex)
 {
     if (!waitUntil([] { return !AlertView::visibleAlerts().isEmpty(); }))
         return false;
-    const int tag = AlertView::visibleAlerts().constLast()->tag();
-    for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-        auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-        if (button && box->isVisible()) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
+    return ::answerAlert(window, AlertView::visibleAlerts().constLast()->tag(), buttonIndex);
 }
 
 } // namespace

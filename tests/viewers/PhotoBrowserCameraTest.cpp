@@ -18,7 +18,6 @@
 #include "ViewerTestSupport.h"
 
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -108,27 +107,15 @@ protected:
         return browser;
     }
 
-    void tap(QPushButton *button)
+    void tap(QWidget *touched)
     {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(touched, nullptr);
+        ASSERT_TRUE(touched->isVisible());
+        QTest::mouseClick(touched, Qt::LeftButton);
     }
 
     // Presses a button of the open alert with this tag, as the user would.
-    bool answerAlert(int tag, int buttonIndex)
-    {
-        if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
-            return false;
-        for (QMessageBox *box : screen->window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-            auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            if (button && box->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-        }
-        return false;
-    }
+    bool answerAlert(int tag, int buttonIndex) { return ::answerAlert(screen->window.get(), tag, buttonIndex); }
 
     // A task on the manager's list that nothing starts.
     HVDownTask *listed(const HVFileManagerObject::Ptr &record, qint64 status)
@@ -194,7 +181,9 @@ TEST_F(CameraBrowserTest, DownloadLandsInTheAlbumAndTheSameFileIsNotQueuedTwice)
     settleEvents();
     saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_page"));
 
-    tap(browser->editView()->downloadButton());
+    // The finger on the button's word, under its icon.
+    EXPECT_EQ(browser->editView()->downloadLabel()->text(), localized("photo_edit_download_label"));
+    tap(browser->editView()->downloadLabel());
     ASSERT_TRUE(waitUntil([&] { return hintShown("camera_file_download_add"); }));
     ASSERT_EQ(m->fileList().size(), 1);
     HVDownTask *task = m->fileList().constFirst();
@@ -267,7 +256,7 @@ TEST_F(CameraBrowserTest, BudgetRefusesFilesNotSmallerThanItAndAMissingAlbumQueu
     AlertView *alert = AlertView::visibleAlerts().constLast();
     EXPECT_EQ(alert->title(), localized("effect_save_file_error"));
     EXPECT_EQ(alert->buttonTitles(), QStringList{localized("effect_save_file_error_cancel")});
-    saveScreenshotWithAlerts(screen->window.get(), QStringLiteral("photo_browser_camera_album_error"));
+    saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_album_error"));
     EXPECT_TRUE(m->fileList().isEmpty());
     QFile::remove(root);
 }
@@ -319,8 +308,7 @@ TEST_F(CameraBrowserTest, DeleteAsksAsTheDownloadListSaysAndSendsTheCameraPath)
         } else {
             ASSERT_TRUE(waitUntil([&] { return AlertView::visibleAlertWithTag(c.firstAlert); }));
             EXPECT_EQ(AlertView::visibleAlertWithTag(c.firstAlert)->message(), localized("DeleteConfirm"));
-            saveScreenshotWithAlerts(screen->window.get(),
-                                     QStringLiteral("photo_browser_camera_delete_%1").arg(c.firstAlert));
+            saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_delete_%1").arg(c.firstAlert));
             if (c.addStoppedMeanwhile)
                 other = listed(records.at(1), HVDownTask::Stopped);
             ASSERT_TRUE(answerAlert(c.firstAlert, 1));
@@ -331,7 +319,7 @@ TEST_F(CameraBrowserTest, DeleteAsksAsTheDownloadListSaysAndSendsTheCameraPath)
                 EXPECT_EQ(second->buttonTitles(),
                           (QStringList{localized("camera_file_not_delete"), localized("camera_file_sure_delete")}));
                 EXPECT_TRUE(deletes().isEmpty());
-                saveScreenshotWithAlerts(screen->window.get(), QStringLiteral("photo_browser_camera_delete_second"));
+                saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_delete_second"));
                 ASSERT_TRUE(answerAlert(445, 1));
             }
         }
@@ -383,9 +371,9 @@ TEST_F(CameraBrowserTest, DeleteReplyRemovesTheFileItNamesEvenAfterPaging)
     EXPECT_EQ(records.size(), 3);
     EXPECT_EQ(screen->nav->topViewController(), browser);
 
-    // The user pages on while the camera takes its time.
+    // The user pages on while the camera takes its time (this time the word "Delete" was tapped).
     camera.setSilent(1281);
-    tap(browser->editView()->deleteButton());
+    tap(browser->editView()->deleteLabel());
     ASSERT_TRUE(answerAlert(444, 1));
     ASSERT_TRUE(camera.waitForCommand(1281, 5000, 2));
     dragPage(currentPage(browser), -200);

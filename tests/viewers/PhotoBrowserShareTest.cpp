@@ -172,8 +172,13 @@ TEST_F(ShareTest, WebPictureGoesToTheChosenServiceAndEachOutcomeShows)
         EXPECT_EQ(titlesOf(sheet), (QStringList{localized("share_service_qq"), localized("share_service_wechat"),
                                                 localized("share_service_weibo"), localized("share_service_qzone"),
                                                 localized("Cancel")}));
-        if (c.button == 2)
+        if (c.button == 2) {
+            QList<QWidget *> buttons;
+            for (int i = 0; i < sheet->numberOfButtons(); ++i)
+                buttons << sheet->buttonAtIndex(i);
+            EXPECT_TRUE(isDrawnInsideItsWindow(buttons.first()->parentWidget(), buttons, ActionSheet::kMargin));
             saveScreenshot(screen->window.get(), "photo_browser_share_sheet");
+        }
         QTest::mouseClick(sheet->buttonAtIndex(c.button), Qt::LeftButton);
         if (c.successHud) {
             ASSERT_TRUE(waitUntil([&] { return shownHud(localized(c.successHud)); }));
@@ -197,9 +202,10 @@ TEST_F(ShareTest, WebPictureGoesToTheChosenServiceAndEachOutcomeShows)
                                                  QString::number(c.failCode), localized("share_fail_desc"), c.error));
             EXPECT_EQ(alert->buttonTitles(), QStringList{localized("sns_confirm")});
             EXPECT_EQ(shownHud(localized("share_opening")), nullptr);
-            saveScreenshotWithAlerts(screen->window.get(),
-                                     QStringLiteral("photo_browser_share_fail_%1").arg(c.failCode));
-            alert->clickButtonAtIndex(0);
+            EXPECT_TRUE(isDrawnInsideItsWindow(alert));
+            saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_share_fail_%1").arg(c.failCode));
+            QTest::mouseClick(alert->buttonAtIndex(0), Qt::LeftButton);
+            EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
         } else {
             settleEvents();
             EXPECT_TRUE(opened.isEmpty());

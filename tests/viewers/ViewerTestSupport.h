@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
@@ -157,38 +156,6 @@ inline void drag(QWidget *touched, QPoint delta, QPoint from = QPoint(-1, -1))
 inline void dragPage(RQZoomingScrollView *page, int dx)
 {
     drag(page->tapView(), QPoint(dx, 0));
-}
-
-// A screenshot of the window with its open alerts drawn where they stand (an
-// alert is a window of its own, so the window's grab() leaves it out). An
-// alert wider than the window widens the picture instead of being cut.
-inline QString saveScreenshotWithAlerts(QWidget *window, const QString &name)
-{
-    const QPixmap base = window->grab();
-    QList<QPair<QPoint, QPixmap>> alerts;
-    QRect canvas = base.rect();
-    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
-        if (!box->isVisible())
-            continue;
-        QPoint at = box->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint());
-        if (!base.rect().contains(QRect(at, box->size())))
-            at = base.rect().center() - box->rect().center();
-        alerts << qMakePair(at, box->grab());
-        canvas |= QRect(at, box->size());
-    }
-    QPixmap shot(canvas.size());
-    shot.fill(Qt::darkGray);
-    QPainter painter(&shot);
-    painter.translate(-canvas.topLeft());
-    painter.drawPixmap(0, 0, base);
-    for (const auto &[at, picture] : alerts) {
-        painter.fillRect(base.rect(), QColor(0, 0, 0, 90));
-        painter.drawPixmap(at, picture);
-    }
-    painter.end();
-    const QString path = QDir(testOutputDir()).filePath(name + QStringLiteral(".png"));
-    shot.save(path);
-    return path;
 }
 
 } // namespace ViewerTest

@@ -1,5 +1,6 @@
 #include "HVDownloadTableView.h"
 
+#include "DragScroller.h"
 #include "HVFileDownTableViewCell.h"
 
 #include <QMouseEvent>
@@ -15,6 +16,7 @@ HVDownloadTableView::HVDownloadTableView(QWidget *parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DragScroller::enable(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutRows(); });
 }
 

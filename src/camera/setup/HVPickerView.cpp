@@ -1,5 +1,6 @@
 #include "HVPickerView.h"
 
+#include "DragScroller.h"
 #include "HVSettingUtil.h"
 #include "Localization.h"
 #include "SettingsArt.h"
@@ -56,6 +57,7 @@ void HVPickerView::showPicker()
     m_pickerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pickerView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pickerView->setSelectionMode(QAbstractItemView::SingleSelection);
+    DragScroller::enable(m_pickerView);
     m_pickerView->setStyleSheet(
         QStringLiteral("QListWidget { background: %1; color: black; font-size: 20px; outline: none; }"
                        "QListWidget::item { height: 36px; border: none; }"

@@ -1,5 +1,6 @@
 #include "HVSettingsTableView.h"
 
+#include "DragScroller.h"
 #include "HVSettingTableViewCell.h"
 
 HVSettingsTableView::HVSettingsTableView(QWidget *parent) : QScrollArea(parent)
@@ -7,12 +8,13 @@ HVSettingsTableView::HVSettingsTableView(QWidget *parent) : QScrollArea(parent)
     setObjectName(QStringLiteral("tableViewSetting"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Phone style: no bar; the wheel or a touchpad scrolls.
+    // Phone style: no bar; a drag, the wheel or a touchpad scrolls.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("tableContent"));
     setWidget(m_content);
+    DragScroller::enable(this);
 }
 
 void HVSettingsTableView::reloadData()

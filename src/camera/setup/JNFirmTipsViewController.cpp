@@ -2,6 +2,7 @@
 
 #include "AlertView.h"
 #include "CameraMessages.h"
+#include "DragScroller.h"
 #include "FirmwareArt.h"
 #include "HUD.h"
 #include "HVManagerCenter.h"
@@ -71,6 +72,7 @@ void JNFirmTipsViewController::viewDidLoad()
     m_memoView->setStyleSheet(QStringLiteral("QTextEdit { color: rgb(85, 85, 85); font-size: 12px; background: white;"
                                              " border: none; border-top: 1px solid rgb(210, 210, 210); }"));
     m_memoView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DragScroller::enable(m_memoView);
 
     auto *button = new FirmwareImageButton(localized("firm_startUpdate"), QStringLiteral("pxw_white_nor"),
                                            QStringLiteral("pxw_white_pre"), QColor(85, 85, 85), content);

@@ -9,7 +9,6 @@
 namespace {
 constexpr int kButtonHeight = 50;
 constexpr int kGap = 8;
-constexpr int kMargin = 8;
 
 QList<QPointer<ActionSheet>> &openSheets()
 {

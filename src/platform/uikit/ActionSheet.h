@@ -18,6 +18,8 @@ class ActionSheet : public QWidget
     Q_OBJECT
 public:
     using Handler = std::function<void(ActionSheet *sheet, int buttonIndex)>;
+    // Between the buttons and the window's sides and bottom.
+    static constexpr int kMargin = 8;
 
     ActionSheet(const QString &title, const QString &cancelButtonTitle, const QStringList &otherButtonTitles,
                 Handler handler);

@@ -78,12 +78,14 @@ void NavigationBar::setItems(ViewController *owner, QWidget *titleView, QWidget 
     m_itemsOwner = owner;
     m_titleView = titleView;
     m_rightItem = rightItem;
+    // The text title goes before the title view comes: showing the view lays
+    // the bar out at once, and the two side by side would widen it.
+    m_title->setVisible(!titleView);
     if (titleView) {
         titleView->setParent(m_titleArea);
         static_cast<QHBoxLayout *>(m_titleArea->layout())->addWidget(titleView, 0, Qt::AlignCenter);
         titleView->show();
     }
-    m_title->setVisible(!titleView);
     if (rightItem) {
         rightItem->setParent(m_rightArea);
         static_cast<QHBoxLayout *>(m_rightArea->layout())->addWidget(rightItem, 0, Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "PullUpFooter.h"
 
+#include "DragScroller.h"
 #include "Localization.h"
 
 #include <QAbstractScrollArea>
@@ -26,6 +27,18 @@ PullUpFooter::PullUpFooter(QAbstractScrollArea *area)
     if (m_area) {
         m_area->viewport()->installEventFilter(this);
         m_area->installEventFilter(this);
+        // A drag that moves the list reaches neither the list nor us as mouse events.
+        DragScroller &scroller = DragScroller::shared();
+        connect(&scroller, &DragScroller::dragMoved, this, [this](QAbstractScrollArea *dragged, QPoint overshoot) {
+            if (dragged == this->area()) {
+                m_dragging = true;
+                setPull(overshoot.y());
+            }
+        });
+        connect(&scroller, &DragScroller::dragEnded, this, [this](QAbstractScrollArea *dragged) {
+            if (dragged == this->area())
+                fingerLifted();
+        });
     }
 }
 
@@ -119,6 +132,17 @@ void PullUpFooter::endRefreshing()
     setState(Idle);
 }
 
+void PullUpFooter::fingerLifted()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    if (m_state == WillRefresh)
+        beginRefreshing();
+    else
+        setPull(0);
+}
+
 bool PullUpFooter::eventFilter(QObject *watched, QEvent *event)
 {
     if (!area())
@@ -139,13 +163,7 @@ bool PullUpFooter::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (m_dragging) {
-            m_dragging = false;
-            if (m_state == WillRefresh)
-                beginRefreshing();
-            else
-                setPull(0);
-        }
+        fingerLifted();
         break;
     case QEvent::Wheel: {
         // A wheel has no release: past the end far enough, it loads at once.

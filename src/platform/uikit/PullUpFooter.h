@@ -39,6 +39,7 @@ protected:
 
 private:
     bool atEnd() const;
+    void fingerLifted();
     void setState(State state);
     void setPull(int distance);
     void place();

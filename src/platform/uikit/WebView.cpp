@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <cstdio>
+#include <unistd.h>
 
 #ifndef ZORVIK_WEBVIEW_MODULE
 #define ZORVIK_WEBVIEW_MODULE "libzorvik_webengine.so"
@@ -43,6 +45,25 @@ void makeShareContext()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qAddPostRoutine(dropShareContext);
 }
+// Chromium will not start its pages as root with its sandbox on; started so
+// by hand, the program turns the sandbox off itself and says so, once.
+void allowRunningAsRoot()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains("--no-sandbox"))
+        return;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox");
+    std::fputs("zorvik: running as root, so web pages run without Chromium's sandbox (--no-sandbox)\n", stderr);
+}
+
+// What the engine needs before its module loads.
+void prepareEngine()
+{
+    allowRunningAsRoot();
+    makeShareContext();
+}
 } // namespace
 
 QStringList WebView::moduleFolders()
@@ -58,7 +79,7 @@ QString WebView::moduleFileName()
 WebView::Factory WebView::loadFactory(const QStringList &folders)
 {
     return reinterpret_cast<Factory>(PluginModules::load(
-        folders, {moduleFileName(), kVersionSymbol, kInterfaceVersion, kFactorySymbol}, makeShareContext));
+        folders, {moduleFileName(), kVersionSymbol, kInterfaceVersion, kFactorySymbol}, prepareEngine));
 }
 
 std::unique_ptr<WebView> WebView::create(QWidget *parent, Handlers handlers)

@@ -20,6 +20,9 @@ Window::Window(QWidget *parent) : QWidget(parent)
     resize(kWidth, kHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The phone's screen keeps its size whatever a screen on it would like
+    // (a long title, say): the screens fit the window, not the other way round.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     current() = this;
 }
 

@@ -25,7 +25,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -201,19 +200,7 @@ protected:
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
     }
     // Presses an alert's button as the user would.
-    bool answerAlert(int tag, int buttonIndex)
-    {
-        if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
-            return false;
-        for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-            auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            if (button && box->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-        }
-        return false;
-    }
+    bool answerAlert(int tag, int buttonIndex) { return ::answerAlert(window.get(), tag, buttonIndex); }
     static bool hintShown(const QString &text)
     {
         QWidget *hintWindow = ViewControllerHUD::hintWindow();

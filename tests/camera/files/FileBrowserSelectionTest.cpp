@@ -154,6 +154,28 @@ TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
     saveScreenshot(window.get(), "file_browser_downloads");
 }
 
+// In select mode the bar's words "Save" and "Delete" are as good as their icons.
+TEST_F(FileBrowserSelection, TheBarsWordsActLikeTheirIcons)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(2);
+    open();
+    ManualClock clock;
+    longPress(0, clock);
+    HVEditView *bar = browser->multiEditView();
+    EXPECT_EQ(bar->deleteLabel()->text(), localized("photo_edit_delete_label"));
+    tapBar(bar->deleteLabel());
+    ASSERT_TRUE(AlertView::visibleAlertWithTag(HVFileViewController::kDeleteAlertTag));
+    EXPECT_TRUE(isDrawnInsideItsWindow(AlertView::visibleAlertWithTag(HVFileViewController::kDeleteAlertTag)));
+    saveScreenshot(window.get(), "file_browser_delete_by_its_word");
+    ASSERT_TRUE(answerAlert(HVFileViewController::kDeleteAlertTag, 0)); // cancel: still selected
+
+    manager->setBytesTotalFree(qint64(1) << 40);
+    tapBar(bar->downloadLabel());
+    ASSERT_TRUE(waitUntil([&] { return manager->fileList().size() == 1; }));
+    EXPECT_EQ(manager->fileList().at(0)->path(), browser->mutArrPhoto().at(0)->path);
+}
+
 // The delete run: one command per selected photo, by camera path; the panel
 // counts the replies; the records and their unfinished tasks go. Cancel drops
 // the deletes not yet sent. Downloads in progress refuse a delete.

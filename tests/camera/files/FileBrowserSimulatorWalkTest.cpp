@@ -32,27 +32,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool answerAlert(QWidget *window, int tag, int buttonIndex)
-{
-    if (!waitUntil([&] { return AlertView::visibleAlertWithTag(tag); }))
-        return false;
-    for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-        if (auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            button && box->isVisible()) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
-}
 
 QStringList cardPhotos(const QString &card)
 {

@@ -41,7 +41,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -706,11 +705,8 @@ TEST_F(LiveViewControls, FirmwarePromptsFollowTheDecisionTable)
             ASSERT_EQ(alerts.size(), 1) << c.sw << " " << c.expected;
             EXPECT_EQ(alerts.first()->message(), localized(c.expected));
             EXPECT_FALSE(HVLeadImgView::shareLeadImgView()->isShown()) << "the guide goes first";
-            if (QString(c.expected) == "firm_lower107AndUpdate") {
-                for (QWidget *top : QApplication::topLevelWidgets())
-                    if (qobject_cast<QMessageBox *>(top) && top->isVisible())
-                        saveScreenshot(top, "live_view_firmware_prompt");
-            }
+            if (QString(c.expected) == "firm_lower107AndUpdate")
+                saveScreenshot(alerts.first()->box()->window(), "live_view_firmware_prompt");
         }
         // The optional offer comes once per stay: back from another screen, nothing.
         if (QString(c.expected).startsWith("firm_newFirm")) {

@@ -343,6 +343,38 @@ TEST_F(SettingsScreenTest, RowsThatOnlyShowDoNothingAndSubScreenRowsOpenTheirScr
     EXPECT_TRUE(qobject_cast<HVWiFiViewController *>(nav->topViewController()));
 }
 
+// The list is longer than the phone: a finger's drag on its rows brings the
+// last ones (memory card, find camera, factory reset) into view and opens none.
+TEST_F(SettingsScreenTest, DragOnTheRowsBringsTheLastRowsIntoView)
+{
+    pushSettings();
+    HVSettingsTableView *table = screen->tableViewSetting();
+    QWidget *viewport = table->viewport();
+    const auto inView = [&](const char *param) {
+        const HVSettingTableViewCell *cell = table->cellForRowAtIndex(screen->findSettingIndexByType(param));
+        return cell && viewport->rect().contains(QRect(cell->mapTo(viewport, QPoint()), cell->size()));
+    };
+    const char *lastRows[] = {"sdcard_setting", "buzzer_ring", "restore_factory_settings"};
+    for (const char *param : lastRows)
+        ASSERT_FALSE(inView(param)) << param << " is below the screen at first";
+
+    const QPoint finger(40, viewport->height() - 30);
+    for (int drag = 0; drag < 4 && !inView("restore_factory_settings"); ++drag) {
+        QWidget *touched = viewport->childAt(finger);
+        ASSERT_TRUE(touched);
+        swipe(touched, touched->mapFrom(viewport, finger), QPoint(0, -(viewport->height() - 80)));
+    }
+    for (const char *param : lastRows)
+        EXPECT_TRUE(inView(param)) << param;
+    saveScreenshot(window.get(), "settings_list_dragged_to_the_end");
+    drainQueue();
+    EXPECT_EQ(camera.countOf(2), 0);
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_FALSE(screen->pickerView());
+    EXPECT_FALSE(screen->searchCameraView());
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
 TEST_F(SettingsScreenTest, OptionSheetOpensOnTheCurrentOptionAndTheDimmedAreaCancels)
 {
     pushSettings();

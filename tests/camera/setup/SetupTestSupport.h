@@ -22,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -180,22 +179,7 @@ protected:
     }
 
     // Presses a button of the open alert with this tag, as the user would.
-    bool answerAlert(int tag, int buttonIndex)
-    {
-        AlertView *alert = AlertView::visibleAlertWithTag(tag);
-        if (!alert)
-            return false;
-        for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("alert_%1").arg(tag))) {
-            if (!box->isVisible())
-                continue;
-            auto *button = box->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(buttonIndex));
-            if (!button)
-                return false;
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-        return false;
-    }
+    bool answerAlert(int tag, int buttonIndex) { return ::answerAlert(window.get(), tag, buttonIndex); }
 
     KDSocketServe *serve = nullptr;
     FakeCamera camera;

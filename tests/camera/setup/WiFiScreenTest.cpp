@@ -138,6 +138,29 @@ TEST_F(WiFiScreenTest, SetOnceIdleThenRestartsWifiAndReturnsToTheSquare)
     EXPECT_TRUE(waitUntil([&] { return nav->count() == 1; }));
 }
 
+// Both alerts of a change are drawn inside the phone's window with their
+// buttons in reach, and a finger on those buttons answers them.
+TEST_F(WiFiScreenTest, ConfirmAndSuccessAlertsFitThePhone)
+{
+    setStates({"idle"});
+    pushWiFi();
+    enter("cam_new", "new_pass_1");
+    AlertView *confirm = AlertView::visibleAlertWithTag(HVWiFiViewController::kConfirmTag);
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(isDrawnInsideItsWindow(confirm));
+    EXPECT_EQ(confirm->box()->window(), window.get());
+    saveScreenshot(window.get(), "wifi_confirm_alert");
+    QTest::mouseClick(confirm->buttonAtIndex(1), Qt::LeftButton);
+
+    AlertView *success = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return success = AlertView::visibleAlertWithTag(HVWiFiViewController::kSuccessTag); }));
+    EXPECT_TRUE(isDrawnInsideItsWindow(success));
+    EXPECT_EQ(window->width(), 375);
+    saveScreenshot(window.get(), "wifi_success_alert");
+    QTest::mouseClick(success->buttonAtIndex(0), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return nav->count() == 1; }));
+}
+
 class WiFiRefusal : public WiFiScreenTest, public ::testing::WithParamInterface<const char *>
 {
 };
