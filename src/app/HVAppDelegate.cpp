@@ -50,7 +50,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 
@@ -187,11 +189,16 @@ void HVAppDelegate::installRoutes()
                             [](const QVariantMap &) { return new JNSettingViewController(); });
 }
 
+void HVAppDelegate::readAheadForLaunch()
+{
+    JNFeedCacheTool::prefetchCache();
+}
+
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
     // The square opens on the cached feed: its read runs on the cache's
-    // thread while the rest of the launch goes on.
-    JNFeedCacheTool::prefetchCache();
+    // thread while the rest of the launch goes on (begun earlier by main()).
+    readAheadForLaunch();
     installRoutes();
     installHooks();
     // Session start and stop empty the caches through the folder helper.
@@ -342,6 +349,10 @@ int HVAppDelegate::applicationSupportedInterfaceOrientationsForWindow() const
 int HVAppDelegate::applicationMain(QApplication &app)
 {
     quitOnSignals(app);
+    // The font database is read (fontconfig's configuration and cache) on a
+    // worker while the launch builds the square; the first text measured
+    // waits for it there instead of reading it on the main thread.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     HVAppDelegate delegate;
     // What the first picture does not need waits until it is on screen.
     FirstFrame::hold();

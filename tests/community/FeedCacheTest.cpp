@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "TestEnv.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -170,6 +171,33 @@ TEST(FeedCache, ReadStartedAheadServesTheNextReadUnlessAWriteCameBetween)
     JNFeedCacheTool::prefetchCache();
     JNFeedCacheTool::addTotalInfo(second);
     EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
+}
+
+// A cache an earlier version wrote (a data-stream archive) is still shown at
+// the next launch; what the current archive keeps reads back the same.
+TEST(FeedCache, RowOfAnEarlierVersionStillReads)
+{
+    const QVariantMap older = feed(R"({"code":"20000","typeInfoData":[{"typeId":3,"typeName":"Ski"}],
+        "picInfoData":[{"picUrl":"http://x/3.jpg","likes":12,"ok":true,"note":null}]})");
+    JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000"})"));
+    {
+        QByteArray archived;
+        QDataStream out(&archived, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << older;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(JNFeedCacheTool::databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery update(db);
+        ASSERT_TRUE(update.prepare(QStringLiteral("update t_totalInfo set dict = ?")));
+        update.addBindValue(archived);
+        ASSERT_TRUE(update.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(older));
+
+    JNFeedCacheTool::addTotalInfo(older);
+    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(older)) << "numbers, booleans and null survive";
 }
 
 TEST(FeedCache, UnreadableStoreOrRowIsNoCache)
