@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -40,6 +41,12 @@ QString testOutputDir()
         dir = QDir::current().filePath(QStringLiteral("test-output"));
     QDir().mkpath(dir);
     return dir;
+}
+
+bool isLibraryMapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
 QString saveScreenshot(QWidget *widget, const QString &name)

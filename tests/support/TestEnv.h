@@ -17,6 +17,9 @@ QString testOutputDir();
 // Saves a grab() of widget as <name>.png under testOutputDir(); returns the path.
 QString saveScreenshot(class QWidget *widget, const QString &name);
 
+// Whether a shared library whose file name contains name is mapped into this process.
+bool isLibraryMapped(const char *name);
+
 // Sets an environment variable for a scope, then puts back what was there.
 class ScopedEnv
 {
