@@ -4,16 +4,23 @@
 
 #include <QImageReader>
 #include <QPointer>
+#include <QThread>
+#include <algorithm>
 
 AlbumThumbnailer::AlbumThumbnailer(QObject *parent) : QObject(parent), m_cache(kCacheBytes)
 {
-    m_pool.setMaxThreadCount(kWorkers);
+    m_pool.setMaxThreadCount(workers());
 }
 
 AlbumThumbnailer::~AlbumThumbnailer()
 {
     m_queue.clear();
     m_pool.waitForDone();
+}
+
+int AlbumThumbnailer::workers()
+{
+    return qBound(2, QThread::idealThreadCount() / 2, 4);
 }
 
 void AlbumThumbnailer::setSide(int pixels)
@@ -38,12 +45,31 @@ void AlbumThumbnailer::want(const QList<Item> &items)
         if (!isAnswered(item.key) && !m_running.contains(item.key))
             m_queue << item;
     }
+    // Photos first: they take a millisecond each, a video many more.
+    std::stable_partition(m_queue.begin(), m_queue.end(), [](const Item &item) { return !item.video; });
+    prepareVideosIfDue();
     startMore();
+}
+
+void AlbumThumbnailer::prepareVideosIfDue()
+{
+    if (m_preparingVideos || VideoPoster::isPrepared())
+        return;
+    const auto isVideo = [](const Item &item) { return item.video; };
+    if (std::none_of(m_queue.cbegin(), m_queue.cend(), isVideo))
+        return;
+    // The video decoder's libraries open on a worker of their own while the
+    // photos are made, once the first photo has loaded the picture reader:
+    // libraries open one at a time, and FFmpeg's take long.
+    if (!m_photoMade && std::any_of(m_queue.cbegin(), m_queue.cend(), [](const Item &item) { return !item.video; }))
+        return;
+    m_preparingVideos = true;
+    m_pool.start([] { VideoPoster::prepare(); });
 }
 
 void AlbumThumbnailer::startMore()
 {
-    while (!m_queue.isEmpty() && m_running.size() < kWorkers) {
+    while (!m_queue.isEmpty() && m_running.size() < m_pool.maxThreadCount()) {
         const Item item = m_queue.takeFirst();
         m_running.insert(item.key);
         QPointer<AlbumThumbnailer> self(this);
@@ -54,18 +80,22 @@ void AlbumThumbnailer::startMore()
                 return;
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, key = item.key, side, image] {
+                [self, key = item.key, side, image, video = item.video] {
                     if (self)
-                        self->finished(key, side, image);
+                        self->finished(key, side, image, video);
                 },
                 Qt::QueuedConnection);
         });
     }
 }
 
-void AlbumThumbnailer::finished(const QString &key, int side, const QImage &image)
+void AlbumThumbnailer::finished(const QString &key, int side, const QImage &image, bool video)
 {
     m_running.remove(key);
+    if (!video && !m_photoMade) {
+        m_photoMade = true;
+        prepareVideosIfDue();
+    }
     if (side == m_side) {
         if (image.isNull())
             m_failed.insert(key); // answered all the same: the grid never waits on it
@@ -82,8 +112,8 @@ QImage AlbumThumbnailer::make(const QString &path, bool video, int side)
         return QImage();
     QImage picture;
     if (video) {
-        // Big enough to cover the square for any usual aspect; never a full-size frame.
-        picture = VideoPoster::firstFrame(path, QSize(side * 3, side * 3));
+        // Scaled to cover the square as it is converted; never a full-size frame.
+        picture = VideoPoster::firstFrame(path, QSize(side, side), Qt::KeepAspectRatioByExpanding);
     } else {
         QImageReader reader(path);
         reader.setAutoTransform(true);

@@ -25,7 +25,9 @@ public:
         QString path;
         bool video = false;
     };
-    static constexpr int kWorkers = 2;
+    // Thumbnails made at once: a screenful is mostly decoding, which spreads
+    // over the cores (a video poster decodes on one thread of its own).
+    static int workers();
     static constexpr qint64 kCacheBytes = 24LL << 20;
 
     explicit AlbumThumbnailer(QObject *parent = nullptr);
@@ -52,7 +54,8 @@ Q_SIGNALS:
 
 private:
     void startMore();
-    void finished(const QString &key, int side, const QImage &image);
+    void finished(const QString &key, int side, const QImage &image, bool video);
+    void prepareVideosIfDue();
 
     QThreadPool m_pool;
     int m_side = 0;
@@ -60,4 +63,6 @@ private:
     QSet<QString> m_running;
     QCache<QString, QImage> m_cache;
     QSet<QString> m_failed;
+    bool m_preparingVideos = false;
+    bool m_photoMade = false;
 };
