@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -171,6 +172,27 @@ TEST(FeedCache, ReadStartedAheadServesTheNextReadUnlessAWriteCameBetween)
     JNFeedCacheTool::prefetchCache();
     JNFeedCacheTool::addTotalInfo(second);
     EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
+}
+
+// The launch draws the cached feed without reading its lists: they count and
+// convert when first asked, the hot photos also as a job for another thread,
+// and the model they make is the one the dictionary makes.
+TEST(FeedCache, TheModelReadsTheCachedListsWhenFirstAsked)
+{
+    const QVariantMap dictionary = feed(R"({"code":"20000","typeInfoData":[{"typeId":1,"typeName":"Surf"}],
+        "picInfoData":[{"picUrl":"http://x/1.jpg"},{"picUrl":"http://x/2.jpg"},{"picUrl":"http://x/3.jpg"}]})");
+    JNFeedCacheTool::addTotalInfo(dictionary);
+    const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
+    ASSERT_TRUE(cached.has_value());
+    const auto model = JNFirstSquareProperties::fromCbor(*cached);
+    EXPECT_TRUE(model->isCompleteFeed());
+    EXPECT_EQ(model->picInfoCount(), 3);
+    const std::function<QVariantList()> reader = model->picInfoReader();
+    ASSERT_TRUE(reader);
+    model->setPicInfoData(reader());
+    EXPECT_FALSE(model->picInfoReader()) << "read: nothing left to read";
+    EXPECT_EQ(model->picInfoData().value(2).toMap().value("picUrl"), QStringLiteral("http://x/3.jpg"));
+    EXPECT_EQ(model->toDictionary(), JNFirstSquareProperties::fromDictionary(dictionary)->toDictionary());
 }
 
 // A cache an earlier version wrote (a data-stream archive) is still shown at
