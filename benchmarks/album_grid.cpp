@@ -1,17 +1,21 @@
 // The album grid over an album "zorvik" of 200 and of 2,000 items (photos of
-// 1920 x 1080, one in twenty a video clip), against the reference that makes
-// every thumbnail before the grid shows.
+// 1920 x 1080, one in twenty a video clip), against a plain loop that makes
+// the thumbnails of the same cells on screen.
 //
 //   bench_album_grid --benchmark_counters_tabular=true
 //
-// BM_AlbumGridFirstScreenful/N: "ms_to_grid" is the time from opening the
-// screen until the grid is there, "ms_to_screenful" until every cell on
-// screen shows its thumbnail; "rss_MB_growth" is how much the resident size
-// grew meanwhile and "peak_rss_MB" the process's peak so far (the 200 run
-// goes first, so a flat peak at 2,000 means nothing grew with the count);
-// "thumbnails_made" how many thumbnails exist at that point.
-// BM_AllThumbnailsFirst/N: the reference, every thumbnail made in turn before
-// anything shows, holding them all.
+// BM_AlbumGridFirstScreenful/N: the time from opening the screen until every
+// cell on screen shows its thumbnail ("ms_to_grid" until the grid is there);
+// "rss_MB_growth" is how much the resident size grew meanwhile and
+// "peak_rss_MB" the process's peak so far (the 200 run goes first, so a flat
+// peak at 2,000 means nothing grew with the count); "thumbnails_made" how many
+// thumbnails exist at that point.
+// BM_PlainLoopOverVisibleCells/N, the reference: the album folder listed
+// newest first, then the thumbnails of the same cells made one after another
+// on the calling thread with the same maker.
+// Both run warm: FFmpeg and the image readers are opened before the first
+// run. The …Cold pair runs each measurement in a fresh process instead (the
+// first opening of the album in a run, FFmpeg opened by the first video).
 #include "AlbumThumbnailer.h"
 #include "JNMyVideosViewController.h"
 #include "MainScreen.h"
@@ -25,11 +29,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -114,70 +123,165 @@ void fillAlbum(int count)
     }
 }
 
+const QString &albumPath()
+{
+    static const QString path = QDir(PhotoLibrary::shared().rootPath()).filePath(QStringLiteral("zorvik"));
+    return path;
+}
+
+struct GridOpening
+{
+    double msToGrid = -1;
+    double msToScreenful = -1;
+    double rssGrowthMb = 0;
+    int made = 0;
+    QStringList visibleFiles; // newest first
+};
+
+// Opens the album grid once, until its first screenful is answered.
+GridOpening openGrid()
+{
+    GridOpening opening;
+    MainScreen::reset();
+    auto window = std::make_unique<Window>();
+    auto *nav = new NavigationController(new ViewController());
+    window->setRootViewController(nav);
+    window->show();
+    QCoreApplication::processEvents();
+    const double rssBefore = statusMb("VmRSS:");
+
+    QElapsedTimer timer;
+    timer.start();
+    auto *grid = new JNMyVideosViewController();
+    nav->pushViewController(grid, false);
+    if (!waitFor([&] { return grid->collectionView() != nullptr; }))
+        return opening;
+    opening.msToGrid = double(timer.nsecsElapsed()) / 1e6;
+    if (!waitFor([&] { return grid->isScreenfulAnswered(); }))
+        return opening;
+    opening.msToScreenful = double(timer.nsecsElapsed()) / 1e6;
+    opening.rssGrowthMb = statusMb("VmRSS:") - rssBefore;
+    for (const QString &key : grid->dataArray())
+        opening.made += grid->thumbnailer()->thumbnail(key).isNull() ? 0 : 1;
+    // An item's asset address names its file before the query.
+    for (int index : grid->visibleIndexes()) {
+        const QString url = grid->dataArray().at(index);
+        const qsizetype name = url.lastIndexOf(QLatin1Char('/'), url.indexOf(QLatin1Char('?'))) + 1;
+        opening.visibleFiles << QUrl::fromPercentEncoding(url.mid(name, url.indexOf(QLatin1Char('?')) - name).toUtf8());
+    }
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return opening;
+}
+
+// The reference: the folder listed newest first as anyone would, then the
+// first cells' thumbnails made in turn with the grid's own maker.
+double plainLoop(int cells, QStringList *files = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QFileInfoList entries = QDir(albumPath()).entryInfoList(QDir::Files, QDir::Time);
+    const int side = int(std::ceil(JNMyVideosViewController::itemSide()));
+    int made = 0;
+    for (const QFileInfo &entry : entries) {
+        if (made == cells)
+            break;
+        const bool video = entry.suffix() == QLatin1String("mp4");
+        if (!video && !PhotoLibrary::isImageFileName(entry.fileName()))
+            continue;
+        benchmark::DoNotOptimize(AlbumThumbnailer::make(entry.absoluteFilePath(), video, side).constBits());
+        if (files)
+            files->append(entry.fileName());
+        ++made;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+constexpr int kCellsOnScreen = 28;
+
 void BM_AlbumGridFirstScreenful(benchmark::State &state)
 {
-    const int count = int(state.range(0));
-    fillAlbum(count);
+    fillAlbum(int(state.range(0)));
+    GridOpening opening;
     for (auto _ : state) {
-        MainScreen::reset();
-        auto window = std::make_unique<Window>();
-        auto *nav = new NavigationController(new ViewController());
-        window->setRootViewController(nav);
-        window->show();
-        QCoreApplication::processEvents();
-        const double rssBefore = statusMb("VmRSS:");
-
-        QElapsedTimer timer;
-        timer.start();
-        auto *grid = new JNMyVideosViewController();
-        nav->pushViewController(grid, false);
-        if (!waitFor([&] { return grid->collectionView() != nullptr; })) {
-            state.SkipWithError("the grid never showed");
-            return;
-        }
-        const qint64 toGrid = timer.nsecsElapsed();
-        if (!waitFor([&] { return grid->isScreenfulAnswered(); })) {
+        opening = openGrid();
+        if (opening.msToScreenful < 0) {
             state.SkipWithError("the first screenful never showed");
             return;
         }
-        const qint64 toScreenful = timer.nsecsElapsed();
-        int made = 0;
-        for (const QString &key : grid->dataArray())
-            made += grid->thumbnailer()->thumbnail(key).isNull() ? 0 : 1;
-        state.counters["ms_to_grid"] = double(toGrid) / 1e6;
-        state.counters["ms_to_screenful"] = double(toScreenful) / 1e6;
-        state.counters["rss_MB_growth"] = statusMb("VmRSS:") - rssBefore;
-        state.counters["peak_rss_MB"] = statusMb("VmHWM:");
-        state.counters["thumbnails_made"] = made;
-        state.counters["cells_on_screen"] = double(grid->visibleIndexes().size());
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.SetIterationTime(opening.msToScreenful / 1e3);
     }
+    state.counters["ms_to_grid"] = opening.msToGrid;
+    state.counters["rss_MB_growth"] = opening.rssGrowthMb;
+    state.counters["peak_rss_MB"] = statusMb("VmHWM:");
+    state.counters["thumbnails_made"] = opening.made;
+    state.counters["cells_on_screen"] = double(opening.visibleFiles.size());
 }
-BENCHMARK(BM_AlbumGridFirstScreenful)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlbumGridFirstScreenful)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-// The reference: each thumbnail made in turn, all held, before the grid shows.
-void BM_AllThumbnailsFirst(benchmark::State &state)
+void BM_PlainLoopOverVisibleCells(benchmark::State &state)
 {
-    const int count = int(state.range(0));
-    fillAlbum(count);
-    const QString album = QDir(PhotoLibrary::shared().rootPath()).filePath(QStringLiteral("zorvik"));
-    const QFileInfoList files = QDir(album).entryInfoList(QDir::Files, QDir::Name);
-    const int side = int((375.0 - 20.0) / 4.0);
+    fillAlbum(int(state.range(0)));
+    const GridOpening opening = openGrid();
+    QStringList files;
+    plainLoop(kCellsOnScreen, &files);
+    for (auto _ : state)
+        state.SetIterationTime(plainLoop(kCellsOnScreen) / 1e3);
+    // The same cells as the grid's first screenful.
+    state.counters["same_cells"] = files == opening.visibleFiles ? 1 : 0;
+}
+BENCHMARK(BM_PlainLoopOverVisibleCells)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Cold: each measurement in a fresh process of this program (see main()).
+double inFreshProcess(const QString &what, int count)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORVIK_ALBUM_BENCH_ONE"), QStringLiteral("%1:%2").arg(what).arg(count));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = child.readAllStandardOutput().trimmed().split('\n').constLast().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+void coldRuns(benchmark::State &state, const QString &what)
+{
+    fillAlbum(int(state.range(0)));
     for (auto _ : state) {
-        const double rssBefore = statusMb("VmRSS:");
-        QElapsedTimer timer;
-        timer.start();
-        QList<QImage> thumbnails;
-        for (const QFileInfo &file : files)
-            thumbnails << AlbumThumbnailer::make(file.absoluteFilePath(), file.suffix() == QLatin1String("mp4"), side);
-        state.counters["ms_to_grid"] = double(timer.nsecsElapsed()) / 1e6;
-        state.counters["ms_to_screenful"] = state.counters["ms_to_grid"];
-        state.counters["rss_MB_growth"] = statusMb("VmRSS:") - rssBefore;
-        state.counters["peak_rss_MB"] = statusMb("VmHWM:");
-        state.counters["thumbnails_made"] = double(thumbnails.size());
+        const double ms = inFreshProcess(what, int(state.range(0)));
+        if (ms < 0) {
+            state.SkipWithError("the fresh process failed");
+            return;
+        }
+        state.SetIterationTime(ms / 1e3);
     }
 }
+
+void BM_AlbumGridFirstScreenfulCold(benchmark::State &state)
+{
+    coldRuns(state, QStringLiteral("grid"));
+}
+BENCHMARK(BM_AlbumGridFirstScreenfulCold)->Arg(200)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_PlainLoopOverVisibleCellsCold(benchmark::State &state)
+{
+    coldRuns(state, QStringLiteral("loop"));
+}
+BENCHMARK(BM_PlainLoopOverVisibleCellsCold)->Arg(200)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void BM_ListAlbum(benchmark::State &state)
 {
     fillAlbum(int(state.range(0)));
@@ -191,17 +295,33 @@ void BM_ListAlbum(benchmark::State &state)
 }
 BENCHMARK(BM_ListAlbum)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK(BM_AllThumbnailsFirst)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A fresh process for one cold measurement keeps its parent's album.
+    const QByteArray one = qgetenv("ZORVIK_ALBUM_BENCH_ONE");
     QTemporaryDir home;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
+    if (one.isEmpty())
+        qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    if (!one.isEmpty()) {
+        // The application around the album is up: a window with text has
+        // been shown (fonts, styles), as before any screen opens.
+        {
+            QLabel shown(QStringLiteral("Zorvik"));
+            shown.show();
+            QCoreApplication::processEvents();
+        }
+        const double ms = one.startsWith("grid") ? openGrid().msToScreenful : plainLoop(kCellsOnScreen);
+        std::printf("%f\n", ms);
+        return ms < 0 ? 1 : 0;
+    }
+    // Warm: FFmpeg and the picture readers opened before any run.
+    AlbumThumbnailer::make(Sources::shared().clip, true, 88);
+    AlbumThumbnailer::make(Sources::shared().photos.constFirst(), false, 88);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,14 +1,18 @@
 // A camera-file download over loopback against curl fetching the same file from
-// the same server, and the process's peak memory while it runs.
+// the same server, a plain C socket-to-file loop as the limit, and the
+// process's peak memory while it runs.
 //
 //   bench_download_vs_curl --benchmark_counters_tabular=true
 //
-// "vs_curl" is curl's time over ours: at least 1.11 is the goal (ours at most
-// 0.9 of curl's time), on a quiet machine and with another build running beside
-// it (the camera's plain HTTP is read on one thread straight from the socket
-// into the file); "rss_growth_MB"
-// is how much the peak resident size rose during our transfers: it stays flat
-// as the file grows because the body is streamed to disk.
+// "vs_curl" is curl's own transfer time ("time_total", without its process
+// start) over ours: at least 1.11 is the goal (ours at most 0.9 of curl's
+// time), on a quiet machine and with another build running beside it (the
+// camera's plain HTTP is read on one thread straight from the socket into the
+// file); each curl run must exit 0 with every byte written. "vs_plain_loop" is
+// the limit's time over ours: a blocking C loop that sends the GET and writes
+// what the socket gives into a file, nothing else. "rss_growth_MB" is how
+// much the peak resident size rose during our transfers: it stays flat as the
+// file grows because the body is streamed to disk.
 #include "HVHttpTransfer.h"
 #include "HttpFileServer.h"
 
@@ -17,13 +21,20 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,15 +73,65 @@ struct Fixture
     QString url() const { return server->baseUrl() + QStringLiteral("/DCIM/big.mp4"); }
 };
 
-double curlSeconds(const Fixture &f)
+// curl's own measure of the transfer; -1 unless it exited 0 with every byte.
+double curlSeconds(const Fixture &f, qint64 size)
 {
     const QString out = QDir(f.dir.path()).filePath(QStringLiteral("curl.out"));
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), out, QStringLiteral("-w"),
+                                        QStringLiteral("%{time_total} %{size_download} %{http_code}"), f.url()});
+    if (!curl.waitForFinished(120000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> report = curl.readAllStandardOutput().trimmed().split(' ');
+    const bool complete = report.size() == 3 && report.at(1).toLongLong() == size && report.at(2) == "200" &&
+                          QFileInfo(out).size() == size;
+    QFile::remove(out);
+    return complete ? report.at(0).toDouble() : -1;
+}
+
+// The limit: a blocking socket read straight into a file, headers skipped.
+double plainLoopSeconds(const Fixture &f, qint64 size)
+{
+    const QString out = QDir(f.dir.path()).filePath(QStringLiteral("plain.out"));
     QElapsedTimer timer;
     timer.start();
-    QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), out, f.url()});
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(f.server->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int file = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    qint64 body = -1;
+    if (sock >= 0 && file >= 0 && ::connect(sock, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        const QByteArray request = "GET /DCIM/big.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (::send(sock, request.constData(), size_t(request.size()), 0) == request.size()) {
+            std::vector<char> buffer(1 << 20);
+            QByteArray head;
+            ssize_t n;
+            while ((n = ::recv(sock, buffer.data(), buffer.size(), 0)) > 0) {
+                const char *data = buffer.data();
+                if (body < 0) {
+                    head.append(data, n);
+                    const qsizetype end = head.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        continue;
+                    body = 0;
+                    data = head.constData() + end + 4;
+                    n = head.size() - (end + 4);
+                }
+                if (n > 0 && ::write(file, data, size_t(n)) == n)
+                    body += n;
+            }
+        }
+    }
+    if (file >= 0)
+        ::close(file);
+    if (sock >= 0)
+        ::close(sock);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const bool complete = body == size && QFileInfo(out).size() == size;
     QFile::remove(out);
-    return seconds;
+    return complete ? seconds : -1;
 }
 
 double oursSeconds(Fixture &f)
@@ -100,27 +161,36 @@ void BM_DownloadVsCurl(benchmark::State &state)
         state.SkipWithError("curl is not installed");
         return;
     }
-    Fixture fixture(state.range(0) << 20);
-    curlSeconds(fixture); // warm the page cache
+    const qint64 size = state.range(0) << 20;
+    Fixture fixture(size);
+    curlSeconds(fixture, size); // warm the page cache
     double curlTotal = 0;
+    double plainTotal = 0;
     double oursTotal = 0;
     const qint64 rssBefore = peakRssKb();
     for (auto _ : state) {
-        const double curl = curlSeconds(fixture);
+        const double curl = curlSeconds(fixture, size);
+        const double plain = plainLoopSeconds(fixture, size);
         const double ours = oursSeconds(fixture);
+        if (curl <= 0 || plain <= 0) {
+            state.SkipWithError("a reference download failed");
+            return;
+        }
         if (ours <= 0) {
             state.SkipWithError("the download failed");
             return;
         }
         curlTotal += curl;
+        plainTotal += plain;
         oursTotal += ours;
         state.SetIterationTime(ours);
     }
     state.counters["vs_curl"] = curlTotal / oursTotal;
+    state.counters["vs_plain_loop"] = plainTotal / oursTotal;
     state.counters["rss_growth_MB"] = double(peakRssKb() - rssBefore) / 1024.0;
-    state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));
+    state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_DownloadVsCurl)->Arg(50)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadVsCurl)->Arg(50)->Arg(200)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,9 +9,10 @@
 // (flat from 1,000 to 10,000 when the cost is linear); "cells" the grid cells
 // made and "thumb_requests" the thumbnail requests queued for the first page
 // (a screenful, whatever the card holds).
-// BM_ReferenceParseReply/N: the reference in the same run, the JSON parse of
-// the same reply's bytes into the map the screen is handed, which the link
-// does before the screen sees the reply.
+// BM_ReferenceParseReply/N: a floor, not a competitor, in the same run: the
+// JSON parse alone of the same reply's bytes into the map the screen is
+// handed, which the link does before the screen sees the reply; the screen's
+// work (records, sorting, cells) comes on top of it.
 #include "HVFileThumbnails.h"
 #include "HVFileViewController.h"
 #include "HVPhotoCollectionViewCell.h"

@@ -14,6 +14,12 @@
 // in the map until a screen reads them). BM_CameraStreamReaderToVariantMap
 // also reads every listing into maps, against
 // BM_CameraStreamFromJsonToVariantMap.
+// That stream is over 99 % listing bytes, which the reader only checks. The
+// BM_MixedStream… rows read a session where listings are a third of the
+// bytes: the reader with the reply maps the link hands on
+// (BM_MixedStreamReaderHandedOn) beside fromJson + toVariantMap of each
+// object (BM_MixedStreamFromJsonToVariantMap), and simdjson parsing each
+// object as the limit (BM_MixedStreamSimdjson).
 #include "HVFileManagerObject.h"
 #include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
@@ -33,6 +39,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <simdjson.h>
 
 namespace {
 
@@ -172,6 +179,35 @@ const QByteArray &cameraStream()
     return stream;
 }
 
+// Where each top-level object of a stream starts and how long it is.
+QList<QPair<qsizetype, qsizetype>> objectSpans(const QByteArray &stream)
+{
+    QList<QPair<qsizetype, qsizetype>> spans;
+    int depth = 0;
+    bool inString = false;
+    bool escape = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < stream.size(); ++i) {
+        const char c = stream.at(i);
+        if (inString) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            if (depth++ == 0)
+                start = i;
+        } else if (c == '}' && --depth == 0) {
+            spans.append({start, i + 1 - start});
+        }
+    }
+    return spans;
+}
+
 void BM_CameraStreamReader(benchmark::State &state)
 {
     const QByteArray &stream = cameraStream();
@@ -185,9 +221,10 @@ void BM_CameraStreamReader(benchmark::State &state)
 BENCHMARK(BM_CameraStreamReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // As the link uses it, as if every reply met the command it answers.
-void BM_CameraStreamReaderHandedOn(benchmark::State &state)
+// The stream read as the link reads it, each object's message id read and
+// its reply map made.
+void readHandedOn(benchmark::State &state, const QByteArray &stream)
 {
-    const QByteArray &stream = cameraStream();
     const QList<QByteArray> chunks = tcpPieces(stream);
     qint64 ids = 0;
     for (auto _ : state) {
@@ -206,6 +243,11 @@ void BM_CameraStreamReaderHandedOn(benchmark::State &state)
     }
     benchmark::DoNotOptimize(ids);
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+
+void BM_CameraStreamReaderHandedOn(benchmark::State &state)
+{
+    readHandedOn(state, cameraStream());
 }
 BENCHMARK(BM_CameraStreamReaderHandedOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -237,29 +279,7 @@ BENCHMARK(BM_CameraStreamReaderToVariantMap)->Unit(benchmark::kMillisecond)->Min
 void BM_CameraStreamFromJsonPerObject(benchmark::State &state)
 {
     const QByteArray &stream = cameraStream();
-    QList<QPair<qsizetype, qsizetype>> spans;
-    int depth = 0;
-    bool inString = false;
-    bool escape = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < stream.size(); ++i) {
-        const char c = stream.at(i);
-        if (inString) {
-            if (escape)
-                escape = false;
-            else if (c == '\\')
-                escape = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{') {
-            if (depth++ == 0)
-                start = i;
-        } else if (c == '}' && --depth == 0) {
-            spans.append({start, i + 1 - start});
-        }
-    }
+    const QList<QPair<qsizetype, qsizetype>> spans = objectSpans(stream);
     qint64 objects = 0;
     for (auto _ : state) {
         for (const auto &span : spans) {
@@ -276,33 +296,11 @@ BENCHMARK(BM_CameraStreamFromJsonPerObject)->Unit(benchmark::kMillisecond)->MinT
 
 // Each object parsed by Qt and turned whole into a QVariantMap (listing
 // entries included): what handing every object on as a map would cost.
-void BM_CameraStreamFromJsonToVariantMap(benchmark::State &state)
+// Each object of the stream (its boundaries found outside the timing) parsed
+// by Qt and turned whole into a QVariantMap.
+void fromJsonToVariantMap(benchmark::State &state, const QByteArray &stream)
 {
-    const QByteArray &stream = cameraStream();
-    QList<QPair<qsizetype, qsizetype>> spans;
-    // The object boundaries, found once outside the timing.
-    int depth = 0;
-    bool inString = false;
-    bool escape = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < stream.size(); ++i) {
-        const char c = stream.at(i);
-        if (inString) {
-            if (escape)
-                escape = false;
-            else if (c == '\\')
-                escape = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{') {
-            if (depth++ == 0)
-                start = i;
-        } else if (c == '}' && --depth == 0) {
-            spans.append({start, i + 1 - start});
-        }
-    }
+    const QList<QPair<qsizetype, qsizetype>> spans = objectSpans(stream);
     for (auto _ : state) {
         for (const auto &span : spans) {
             const QVariantMap map =
@@ -313,6 +311,11 @@ void BM_CameraStreamFromJsonToVariantMap(benchmark::State &state)
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+
+void BM_CameraStreamFromJsonToVariantMap(benchmark::State &state)
+{
+    fromJsonToVariantMap(state, cameraStream());
 }
 BENCHMARK(BM_CameraStreamFromJsonToVariantMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -325,6 +328,99 @@ void BM_CameraStreamByteScan(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }
 BENCHMARK(BM_CameraStreamByteScan)->Unit(benchmark::kMillisecond);
+
+// A session as a user drives it: settings replies, events and status polls
+// make two thirds of the bytes, folder listings (50-150 KB each) one third.
+QByteArray makeMixedStream(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + (1 << 20));
+    QRandomGenerator rng(9);
+    int id = 0;
+    qsizetype listed = 0;
+    while (out.size() < bytes) {
+        if (listed * 3 < out.size()) {
+            const qsizetype listingBytes = (50 + rng.bounded(101)) << 10;
+            QByteArray listing = "{\"rval\":0,\"msg_id\":1282,\"listing\":[";
+            for (int n = 0; listing.size() < listingBytes; ++n) {
+                if (n)
+                    listing += ',';
+                listing += "{\"YDXJ" + QByteArray::number(n).rightJustified(4, '0') + ".jpg\":\"" +
+                           QByteArray::number(rng.bounded(9000000u)) + " bytes|2016-05-0" +
+                           QByteArray::number(1 + n % 9) + " 10:22:" + QByteArray::number(10 + n % 50) + "\"}";
+            }
+            listing += "]}";
+            listed += listing.size();
+            out += listing;
+            continue;
+        }
+        switch (rng.bounded(4)) {
+        case 0:
+            out += "{\"rval\":0,\"msg_id\":1,\"type\":\"video_resolution\",\"param\":\"1920x1080 30P 16:9\"}";
+            break;
+        case 1:
+            out += "{\"msg_id\":7,\"type\":\"battery\",\"param\":\"" + QByteArray::number(rng.bounded(100)) + "\"}";
+            break;
+        case 2:
+            out += "{\"rval\":0,\"msg_id\":515,\"param\":" + QByteArray::number(++id) + "}";
+            break;
+        default:
+            out += "{\"rval\":0,\"msg_id\":3,\"param\":[{\"video_resolution\":\"1080P30\"},{\"photo_size\":\"12M\"},"
+                   "{\"timelapse_video\":\"off\"},{\"video_quality\":\"S.Fine\"}]}";
+        }
+    }
+    return out;
+}
+
+const QByteArray &mixedStream()
+{
+    static const QByteArray stream = makeMixedStream(24 << 20);
+    return stream;
+}
+
+// The mixed stream as the link uses it: every object split off as its pieces
+// arrive, its message id read and its reply map made.
+void BM_MixedStreamReaderHandedOn(benchmark::State &state)
+{
+    readHandedOn(state, mixedStream());
+}
+BENCHMARK(BM_MixedStreamReaderHandedOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The reference for it: each object's bytes (found beforehand) parsed by Qt
+// and turned into the map a receiver would be handed.
+void BM_MixedStreamFromJsonToVariantMap(benchmark::State &state)
+{
+    fromJsonToVariantMap(state, mixedStream());
+}
+BENCHMARK(BM_MixedStreamFromJsonToVariantMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The limit: simdjson parsing each object (found beforehand) and reading its
+// message id.
+void BM_MixedStreamSimdjson(benchmark::State &state)
+{
+    const QByteArray &stream = mixedStream();
+    const QList<QPair<qsizetype, qsizetype>> spans = objectSpans(stream);
+    // simdjson reads a little past each object: the stream itself, padded.
+    const simdjson::padded_string padded(stream.constData(), size_t(stream.size()));
+    simdjson::dom::parser parser;
+    qint64 ids = 0;
+    for (auto _ : state) {
+        for (const auto &span : spans) {
+            simdjson::dom::element object;
+            if (parser.parse(reinterpret_cast<const uint8_t *>(padded.data()) + span.first, size_t(span.second), false)
+                    .get(object) != simdjson::SUCCESS) {
+                state.SkipWithError("simdjson refused an object");
+                return;
+            }
+            int64_t id = 0;
+            if (object["msg_id"].get(id) == simdjson::SUCCESS)
+                ids += id;
+        }
+    }
+    benchmark::DoNotOptimize(ids);
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_MixedStreamSimdjson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The "_thm" pairing of one folder's listing: half the videos have a copy,
 // listed after all the mains. Linear: time per entry stays flat as the card grows.

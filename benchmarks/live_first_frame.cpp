@@ -1,13 +1,16 @@
 // The first live picture: seconds from starting to read the camera's RTSP stream
 // until the first decoded frame, for the application's reader and, in the same
-// run, for a plain FFmpeg client with a small probe (the reference). The stream
-// is a loopback RTSP server with one key frame a second, as the camera sends.
+// run, for two plain FFmpeg clients over RTSP/TCP: one with the reader's own
+// options (a 4 KB, 100 ms probe, low-delay single-thread decoding: the fair
+// reference, what the reader itself costs) and one with FFmpeg's defaults
+// (what a stock player gets). The stream is a loopback RTSP server with one
+// key frame a second, as the camera sends.
 //
 //   bench_live_first_frame --benchmark_counters_tabular=true
 //
-// "first_frame_s" is the mean over the iterations; "vs_reference" is ours over
-// the reference's (the goal: within 250 ms on loopback, not slower than the
-// reference).
+// "first_frame_s" is the mean over the iterations; "same_options_s" and
+// "defaults_s" the two references'; "vs_same_options" and "vs_defaults" ours
+// over theirs (the goal: not slower than the same options).
 #include "LiveStreamReader.h"
 #include "RtspTestServer.h"
 
@@ -80,16 +83,20 @@ double readerFirstFrame(const QString &url, double *afterOpen)
     return ok ? seconds : -1;
 }
 
-// The reference: FFmpeg's own client with a small probe, RTSP over TCP.
-double referenceFirstFrame(const QString &url)
+// A plain FFmpeg client, RTSP over TCP: with the reader's own options, or
+// with FFmpeg's defaults for everything else.
+double referenceFirstFrame(const QString &url, bool readerOptions)
 {
     QElapsedTimer timer;
     timer.start();
     AVFormatContext *format = nullptr;
     AVDictionary *options = nullptr;
     av_dict_set(&options, "rtsp_transport", "tcp", 0);
-    av_dict_set(&options, "probesize", "32768", 0);
-    av_dict_set(&options, "analyzeduration", "500000", 0);
+    if (readerOptions) {
+        av_dict_set(&options, "probesize", "4096", 0);
+        av_dict_set(&options, "analyzeduration", "100000", 0);
+        av_dict_set(&options, "max_delay", "300000", 0);
+    }
     const QByteArray location = url.toUtf8();
     int rc = avformat_open_input(&format, location.constData(), nullptr, &options);
     av_dict_free(&options);
@@ -104,13 +111,19 @@ double referenceFirstFrame(const QString &url)
     if (avformat_find_stream_info(format, nullptr) >= 0 &&
         (video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) >= 0 &&
         (codec = avcodec_alloc_context3(decoder)) &&
-        avcodec_parameters_to_context(codec, format->streams[video]->codecpar) >= 0 &&
-        avcodec_open2(codec, decoder, nullptr) >= 0) {
-        while (seconds < 0 && timer.elapsed() < 10000 && av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == video && avcodec_send_packet(codec, packet) >= 0 &&
-                avcodec_receive_frame(codec, frame) >= 0)
-                seconds = timer.nsecsElapsed() / 1e9;
-            av_packet_unref(packet);
+        avcodec_parameters_to_context(codec, format->streams[video]->codecpar) >= 0) {
+        if (readerOptions) {
+            codec->flags |= AV_CODEC_FLAG_LOW_DELAY;
+            codec->flags2 |= AV_CODEC_FLAG2_FAST;
+            codec->thread_count = 1;
+        }
+        if (avcodec_open2(codec, decoder, nullptr) >= 0) {
+            while (seconds < 0 && timer.elapsed() < 10000 && av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == video && avcodec_send_packet(codec, packet) >= 0 &&
+                    avcodec_receive_frame(codec, frame) >= 0)
+                    seconds = timer.nsecsElapsed() / 1e9;
+                av_packet_unref(packet);
+            }
         }
     }
     av_frame_free(&frame);
@@ -128,25 +141,31 @@ void BM_LiveFirstFrame(benchmark::State &state)
     }
     const QString url = server().url();
     double ours = 0;
-    double reference = 0;
+    double sameOptions = 0;
+    double defaults = 0;
     double afterOpen = 0;
     for (auto _ : state) {
         double open = 0;
         const double a = readerFirstFrame(url, &open);
         afterOpen += open;
-        const double b = referenceFirstFrame(url);
-        if (a < 0 || b < 0) {
+        const double b = referenceFirstFrame(url, true);
+        const double c = referenceFirstFrame(url, false);
+        if (a < 0 || b < 0 || c < 0) {
             state.SkipWithError("no picture");
             return;
         }
         ours += a;
-        reference += b;
+        sameOptions += b;
+        defaults += c;
         state.SetIterationTime(a);
     }
-    state.counters["first_frame_s"] = ours / double(state.iterations());
-    state.counters["reference_s"] = reference / double(state.iterations());
-    state.counters["vs_reference"] = ours / reference;
-    state.counters["open_to_frame_s"] = afterOpen / double(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["first_frame_s"] = ours / n;
+    state.counters["same_options_s"] = sameOptions / n;
+    state.counters["defaults_s"] = defaults / n;
+    state.counters["vs_same_options"] = ours / sameOptions;
+    state.counters["vs_defaults"] = ours / defaults;
+    state.counters["open_to_frame_s"] = afterOpen / n;
 }
 BENCHMARK(BM_LiveFirstFrame)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 

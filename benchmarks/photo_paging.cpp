@@ -1,6 +1,6 @@
 // Paging the photo browser through 100 camera-sized photos (4608 x 3456
-// JPEGs, generated), and the picture read behind each page turn against a
-// full-size decode followed by a scale.
+// JPEGs, generated), and the picture read behind each page turn against
+// libjpeg-turbo's scaled decode of the same file.
 //
 //   bench_photo_paging --benchmark_counters_tabular=true
 //
@@ -9,7 +9,8 @@
 // are the resident size after 10 and after all 100 turns (flat: only the
 // current page and its neighbours hold pictures); "peak_rss_MB" is the
 // process's peak; "held_pictures" how many page sources hold one at the end.
-// BM_ScaledRead vs BM_FullDecodeThenScale: one photo to the page's size.
+// BM_ScaledRead vs BM_TurboJpegScaledDecode: one photo to the page's size,
+// against libjpeg-turbo's own scaled decode of the same file.
 #include "ImageLoader.h"
 #include "JNFatherNavigationController.h"
 #include "RQPhoto.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <turbojpeg.h>
 
 namespace {
 
@@ -192,23 +194,45 @@ void BM_ScaledRead(benchmark::State &state)
 }
 BENCHMARK(BM_ScaledRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: the whole 16-megapixel picture, then a smooth scale.
-void BM_FullDecodeThenScale(benchmark::State &state)
+// The reference: libjpeg-turbo's own scaled decode of the same file (the DCT
+// scaled by the smallest of its factors that still covers the page's size),
+// then the same smooth scale to that size.
+void BM_TurboJpegScaledDecode(benchmark::State &state)
 {
     const QByteArray jpeg = Photos::shared().sample;
+    const QSize target = ImageLoader::decode(jpeg, RQPhoto::displayTargetSize()).size();
+    tjhandle decoder = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!decoder || tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(),
+                                        &width, &height, &subsampling, &colourspace) != 0) {
+        state.SkipWithError("libjpeg-turbo cannot read the photo");
+        return;
+    }
+    int factors = 0;
+    const tjscalingfactor *factor = tjGetScalingFactors(&factors);
+    QSize scaled(width, height);
+    for (int i = 0; i < factors; ++i) {
+        const QSize candidate(TJSCALED(width, factor[i]), TJSCALED(height, factor[i]));
+        if (candidate.width() >= target.width() && candidate.height() >= target.height() &&
+            candidate.width() < scaled.width())
+            scaled = candidate;
+    }
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(jpeg);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QImage full = reader.read();
-        const QImage image = full.scaled(640, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QImage decoded(scaled, QImage::Format_RGB32);
+        if (tjDecompress2(decoder, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(),
+                          decoded.bits(), scaled.width(), int(decoded.bytesPerLine()), scaled.height(), TJPF_BGRX,
+                          0) != 0) {
+            state.SkipWithError("libjpeg-turbo failed");
+            break;
+        }
+        const QImage image = decoded.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(image.constBits());
         state.counters["width"] = image.width();
-        state.counters["decoded_MB"] = double(full.sizeInBytes()) / (1024.0 * 1024.0);
+        state.counters["decoded_MB"] = double(decoded.sizeInBytes()) / (1024.0 * 1024.0);
     }
+    tjDestroy(decoder);
 }
-BENCHMARK(BM_FullDecodeThenScale)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurboJpegScaledDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

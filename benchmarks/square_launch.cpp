@@ -3,9 +3,11 @@
 //   bench_square_launch --benchmark_counters_tabular=true
 //
 // BM_ReadCachedFeed: reading a 1 MB feed from "totalInfo.sqlite" (waiting on
-// the cache's database thread) and building the feed model; reference in the
-// same run: BM_ParseFeedReply, the same feed's JSON parsed and mapped, as a
-// reply from the server would be.
+// the cache's database thread) into the feed model, every hot photo read;
+// reference in the same run: BM_ParseFeedReply, the same feed's JSON parsed
+// and mapped, as a reply from the server would be.
+// BM_ReadCachedFeedFirstPicture: what the launch reads of it before its first
+// paint (the hot photos are only counted).
 // BM_SquareFromCache: building the square over that cache and painting it
 // once (the grid makes only the tiles in sight).
 // BM_ProcessStartToFirstPaint: the whole application, from starting the
@@ -13,7 +15,8 @@
 // say so and quit), on the offscreen platform with the cache and no server;
 // reference in the same run: BM_QtHelloStartToFirstPaint, a Qt Widgets window
 // of the same size with one label (bench_qt_hello, linked to Qt Widgets
-// alone), started and timed the same way.
+// alone), started and timed the same way. The …Cold pair does the same after
+// dropping each program's files from the page cache before every start.
 #include "JNFatherNavigationController.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareProperties.h"
@@ -23,13 +26,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -105,14 +115,28 @@ void BM_ReadCachedFeed(benchmark::State &state)
 {
     Fixture &fixture = Fixture::shared();
     for (auto _ : state) {
-        const std::optional<QVariantMap> cached = JNFeedCacheTool::getCache();
-        const auto model = JNFirstSquareProperties::fromDictionary(cached.value_or(QVariantMap()));
+        const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
+        const auto model = JNFirstSquareProperties::fromCbor(cached.value_or(QCborMap()));
         benchmark::DoNotOptimize(model->picInfoData().size());
         state.counters["photos"] = double(model->picInfoData().size());
     }
     state.counters["feed_MB"] = double(fixture.json.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ReadCachedFeed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the launch reads before its first paint: the lists it shows and the
+// number of hot photos, which stay unread until the grid scrolls to them.
+void BM_ReadCachedFeedFirstPicture(benchmark::State &state)
+{
+    Fixture::shared();
+    for (auto _ : state) {
+        const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
+        const auto model = JNFirstSquareProperties::fromCbor(cached.value_or(QCborMap()));
+        benchmark::DoNotOptimize(model->typeInfoData().size() + model->indexCarouselData().size());
+        state.counters["photos"] = double(model->picInfoCount());
+    }
+}
+BENCHMARK(BM_ReadCachedFeedFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParseFeedReply(benchmark::State &state)
 {
@@ -145,8 +169,9 @@ void BM_SquareFromCache(benchmark::State &state)
 }
 BENCHMARK(BM_SquareFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Starts program and times the wait for its "first paint" line.
-double startToFirstPaint(const QString &program, const QStringList &arguments)
+// Starts program and times the wait for its "first paint" line; with
+// mappedFiles, also lists the files the process has mapped at that moment.
+double startToFirstPaint(const QString &program, const QStringList &arguments, QStringList *mappedFiles = nullptr)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -163,9 +188,60 @@ double startToFirstPaint(const QString &program, const QStringList &arguments)
         out += process.readAllStandardOutput();
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (mappedFiles) {
+        // Held still while its maps are read: it is about to quit.
+        const pid_t pid = pid_t(process.processId());
+        ::kill(pid, SIGSTOP);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        if (maps.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : maps.readAll().split('\n')) {
+                const qsizetype slash = line.indexOf(" /");
+                if (slash > 0)
+                    mappedFiles->append(QString::fromLocal8Bit(line.mid(slash + 1)));
+            }
+        }
+        ::kill(pid, SIGCONT);
+        mappedFiles->removeDuplicates();
+    }
     if (!process.waitForFinished(30000))
         process.kill();
     return seconds;
+}
+
+// Drops the files' pages from the page cache, as after a reboot or long
+// disuse; pages another process has mapped stay (this benchmark maps Qt's
+// core libraries itself, for both programs alike).
+void evict(const QStringList &files)
+{
+    for (const QString &file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Bytes of the files that are in the page cache now.
+double residentMb(const QStringList &files)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    qint64 resident = 0;
+    for (const QString &file : files) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+            continue;
+        uchar *map = f.map(0, f.size());
+        if (!map)
+            continue;
+        std::vector<unsigned char> pages(size_t((f.size() + page - 1) / page));
+        if (::mincore(map, size_t(f.size()), pages.data()) == 0) {
+            for (unsigned char p : pages)
+                resident += (p & 1) ? page : 0;
+        }
+        f.unmap(map);
+    }
+    return double(resident) / (1024.0 * 1024.0);
 }
 
 void timeProcess(benchmark::State &state, const QString &program, const QStringList &arguments)
@@ -192,6 +268,48 @@ void BM_QtHelloStartToFirstPaint(benchmark::State &state)
     timeProcess(state, QStringLiteral(ZORVIK_HELLO_PATH), {});
 }
 BENCHMARK(BM_QtHelloStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Cold: before each start the files the program maps (its libraries, plugins,
+// fonts and caches, listed from a first start) leave the page cache.
+// "resident_MB" is how much of them was still cached at the start (what other
+// processes hold mapped), "mapped_MB" their whole size.
+void timeColdProcess(benchmark::State &state, const QString &program)
+{
+    Fixture::shared();
+    QStringList files;
+    if (startToFirstPaint(program, {}, &files) < 0 || files.isEmpty()) {
+        state.SkipWithError("no first paint");
+        return;
+    }
+    double resident = 0;
+    for (auto _ : state) {
+        evict(files);
+        resident += residentMb(files);
+        const double seconds = startToFirstPaint(program, {});
+        if (seconds < 0) {
+            state.SkipWithError("no first paint");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    qint64 mapped = 0;
+    for (const QString &file : std::as_const(files))
+        mapped += QFileInfo(file).size();
+    state.counters["mapped_MB"] = double(mapped) / (1024.0 * 1024.0);
+    state.counters["resident_MB"] = resident / double(state.iterations());
+}
+
+void BM_ProcessStartToFirstPaintCold(benchmark::State &state)
+{
+    timeColdProcess(state, QStringLiteral(ZORVIK_APP_PATH));
+}
+BENCHMARK(BM_ProcessStartToFirstPaintCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_QtHelloStartToFirstPaintCold(benchmark::State &state)
+{
+    timeColdProcess(state, QStringLiteral(ZORVIK_HELLO_PATH));
+}
+BENCHMARK(BM_QtHelloStartToFirstPaintCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
 

@@ -4,8 +4,10 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvik"));
     QApplication::setOrganizationName(QStringLiteral("Zorvik"));
+    // What the first picture reads from disk is read while Qt starts.
+    HVAppDelegate::readAheadForLaunch();
+    QApplication app(argc, argv);
     return HVAppDelegate::applicationMain(app);
 }

@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "AsyncSocket.h"
+#include "Background.h"
 #include "CameraLinkHooks.h"
 #include "FirmwareCheck.h"
 #include "FirstFrame.h"
@@ -50,6 +51,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -187,14 +189,19 @@ void HVAppDelegate::installRoutes()
                             [](const QVariantMap &) { return new JNSettingViewController(); });
 }
 
+void HVAppDelegate::readAheadForLaunch()
+{
+    JNFeedCacheTool::prefetchCache();
+}
+
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
     // The bundle's short version, the build's own: the community settings
     // show it and the launch compares it with the last run's.
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVIK_VERSION));
     // The square opens on the cached feed: its read runs on the cache's
-    // thread while the rest of the launch goes on.
-    JNFeedCacheTool::prefetchCache();
+    // thread while the rest of the launch goes on (begun earlier by main()).
+    readAheadForLaunch();
     installRoutes();
     installHooks();
     // Session start and stop empty the caches through the folder helper.
@@ -346,6 +353,10 @@ int HVAppDelegate::applicationSupportedInterfaceOrientationsForWindow() const
 int HVAppDelegate::applicationMain(QApplication &app)
 {
     quitOnSignals(app);
+    // The font database is read (fontconfig's configuration and cache) on a
+    // worker while the launch builds the square; the first text measured
+    // waits for it there instead of reading it on the main thread.
+    Background::run([] { QFontDatabase::families(); });
     HVAppDelegate delegate;
     // What the first picture does not need waits until it is on screen.
     FirstFrame::hold();

@@ -31,6 +31,9 @@ public:
     // Runs the application: launch, life-cycle signals, the event loop,
     // termination. Answers the loop's result.
     static int applicationMain(QApplication &app);
+    // Starts reading what the launch's first picture needs from disk (the
+    // square's cached feed); callable before the application object exists.
+    static void readAheadForLaunch();
 
     Window *window() const { return m_window.data(); }
     JNFatherNavigationController *navigationController() const;

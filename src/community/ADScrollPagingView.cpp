@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "CommunityArt.h"
 #include "CommunityScrollView.h"
-#include "ImageViewLoader.h"
+#include "FirstFrame.h"
 #include "MainScreen.h"
 
 #include <QLabel>
@@ -35,8 +35,6 @@ bool ADScrollPagingView::isTimerRunning() const
 
 void ADScrollPagingView::setupScrollView()
 {
-    const int w = width();
-    const int h = height();
     m_imageViews.clear();
     auto *strip = new CommunityScrollView(this);
     strip->setObjectName(QStringLiteral("carouselStrip"));
@@ -44,31 +42,41 @@ void ADScrollPagingView::setupScrollView()
     connect(strip, &CommunityScrollView::didScroll, this, &ADScrollPagingView::scrollViewDidScroll);
     m_scrollView = strip;
 
-    const QPixmap placeholder = CommunityArt::imageNamed(QStringLiteral("16：1"));
-    for (int i = 0; i < m_pictures.size(); ++i) {
-        const QRect frame(i * w, 0, w, h);
-        auto *button = new QPushButton(strip->contentView());
-        button->setObjectName(QStringLiteral("carouselPage%1").arg(i));
-        button->setProperty("tag", i);
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-        button->setGeometry(frame);
-        connect(button, &QPushButton::clicked, this, [this, button] { onButtonTapped(button); });
-
-        // Over the button, letting its taps through.
-        auto *image = new QLabel(strip->contentView());
-        image->setObjectName(QStringLiteral("carouselImage%1").arg(i));
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        image->setScaledContents(true);
-        image->setGeometry(frame);
-        m_imageViews << image;
-        const QString url = m_pictures.at(i).toMap().value(QStringLiteral("thumbnailUrl")).toString();
-        ImageViewLoader::setImage(image, QUrl(url), placeholder);
-    }
-    strip->setContentSize(QSizeF(double(m_pictures.size()) * w, 0));
+    for (int i = 0; i < qMin<qsizetype>(1, m_pictures.size()); ++i)
+        addPage(i);
+    // The pages out of sight come once the application's first picture is on screen.
+    FirstFrame::run(this, [this] {
+        for (int i = int(m_imageViews.size()); i < m_pictures.size(); ++i)
+            addPage(i);
+    });
+    strip->setContentSize(QSizeF(double(m_pictures.size()) * width(), 0));
     strip->setPagingEnabled(true);
     strip->show();
+}
+
+void ADScrollPagingView::addPage(int i)
+{
+    const QRect frame(i * width(), 0, width(), height());
+    auto *button = new QPushButton(m_scrollView->contentView());
+    button->setObjectName(QStringLiteral("carouselPage%1").arg(i));
+    button->setProperty("tag", i);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    button->setGeometry(frame);
+    connect(button, &QPushButton::clicked, this, [this, button] { onButtonTapped(button); });
+    button->show();
+
+    // Over the button, letting its taps through.
+    auto *image = new QLabel(m_scrollView->contentView());
+    image->setObjectName(QStringLiteral("carouselImage%1").arg(i));
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    image->setScaledContents(true);
+    image->setGeometry(frame);
+    m_imageViews << image;
+    const QString url = m_pictures.at(i).toMap().value(QStringLiteral("thumbnailUrl")).toString();
+    CommunityArt::setImageAfterFirstFrame(image, QUrl(url), CommunityArt::imageNamed(QStringLiteral("16：1")));
+    image->show();
 }
 
 void ADScrollPagingView::setupPageControl()

@@ -53,6 +53,8 @@ public:
 
 private:
     void setupScrollView();
+    // Page i: its button and, over it, its picture.
+    void addPage(int i);
     void setupPageControl();
     void scrollViewDidScroll();
     void restartTimer();

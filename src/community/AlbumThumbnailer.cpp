@@ -5,9 +5,17 @@
 
 #include <QImageReader>
 
+#include <QThread>
+#include <algorithm>
+
 AlbumThumbnailer::AlbumThumbnailer(QObject *parent) : QObject(parent), m_cache(kCacheBytes) {}
 
 AlbumThumbnailer::~AlbumThumbnailer() = default;
+
+int AlbumThumbnailer::workers()
+{
+    return qBound(2, QThread::idealThreadCount() / 2, 4);
+}
 
 void AlbumThumbnailer::setSide(int pixels)
 {
@@ -31,24 +39,49 @@ void AlbumThumbnailer::want(const QList<Item> &items)
         if (!isAnswered(item.key) && !m_running.contains(item.key))
             m_queue << item;
     }
+    // Photos first: they take a millisecond each, a video many more.
+    std::stable_partition(m_queue.begin(), m_queue.end(), [](const Item &item) { return !item.video; });
+    prepareVideosIfDue();
     startMore();
+}
+
+void AlbumThumbnailer::prepareVideosIfDue()
+{
+    if (m_preparingVideos || VideoPoster::isPrepared())
+        return;
+    const auto isVideo = [](const Item &item) { return item.video; };
+    if (std::none_of(m_queue.cbegin(), m_queue.cend(), isVideo))
+        return;
+    // The video decoder's libraries open on a worker of their own while the
+    // photos are made, once the first photo has loaded the picture reader:
+    // libraries open one at a time, and FFmpeg's take long.
+    if (!m_photoMade && std::any_of(m_queue.cbegin(), m_queue.cend(), [](const Item &item) { return !item.video; }))
+        return;
+    m_preparingVideos = true;
+    Background::run([] { VideoPoster::prepare(); });
 }
 
 void AlbumThumbnailer::startMore()
 {
-    while (!m_queue.isEmpty() && m_running.size() < kWorkers) {
+    while (!m_queue.isEmpty() && m_running.size() < workers()) {
         const Item item = m_queue.takeFirst();
         m_running.insert(item.key);
         const int side = m_side;
         Background::run(
             this, [item, side] { return make(item.path, item.video, side); },
-            [this, key = item.key, side](const QImage &image) { finished(key, side, image); });
+            [this, key = item.key, side, video = item.video](const QImage &image) {
+                finished(key, side, image, video);
+            });
     }
 }
 
-void AlbumThumbnailer::finished(const QString &key, int side, const QImage &image)
+void AlbumThumbnailer::finished(const QString &key, int side, const QImage &image, bool video)
 {
     m_running.remove(key);
+    if (!video && !m_photoMade) {
+        m_photoMade = true;
+        prepareVideosIfDue();
+    }
     if (side == m_side) {
         if (image.isNull())
             m_failed.insert(key); // answered all the same: the grid never waits on it
@@ -65,8 +98,8 @@ QImage AlbumThumbnailer::make(const QString &path, bool video, int side)
         return QImage();
     QImage picture;
     if (video) {
-        // Big enough to cover the square for any usual aspect; never a full-size frame.
-        picture = VideoPoster::firstFrame(path, QSize(side * 3, side * 3));
+        // Scaled to cover the square as it is converted; never a full-size frame.
+        picture = VideoPoster::firstFrame(path, QSize(side, side), Qt::KeepAspectRatioByExpanding);
     } else {
         QImageReader reader(path);
         reader.setAutoTransform(true);

@@ -25,7 +25,9 @@ public:
         QString path;
         bool video = false;
     };
-    static constexpr int kWorkers = 2;
+    // Thumbnails made at once: a screenful is mostly decoding, which spreads
+    // over the cores (a video poster decodes on one thread of its own).
+    static int workers();
     static constexpr qint64 kCacheBytes = 24LL << 20;
 
     explicit AlbumThumbnailer(QObject *parent = nullptr);
@@ -52,11 +54,14 @@ Q_SIGNALS:
 
 private:
     void startMore();
-    void finished(const QString &key, int side, const QImage &image);
+    void finished(const QString &key, int side, const QImage &image, bool video);
+    void prepareVideosIfDue();
 
     int m_side = 0;
     QList<Item> m_queue;
     QSet<QString> m_running;
     QCache<QString, QImage> m_cache;
     QSet<QString> m_failed;
+    bool m_preparingVideos = false;
+    bool m_photoMade = false;
 };

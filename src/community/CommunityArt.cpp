@@ -1,11 +1,17 @@
 #include "CommunityArt.h"
 
+#include "FirstFrame.h"
 #include "ImageAssets.h"
+#include "ImageViewLoader.h"
 #include "Localization.h"
 
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QUrl>
 
 namespace CommunityArt {
 
@@ -358,7 +364,17 @@ QPixmap drawn(const QString &name)
 QPixmap imageNamed(const QString &name)
 {
     const QPixmap bundled = ImageAssets::imageNamed(name);
-    return bundled.isNull() ? drawn(name) : bundled;
+    if (!bundled.isNull())
+        return bundled;
+    // Cells show the same stand-ins (placeholders, the play icon) over and
+    // over: each is drawn once and shared.
+    const QString key = QStringLiteral("community-art:") + name;
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = drawn(name);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 QPixmap aspectFill(const QPixmap &picture, const QSize &size)
@@ -371,6 +387,18 @@ QPixmap aspectFill(const QPixmap &picture, const QSize &size)
     const QPixmap scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     p.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
     return frame;
+}
+
+void setImageAfterFirstFrame(QLabel *label, const QUrl &url, const QPixmap &placeholder)
+{
+    if (!label)
+        return;
+    label->setPixmap(placeholder);
+    QPointer<QLabel> guard(label);
+    FirstFrame::run(label, [guard, url, placeholder] {
+        if (guard)
+            ImageViewLoader::setImage(guard, url, placeholder);
+    });
 }
 
 } // namespace CommunityArt

@@ -11,7 +11,11 @@ JNMyVideoCell::JNMyVideoCell(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_imageView = new QLabel(this);
     m_imageView->setObjectName(QStringLiteral("imageView"));
-    m_imageView->setStyleSheet(QStringLiteral("background: rgb(40, 40, 40);"));
+    // A palette, not a style sheet: a screenful of cells is made at once.
+    m_imageView->setAutoFillBackground(true);
+    QPalette dark = m_imageView->palette();
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    m_imageView->setPalette(dark);
     m_playIV = new QLabel(this);
     m_playIV->setObjectName(QStringLiteral("playIV"));
     m_playIV->setPixmap(CommunityArt::imageNamed(QStringLiteral("pxw_play")));

@@ -4,6 +4,7 @@
 #include "AppNames.h"
 #include "Clock.h"
 #include "CommunityScrollView.h"
+#include "FirstFrame.h"
 #include "JNFirstSquareProperties.h"
 #include "Localization.h"
 #include "MainScreen.h"
@@ -104,6 +105,8 @@ void JNSquareController::setupHeaderView()
     const QPixmap potImage = SquareArt::imageNamed(QStringLiteral("pxw_pot"));
     pot->setPixmap(potImage);
     pot->resize(potImage.size());
+    const QPoint centre = potCentre(segment->width(), 0);
+    pot->move(centre - QPoint(pot->width() / 2, pot->height() / 2));
     m_potView = pot;
     setNavigationTitleView(segment);
 }
@@ -121,11 +124,9 @@ void JNSquareController::setupDiscoverAndMineView()
     pager->show();
     m_discoverAndMineView = pager;
     setupDiscoverView();
-    setupMineView();
-    if (m_potView && m_segment) {
-        const QPoint centre = potCentre(m_segment->width(), 0);
-        m_potView->move(centre - QPoint(m_potView->width() / 2, m_potView->height() / 2));
-    }
+    // The mine page lies beside the discover page, out of sight at launch:
+    // it is built once the first picture is on screen.
+    FirstFrame::run(this, [this] { setupMineView(); });
 }
 
 void JNSquareController::setupDiscoverView()
@@ -191,6 +192,8 @@ void JNSquareController::setupMineView()
     }
     rows->addStretch(1);
     m_mineTable = table;
+    // Built after the first paint, when the pager is on screen already.
+    mine->show();
 }
 
 QStringList JNSquareController::mineArray()
@@ -202,16 +205,19 @@ QStringList JNSquareController::mineArray()
 
 void JNSquareController::setupNewView()
 {
-    setupHeaderView();
     setupDiscoverAndMineView();
     setupFootView();
     // The cache first, whatever the network: drawn before the first paint.
     if (getCacheModel()) {
         setupNewDiscover();
         setupFootView();
+        readHotPhotosAhead();
     } else {
         refreshNewData();
     }
+    // The bar's texts last: the first text measured waits for the font
+    // database, which a worker reads meanwhile.
+    setupHeaderView();
     listenForNetwork();
 }
 

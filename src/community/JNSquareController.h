@@ -103,6 +103,7 @@ private:
     void listenForNetwork();
     void reachabilityChanged(int status);
     void showFeed(std::shared_ptr<JNFirstSquareProperties> model);
+    void readHotPhotosAhead();
     void configureCell(JNNewCell *cell, int section, int row);
     void showLeadImageOnce();
     void restButton(QWidget *button);

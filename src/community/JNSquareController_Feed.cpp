@@ -3,10 +3,11 @@
 #include "JNSquareController.h"
 
 #include "ADScrollPagingView.h"
+#include "Background.h"
 #include "CommunityArt.h"
 #include "CommunityScrollView.h"
 #include "Endpoints.h"
-#include "ImageViewLoader.h"
+#include "FirstFrame.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareJSON.h"
 #include "JNFirstSquareProperties.h"
@@ -31,15 +32,35 @@ std::optional<QVariantMap> JNSquareController::getCacheDict()
 
 std::shared_ptr<JNFirstSquareProperties> JNSquareController::getCacheModel()
 {
-    const std::optional<QVariantMap> cached = getCacheDict();
+    // The cache as it is kept: the first picture converts only what it shows.
+    const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
     if (!cached || cached->isEmpty())
         return nullptr;
     // An error reply that an earlier version cached is no feed to show.
-    std::shared_ptr<JNFirstSquareProperties> model = JNFirstSquareProperties::fromDictionary(*cached);
+    std::shared_ptr<JNFirstSquareProperties> model = JNFirstSquareProperties::fromCbor(*cached);
     if (!model->isCompleteFeed())
         return nullptr;
     m_object = std::move(model);
     return m_object;
+}
+
+// The cached feed's hot photos are read off the main thread once the first
+// picture is on screen, so the first scroll down to them does not wait for it.
+void JNSquareController::readHotPhotosAhead()
+{
+    std::function<QVariantList()> reader = m_object ? m_object->picInfoReader() : nullptr;
+    if (!reader)
+        return;
+    // The model stays on the main thread; the job holds only what it reads.
+    std::weak_ptr<JNFirstSquareProperties> model = m_object;
+    FirstFrame::run(this, [this, model, reader = std::move(reader)] {
+        Background::run(this, reader, [this, model](const QVariantList &items) {
+            // Unless the square read them meanwhile, or shows another feed.
+            const std::shared_ptr<JNFirstSquareProperties> shown = model.lock();
+            if (shown && m_object == shown && shown->picInfoReader())
+                shown->setPicInfoData(items);
+        });
+    });
 }
 
 void JNSquareController::listenForNetwork()
@@ -141,7 +162,7 @@ void JNSquareController::setupCollectionView()
     categories.items = m_object ? int(m_object->typeInfoData().size()) : 0;
     categories.insets = QMarginsF(4, 4, 4, wide ? 30 : 20);
     SquareCollectionView::Section hotPhotos;
-    hotPhotos.items = m_object ? int(m_object->picInfoData().size()) : 0;
+    hotPhotos.items = m_object ? int(m_object->picInfoCount()) : 0;
     hotPhotos.insets = wide ? QMarginsF(4, 10, 4, 4) : QMarginsF(4, 4, 4, 4);
     hotPhotos.headerHeight = 44;
     grid->setSections({categories, hotPhotos});
@@ -168,8 +189,8 @@ void JNSquareController::configureCell(JNNewCell *cell, int section, int row)
         return;
     const QString key = section == 0 ? QStringLiteral("typePic") : QStringLiteral("thumbnailUrl");
     cell->setObjectName(QStringLiteral("newCell_%1_%2").arg(section).arg(row));
-    ImageViewLoader::setImage(cell->imageView(), QUrl(items.at(row).toMap().value(key).toString()),
-                              CommunityArt::imageNamed(QStringLiteral("1：1")));
+    CommunityArt::setImageAfterFirstFrame(cell->imageView(), QUrl(items.at(row).toMap().value(key).toString()),
+                                          CommunityArt::imageNamed(QStringLiteral("1：1")));
 }
 
 void JNSquareController::setupNewIndexCarousel()

@@ -2,33 +2,15 @@
 
 #include "Endpoints.h"
 #include "HttpJsonClient.h"
+#include "OAuthAuthorization.h"
 #include "WebImage.h"
 
-#include <QAbstractOAuthReplyHandler>
 #include <QCryptographicHash>
 #include <QHostAddress>
-#include <QOAuth2AuthorizationCodeFlow>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
 namespace {
-// The flow only builds the authorisation address here: the service's answer
-// arrives as a navigation of our page, and the code goes to the community
-// server's own login, not to a token endpoint.
-class RedirectReplyHandler : public QAbstractOAuthReplyHandler
-{
-public:
-    explicit RedirectReplyHandler(const QUrl &redirect, QObject *parent)
-        : QAbstractOAuthReplyHandler(parent), m_redirect(redirect)
-    {
-    }
-    QString callback() const override { return m_redirect.toString(QUrl::FullyEncoded); }
-    void networkReplyFinished(QNetworkReply *) override {}
-
-private:
-    QUrl m_redirect;
-};
-
 QString randomText(int bytes)
 {
     QByteArray raw(bytes, Qt::Uninitialized);
@@ -127,29 +109,15 @@ QUrl JNOAuthLogin::start()
     m_exchanging = false;
     m_state = randomText(32);
     m_verifier = randomText(48);
-    delete m_flow;
-    m_flow = new QOAuth2AuthorizationCodeFlow(this);
-    m_handler = new RedirectReplyHandler(redirectAddress(), m_flow);
-    m_flow->setReplyHandler(m_handler);
-    m_flow->setAuthorizationUrl(secured(QUrl(base + QStringLiteral("/oauth2/authorize"))));
-    // The flow wants a token address before it builds anything; it never posts
-    // to it, as the code goes to the login below.
-    m_flow->setAccessTokenUrl(loginAddress());
-    m_flow->setClientIdentifier(clientId);
-    m_flow->setState(m_state);
-    const QString challenge = challengeFor(m_verifier);
-    m_flow->setModifyParametersFunction([challenge](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant> *p) {
-        if (stage != QAbstractOAuth::Stage::RequestingAuthorization)
-            return;
-        p->remove(QStringLiteral("scope")); // none is asked for
-        p->insert(QStringLiteral("code_challenge"), challenge);
-        p->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-    });
-    QUrl address;
-    connect(m_flow, &QAbstractOAuth::authorizeWithBrowser, this, [&address](const QUrl &url) { address = url; });
-    m_flow->grant();
-    disconnect(m_flow, &QAbstractOAuth::authorizeWithBrowser, this, nullptr);
-    return address;
+    OAuthAuthorization::Request request;
+    request.authorizationUrl = secured(QUrl(base + QStringLiteral("/oauth2/authorize")));
+    request.tokenUrl = loginAddress();
+    request.clientId = clientId;
+    request.redirect = redirectAddress();
+    request.state = m_state;
+    request.codeChallenge = challengeFor(m_verifier);
+    // Invalid when the module that builds it is missing: then no login starts.
+    return OAuthAuthorization::address(request);
 }
 
 JNOAuthLogin::Navigation JNOAuthLogin::navigationRequested(const QUrl &url)

@@ -7,9 +7,6 @@
 #include <QString>
 #include <QUrl>
 
-class QOAuth2AuthorizationCodeFlow;
-class QAbstractOAuthReplyHandler;
-
 // The login's protocol, apart from any screen: the authorisation address of
 // the external account service (with a fresh random state and a PKCE
 // challenge), the decision on each navigation of the login page, and the code
@@ -63,8 +60,6 @@ private:
     void exchange(const QString &code);
     void replied(bool ok, const QVariant &json, const QString &error);
 
-    QOAuth2AuthorizationCodeFlow *m_flow = nullptr;
-    QAbstractOAuthReplyHandler *m_handler = nullptr;
     QString m_state;
     QString m_verifier;
     bool m_exchanging = false;

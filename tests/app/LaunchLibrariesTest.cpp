@@ -1,6 +1,7 @@
 // What the application loads before its first window is painted: the live
-// picture's, the web pages' and the movies' libraries open on first use, so a
-// start that shows the square loads none of them.
+// picture's, the web pages', the movies', Bluetooth's, the login's and the
+// keyring's libraries open on first use, so a start that shows the square
+// loads none of them.
 #include "PluginModules.h"
 #include "TestEnv.h"
 
@@ -52,15 +53,15 @@ Launch launchToFirstPaint()
     return launch;
 }
 
-TEST(LaunchLibraries, FirstPaintLoadsNoVideoWebOrMediaLibrary)
+TEST(LaunchLibraries, FirstPaintLoadsNoLibraryOfAFeatureNotOnScreen)
 {
     const Launch launch = launchToFirstPaint();
     ASSERT_TRUE(launch.painted);
     // The run did report what it loaded: Qt's widgets among them.
     ASSERT_FALSE(launch.loaded.filter(QStringLiteral("libQt6Widgets")).isEmpty())
         << launch.loaded.join(u' ').toStdString();
-    for (const char *library :
-         {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine", "libQt6Multimedia"}) {
+    for (const char *library : {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine",
+                                "libQt6Multimedia", "libQt6Bluetooth", "libQt6NetworkAuth", "libqt6keychain"}) {
         EXPECT_TRUE(launch.loaded.filter(QLatin1String(library)).isEmpty())
             << library << " loaded before the first paint";
     }

@@ -1,4 +1,5 @@
 #include "BluetoothManager.h"
+#include "BleUuid.h"
 #include "BluetoothNames.h"
 #include "BluetoothTestSupport.h"
 #include "Clock.h"
@@ -58,7 +59,7 @@ TEST_F(BluetoothManagerTest, ScanWaitsForBluetoothAndARetryIsCancelledByStop)
     EXPECT_EQ(central->scanStarts, 0);
     clock.advance(1);
     EXPECT_EQ(central->scanStarts, 1);
-    EXPECT_EQ(central->scanServices, QList<QBluetoothUuid>{QBluetoothUuid(quint16(0xFEF5))});
+    EXPECT_EQ(central->scanServices, QList<QUuid>{BleUuid::fromShort(0xFEF5)});
     EXPECT_FALSE(central->scanAllowDuplicates);
     ASSERT_EQ(log.names, QStringList{BluetoothNotification::ReceiveDevices});
     EXPECT_TRUE(log.lists.first().isEmpty());
@@ -84,7 +85,7 @@ TEST_F(BluetoothManagerTest, DiscoveriesListEachPeripheralOnceAndANewScanStartsE
     FakeSuotaPeripheral a(QStringLiteral("AA"), QStringLiteral("A"), central);
     FakeSuotaPeripheral b(QStringLiteral("BB"), QStringLiteral("B"), central);
     FakeBlePeripheral other(QStringLiteral("CC"), QStringLiteral("Heart rate"), central);
-    other.addService(QBluetoothUuid(quint16(0x180D)), {});
+    other.addService(BleUuid::fromShort(0x180D), {});
     CentralLog log;
 
     manager.startScanning();

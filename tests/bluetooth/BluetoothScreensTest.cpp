@@ -1,3 +1,4 @@
+#include "BleUuid.h"
 #include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "Clock.h"
@@ -235,7 +236,7 @@ TEST_F(BluetoothScreensTest, TheDeviceGoesWhenItsScreenIsLeftBackwardsOrItDiscon
     auto *list = stack.top<DeviceTableViewController>();
     FakeBleCentral *central = FakeBleCentral::last();
     auto *a = new FakeSuotaPeripheral("C0:FF:EE:00:00:0A", "ZV-Tag A", central);
-    a->setValueOf(QBluetoothUuid(quint16(0x2A29)), QByteArray("\xff\xfe\xfd"));
+    a->setValueOf(BleUuid::fromShort(0x2A29), QByteArray("\xff\xfe\xfd"));
     central->setState(BleCentral::PoweredOn);
     clock.advance(BluetoothManager::kScanRetryMs);
     central->advertise(a);

@@ -42,7 +42,7 @@ protected:
 // discovered through a SUOTAServiceManager.
 struct SuotaRig
 {
-    explicit SuotaRig(const QBluetoothUuid &omit = QBluetoothUuid())
+    explicit SuotaRig(const QUuid &omit = QUuid())
         : peripheral(std::make_unique<FakeSuotaPeripheral>(QStringLiteral("C0:FF:EE:00:00:01"),
                                                            QStringLiteral("ZV-Tag"), nullptr, omit))
     {

@@ -1,4 +1,5 @@
 #include "BleCharacteristic.h"
+#include "BleUuid.h"
 #include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "BluetoothTestSupport.h"
@@ -41,11 +42,11 @@ struct ValueLog : QObject
 TEST_F(GenericServiceManagerTest, UuidsAreTakenFromTheBluetoothBaseUuid)
 {
     using M = GenericServiceManager;
-    const QBluetoothUuid suota(quint16(0xFEF5));
-    const QBluetoothUuid memory(QStringLiteral("8082CAA8-41A6-4021-91C6-56F9B954CC34"));
-    EXPECT_EQ(M::CBUUIDToInt(QBluetoothUuid(quint16(0x2A29))), 0x2A29);
+    const QUuid suota = BleUuid::fromShort(0xFEF5);
+    const QUuid memory(QStringLiteral("8082CAA8-41A6-4021-91C6-56F9B954CC34"));
+    EXPECT_EQ(M::CBUUIDToInt(BleUuid::fromShort(0x2A29)), 0x2A29);
     EXPECT_EQ(M::CBUUIDToInt(memory), 0x8082);
-    EXPECT_EQ(M::IntToCBUUID(0xFEF5), QBluetoothUuid(QStringLiteral("0000FEF5-0000-1000-8000-00805F9B34FB")));
+    EXPECT_EQ(M::IntToCBUUID(0xFEF5), QUuid(QStringLiteral("0000FEF5-0000-1000-8000-00805F9B34FB")));
     EXPECT_EQ(M::uuidBytes(M::IntToCBUUID(0xFEF5)).toHex(), QByteArray("fef5"));
     EXPECT_EQ(M::uuidBytes(memory).size(), 16);
     EXPECT_EQ(M::CBUUIDToString(suota), "FEF5");
@@ -58,7 +59,7 @@ TEST_F(GenericServiceManagerTest, UuidsAreTakenFromTheBluetoothBaseUuid)
 
     struct Case
     {
-        QBluetoothUuid found, sought;
+        QUuid found, sought;
         bool match;
     };
     const QList<Case> cases{
@@ -66,8 +67,8 @@ TEST_F(GenericServiceManagerTest, UuidsAreTakenFromTheBluetoothBaseUuid)
         {suota, memory, false},
         {memory, suota, false}, // a shorter sought UUID never matches
         {memory, memory, true},
-        {QBluetoothUuid(quint16(0x8082)), memory, true}, // the found bytes lead the sought ones
-        {QBluetoothUuid(quint16(0x180A)), QBluetoothUuid(quint16(0x180D)), false},
+        {BleUuid::fromShort(0x8082), memory, true}, // the found bytes lead the sought ones
+        {BleUuid::fromShort(0x180A), BleUuid::fromShort(0x180D), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(M::CBUUIDToString(c.found).toStdString() + " / " + M::CBUUIDToString(c.sought).toStdString());

@@ -71,7 +71,7 @@ TEST_F(SUOTAProcedureTest, WholeUpdateByteByByteWithItsLog)
 
     const QByteArray image = file + QByteArray(1, xorOf(file));
     QList<Write> expected;
-    auto add = [&](const QBluetoothUuid &c, const QByteArray &data, BlePeripheral::WriteType type) {
+    auto add = [&](const QUuid &c, const QByteArray &data, BlePeripheral::WriteType type) {
         expected.push_back({c, data, type});
     };
     add(FakeSuotaPeripheral::memoryDevice(), bytes({0x01, 0x00, 0x00, 0x13}), BlePeripheral::WithResponse);
@@ -224,7 +224,7 @@ TEST_F(SUOTAProcedureTest, RefusesToStartWithAMessage)
     struct Case
     {
         const char *name;
-        QBluetoothUuid omit;
+        QUuid omit;
         QString path;
         quint16 blockSize;
         bool connected;

@@ -258,6 +258,37 @@ TEST_F(AlbumGridTest, ThumbnailsAreMadeOnlyForCellsOnScreen)
     EXPECT_FALSE(grid->cellForIndex(0)) << "cells off screen are reused";
 }
 
+// A video's thumbnail is its first picture cut to the square: from a
+// container that names the video's size (read without probing) and from a
+// bare stream that does not (probed first) alike.
+TEST(AlbumThumbnailerTest, VideoThumbnailsWithAndWithoutTheSizeInTheContainer)
+{
+    QTemporaryDir dir;
+    QImage first;
+    for (const char *name : {"clip.mp4", "clip.h264"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                "testsrc=size=640x360:rate=5:duration=1", "-pix_fmt", "yuv420p", path});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            GTEST_SKIP() << "ffmpeg cannot make a clip here";
+        const QImage thumbnail = AlbumThumbnailer::make(path, true, 89);
+        ASSERT_EQ(thumbnail.size(), QSize(89, 89)) << name;
+        if (first.isNull()) {
+            first = thumbnail;
+            continue;
+        }
+        // The same picture either way (the test pattern's bars, cut alike).
+        for (const QPoint at : {QPoint(10, 44), QPoint(44, 44), QPoint(78, 44)}) {
+            const QColor a = first.pixelColor(at);
+            const QColor b = thumbnail.pixelColor(at);
+            EXPECT_LT(qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()), 30)
+                << name << " at " << at.x();
+        }
+    }
+    EXPECT_NE(first.pixelColor(10, 44), first.pixelColor(78, 44)) << "a picture, not a plain fill";
+}
+
 TEST_F(AlbumGridTest, UnreadableLibraryIsAnAlertAndNoMessage)
 {
     // A file stands where the library's folder should be.

@@ -6,11 +6,13 @@
 #include "LoopbackHttpServer.h"
 #include "TestEnv.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -180,6 +182,54 @@ TEST(FeedCache, ReadStartedAheadServesTheNextReadUnlessAWriteCameBetween)
     JNFeedCacheTool::prefetchCache();
     JNFeedCacheTool::addTotalInfo(second);
     EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
+}
+
+// The launch draws the cached feed without reading its lists: they count and
+// convert when first asked, the hot photos also as a job for another thread,
+// and the model they make is the one the dictionary makes.
+TEST(FeedCache, TheModelReadsTheCachedListsWhenFirstAsked)
+{
+    const QVariantMap dictionary = feed(R"({"code":"20000","typeInfoData":[{"typeId":1,"typeName":"Surf"}],
+        "picInfoData":[{"picUrl":"http://x/1.jpg"},{"picUrl":"http://x/2.jpg"},{"picUrl":"http://x/3.jpg"}]})");
+    JNFeedCacheTool::addTotalInfo(dictionary);
+    const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
+    ASSERT_TRUE(cached.has_value());
+    const auto model = JNFirstSquareProperties::fromCbor(*cached);
+    EXPECT_TRUE(model->isCompleteFeed());
+    EXPECT_EQ(model->picInfoCount(), 3);
+    const std::function<QVariantList()> reader = model->picInfoReader();
+    ASSERT_TRUE(reader);
+    model->setPicInfoData(reader());
+    EXPECT_FALSE(model->picInfoReader()) << "read: nothing left to read";
+    EXPECT_EQ(model->picInfoData().value(2).toMap().value("picUrl"), QStringLiteral("http://x/3.jpg"));
+    EXPECT_EQ(model->toDictionary(), JNFirstSquareProperties::fromDictionary(dictionary)->toDictionary());
+}
+
+// A cache an earlier version wrote (a data-stream archive) is still shown at
+// the next launch; what the current archive keeps reads back the same.
+TEST(FeedCache, RowOfAnEarlierVersionStillReads)
+{
+    const QVariantMap older = feed(R"({"code":"20000","typeInfoData":[{"typeId":3,"typeName":"Ski"}],
+        "picInfoData":[{"picUrl":"http://x/3.jpg","likes":12,"ok":true,"note":null}]})");
+    JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000"})"));
+    {
+        QByteArray archived;
+        QDataStream out(&archived, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << older;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(JNFeedCacheTool::databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery update(db);
+        ASSERT_TRUE(update.prepare(QStringLiteral("update t_totalInfo set dict = ?")));
+        update.addBindValue(archived);
+        ASSERT_TRUE(update.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(older));
+
+    JNFeedCacheTool::addTotalInfo(older);
+    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(older)) << "numbers, booleans and null survive";
 }
 
 TEST(FeedCache, UnreadableStoreOrRowIsNoCache)

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommunityScrollView.h"
 #include "Endpoints.h"
+#include "FirstFrame.h"
 #include "HVAppDelegate.h"
 #include "HVLeadImgView.h"
 #include "HttpFileServer.h"
@@ -252,6 +253,36 @@ TEST_F(SquareTest, LaterLaunchShowsTheCacheAtOnceAndRefreshesOncePerRun)
     monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
     settleEvents();
     EXPECT_EQ(feedRequests(), 1);
+}
+
+// At launch the square builds what its first picture shows, the discover page
+// from the cache with the carousel's first page; the mine page beside it, the
+// carousel's other pages and the pictures' look-ups come once that picture is
+// on screen.
+TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
+{
+    JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
+    FirstFrame::hold();
+    launch();
+    ASSERT_NE(square->collectionView(), nullptr) << "the cached feed is in the first picture";
+    ASSERT_NE(cell(0, 0), nullptr);
+    EXPECT_EQ(square->mineTable(), nullptr);
+    const auto carouselPages = [&] { return square->scrollViewTop()->findChildren<QPushButton *>().size(); };
+    EXPECT_EQ(carouselPages(), 1);
+    settleEvents();
+    EXPECT_FALSE(showsColour(cell(0, 0)->imageView(), kRed)) << "the placeholder until then";
+    saveScreenshot(window.get(), QStringLiteral("square_first_picture_from_cache"));
+
+    FirstFrame::release();
+    EXPECT_EQ(carouselPages(), 4);
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kRed); }, 30000));
+    ASSERT_NE(square->mineTable(), nullptr);
+    EXPECT_TRUE(square->mineTable()->isVisibleTo(square->discoverAndMineView()));
+    square->segmentedChange(1);
+    ASSERT_TRUE(waitUntil([&] { return square->discoverAndMineView()->contentOffset().x() == MainScreen::width(); }));
+    saveScreenshot(window.get(), QStringLiteral("square_mine_page_after_first_picture"));
+    QTest::mouseClick(square->mineTable()->findChild<QPushButton *>("mineRow1"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return routes().contains(Route::CommunityAlbum); }));
 }
 
 TEST_F(SquareTest, FailuresAndErrorRepliesAreNotCached)

@@ -4,7 +4,9 @@
 #include "TestEnv.h"
 #include "UserDefaults.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(LanguageAndDefaultsTest, LanguageRecordIsWrittenButNotUsedForTexts)
 {
@@ -33,4 +35,25 @@ TEST(LanguageAndDefaultsTest, DefaultsWrapper)
     EXPECT_FALSE(HVUserDefaultsUtils::boolValueWithKey(QStringLiteral("flag")));
     HVUserDefaultsUtils::saveBoolValueWithKey(true, QStringLiteral("flag"));
     EXPECT_TRUE(HVUserDefaultsUtils::boolValueWithKey(QStringLiteral("flag")));
+}
+
+// Every launch records the same language: storing a value the store already
+// holds must not rewrite the file (a replace and a flush to disk each time).
+TEST(LanguageAndDefaultsTest, StoringTheSameValueAgainLeavesTheFileAlone)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    const auto fileId = [&defaults] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(defaults.fileName()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    defaults.setObjectForKey(QStringLiteral("zh-Hans"), QStringLiteral("userLanguage"));
+    const ino_t written = fileId();
+    ASSERT_NE(written, ino_t(0));
+
+    defaults.setObjectForKey(QStringLiteral("zh-Hans"), QStringLiteral("userLanguage"));
+    EXPECT_EQ(fileId(), written);
+
+    defaults.setObjectForKey(QStringLiteral("en"), QStringLiteral("userLanguage"));
+    EXPECT_NE(fileId(), written); // a change is written through
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("userLanguage")), QStringLiteral("en"));
 }

@@ -19,11 +19,9 @@ extern "C" const char *__asan_default_options()
 
 namespace {
 
-// Whether the web engine's library is mapped into this process.
 bool webEngineLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    return isLibraryMapped("libQt6WebEngineCore");
 }
 
 LoopbackHttpServer::Response page(const char *title, const char *body = "")

@@ -40,7 +40,7 @@ void FakeBleCentral::setState(State state)
     Q_EMIT stateUpdated();
 }
 
-void FakeBleCentral::scanForPeripherals(const QList<QBluetoothUuid> &services, bool allowDuplicates)
+void FakeBleCentral::scanForPeripherals(const QList<QUuid> &services, bool allowDuplicates)
 {
     if (m_state != PoweredOn)
         return;
@@ -61,7 +61,7 @@ bool FakeBleCentral::advertise(FakeBlePeripheral *peripheral)
     if (!m_scanning)
         return false;
     bool match = scanServices.isEmpty();
-    for (const QBluetoothUuid &uuid : peripheral->serviceUuids())
+    for (const QUuid &uuid : peripheral->serviceUuids())
         match = match || scanServices.contains(uuid);
     if (!match)
         return false;

@@ -25,7 +25,7 @@ public:
     // Reports the new state at once, as the adapter's callback would.
     void setState(State state);
 
-    void scanForPeripherals(const QList<QBluetoothUuid> &services, bool allowDuplicates) override;
+    void scanForPeripherals(const QList<QUuid> &services, bool allowDuplicates) override;
     void stopScan() override;
     bool isScanning() const override { return m_scanning; }
     void connectPeripheral(BlePeripheral *peripheral, bool notifyOnDisconnection) override;
@@ -40,7 +40,7 @@ public:
     bool autoConnect = true;
     int scanStarts = 0;
     int scanStops = 0;
-    QList<QBluetoothUuid> scanServices;
+    QList<QUuid> scanServices;
     bool scanAllowDuplicates = true;
     QList<QPointer<BlePeripheral>> connectRequests;
     QList<QPointer<BlePeripheral>> cancelRequests;

@@ -15,20 +15,20 @@ void FakeBlePeripheral::later(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-void FakeBlePeripheral::addService(const QBluetoothUuid &uuid, const QList<CharacteristicDef> &characteristics)
+void FakeBlePeripheral::addService(const QUuid &uuid, const QList<CharacteristicDef> &characteristics)
 {
     m_layout.push_back({uuid, characteristics});
 }
 
-QList<QBluetoothUuid> FakeBlePeripheral::serviceUuids() const
+QList<QUuid> FakeBlePeripheral::serviceUuids() const
 {
-    QList<QBluetoothUuid> out;
+    QList<QUuid> out;
     for (const ServiceDef &def : m_layout)
         out.push_back(def.uuid);
     return out;
 }
 
-void FakeBlePeripheral::setValueOf(const QBluetoothUuid &characteristic, const QByteArray &value)
+void FakeBlePeripheral::setValueOf(const QUuid &characteristic, const QByteArray &value)
 {
     for (ServiceDef &def : m_layout) {
         for (CharacteristicDef &c : def.characteristics) {
@@ -73,7 +73,7 @@ void FakeBlePeripheral::discoverCharacteristics(BleService *service)
     });
 }
 
-BleCharacteristic *FakeBlePeripheral::discovered(const QBluetoothUuid &characteristic) const
+BleCharacteristic *FakeBlePeripheral::discovered(const QUuid &characteristic) const
 {
     for (BleService *service : services()) {
         if (BleCharacteristic *c = service->characteristicWithUuid(characteristic))
@@ -129,13 +129,13 @@ void FakeBlePeripheral::setNotifyValue(bool enabled, BleCharacteristic *characte
     characteristic->setNotifying(enabled);
 }
 
-bool FakeBlePeripheral::isNotifying(const QBluetoothUuid &characteristic) const
+bool FakeBlePeripheral::isNotifying(const QUuid &characteristic) const
 {
     BleCharacteristic *c = discovered(characteristic);
     return c && c->isNotifying();
 }
 
-void FakeBlePeripheral::notify(const QBluetoothUuid &characteristic, const QByteArray &value)
+void FakeBlePeripheral::notify(const QUuid &characteristic, const QByteArray &value)
 {
     later([this, characteristic, value] {
         BleCharacteristic *c = discovered(characteristic);

@@ -2,11 +2,11 @@
 
 #include "BlePeripheral.h"
 
-#include <QBluetoothUuid>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <functional>
 
 // A Bluetooth LE peripheral in memory: a table of services and
@@ -19,13 +19,13 @@ class FakeBlePeripheral : public BlePeripheral
 public:
     struct CharacteristicDef
     {
-        QBluetoothUuid uuid;
+        QUuid uuid;
         int properties;
         QByteArray value;
     };
     struct Write
     {
-        QBluetoothUuid characteristic;
+        QUuid characteristic;
         QByteArray data;
         WriteType type;
     };
@@ -38,10 +38,10 @@ public:
     void setState(State state) { m_state = state; }
     void setName(const QString &name) { m_name = name; }
 
-    void addService(const QBluetoothUuid &uuid, const QList<CharacteristicDef> &characteristics);
-    QList<QBluetoothUuid> serviceUuids() const;
+    void addService(const QUuid &uuid, const QList<CharacteristicDef> &characteristics);
+    QList<QUuid> serviceUuids() const;
     // The value a later read of the characteristic gives.
-    void setValueOf(const QBluetoothUuid &characteristic, const QByteArray &value);
+    void setValueOf(const QUuid &characteristic, const QByteArray &value);
 
     void discoverServices() override;
     void discoverCharacteristics(BleService *service) override;
@@ -51,17 +51,17 @@ public:
     void readRSSI() override;
 
     // Sends a notification of the characteristic when it is subscribed.
-    void notify(const QBluetoothUuid &characteristic, const QByteArray &value);
-    bool isNotifying(const QBluetoothUuid &characteristic) const;
-    BleCharacteristic *discovered(const QBluetoothUuid &characteristic) const;
+    void notify(const QUuid &characteristic, const QByteArray &value);
+    bool isNotifying(const QUuid &characteristic) const;
+    BleCharacteristic *discovered(const QUuid &characteristic) const;
 
     QList<Write> writes;
-    QList<QBluetoothUuid> reads;
-    QList<QPair<QBluetoothUuid, bool>> notifyRequests;
+    QList<QUuid> reads;
+    QList<QPair<QUuid, bool>> notifyRequests;
     int rssiReads = 0;
     int rssi = -60;
     // Writes to these characteristics fail with the text.
-    QHash<QBluetoothUuid, QString> writeErrors;
+    QHash<QUuid, QString> writeErrors;
     // False: writes with response are never confirmed.
     bool confirmWrites = true;
 
@@ -73,7 +73,7 @@ protected:
 private:
     struct ServiceDef
     {
-        QBluetoothUuid uuid;
+        QUuid uuid;
         QList<CharacteristicDef> characteristics;
     };
     QString m_identifier;

@@ -1,6 +1,7 @@
 #include "FakeSuotaPeripheral.h"
 
 #include "BleCharacteristic.h"
+#include "BleUuid.h"
 
 namespace {
 quint32 wordOf(const QByteArray &data)
@@ -12,33 +13,33 @@ quint32 wordOf(const QByteArray &data)
 }
 } // namespace
 
-QBluetoothUuid FakeSuotaPeripheral::service()
+QUuid FakeSuotaPeripheral::service()
 {
-    return QBluetoothUuid(QStringLiteral("0000FEF5-0000-1000-8000-00805F9B34FB"));
+    return QUuid(QStringLiteral("0000FEF5-0000-1000-8000-00805F9B34FB"));
 }
-QBluetoothUuid FakeSuotaPeripheral::memoryDevice()
+QUuid FakeSuotaPeripheral::memoryDevice()
 {
-    return QBluetoothUuid(QStringLiteral("8082caa8-41a6-4021-91c6-56f9b954cc34"));
+    return QUuid(QStringLiteral("8082caa8-41a6-4021-91c6-56f9b954cc34"));
 }
-QBluetoothUuid FakeSuotaPeripheral::gpioMap()
+QUuid FakeSuotaPeripheral::gpioMap()
 {
-    return QBluetoothUuid(QStringLiteral("724249f0-5ec3-4b5f-8804-42345af08651"));
+    return QUuid(QStringLiteral("724249f0-5ec3-4b5f-8804-42345af08651"));
 }
-QBluetoothUuid FakeSuotaPeripheral::patchLength()
+QUuid FakeSuotaPeripheral::patchLength()
 {
-    return QBluetoothUuid(QStringLiteral("9d84b9a3-000c-49d8-9183-855b673fda31"));
+    return QUuid(QStringLiteral("9d84b9a3-000c-49d8-9183-855b673fda31"));
 }
-QBluetoothUuid FakeSuotaPeripheral::patchData()
+QUuid FakeSuotaPeripheral::patchData()
 {
-    return QBluetoothUuid(QStringLiteral("457871e8-d516-4ca1-9116-57d0b17b9cb2"));
+    return QUuid(QStringLiteral("457871e8-d516-4ca1-9116-57d0b17b9cb2"));
 }
-QBluetoothUuid FakeSuotaPeripheral::status()
+QUuid FakeSuotaPeripheral::status()
 {
-    return QBluetoothUuid(QStringLiteral("5f78df94-798c-46f5-990a-b3eb6a065c88"));
+    return QUuid(QStringLiteral("5f78df94-798c-46f5-990a-b3eb6a065c88"));
 }
 
 FakeSuotaPeripheral::FakeSuotaPeripheral(const QString &identifier, const QString &name, QObject *parent,
-                                         const QBluetoothUuid &omit)
+                                         const QUuid &omit)
     : FakeBlePeripheral(identifier, name, parent)
 {
     using C = BleCharacteristic;
@@ -49,10 +50,10 @@ FakeSuotaPeripheral::FakeSuotaPeripheral(const QString &identifier, const QStrin
                                    {status(), C::Read | C::Notify, {}}};
     suota.removeIf([&](const CharacteristicDef &c) { return c.uuid == omit; });
     // Device Information first, as devices usually list it.
-    addService(QBluetoothUuid(quint16(0x180A)), {{QBluetoothUuid(quint16(0x2A29)), C::Read, "Zorvik Labs"},
-                                                 {QBluetoothUuid(quint16(0x2A24)), C::Read, "ZV-BLE-1"},
-                                                 {QBluetoothUuid(quint16(0x2A26)), C::Read, "fw 6.0.14"},
-                                                 {QBluetoothUuid(quint16(0x2A28)), C::Read, "sw 1.2"}});
+    addService(BleUuid::fromShort(0x180A), {{BleUuid::fromShort(0x2A29), C::Read, "Zorvik Labs"},
+                                            {BleUuid::fromShort(0x2A24), C::Read, "ZV-BLE-1"},
+                                            {BleUuid::fromShort(0x2A26), C::Read, "fw 6.0.14"},
+                                            {BleUuid::fromShort(0x2A28), C::Read, "sw 1.2"}});
     addService(service(), suota);
 }
 

@@ -12,16 +12,16 @@ class FakeSuotaPeripheral : public FakeBlePeripheral
     Q_OBJECT
 public:
     // The identifiers as a device defines them, written out here on purpose.
-    static QBluetoothUuid service();
-    static QBluetoothUuid memoryDevice();
-    static QBluetoothUuid gpioMap();
-    static QBluetoothUuid patchLength();
-    static QBluetoothUuid patchData();
-    static QBluetoothUuid status();
+    static QUuid service();
+    static QUuid memoryDevice();
+    static QUuid gpioMap();
+    static QUuid patchLength();
+    static QUuid patchData();
+    static QUuid status();
 
     // omit: a SUOTA characteristic the device lacks (none when null).
     FakeSuotaPeripheral(const QString &identifier, const QString &name, QObject *parent = nullptr,
-                        const QBluetoothUuid &omit = QBluetoothUuid());
+                        const QUuid &omit = QUuid());
 
     void sendStatus(int code);
 

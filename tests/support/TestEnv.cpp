@@ -137,6 +137,12 @@ bool answerAlert(QWidget *window, int tag, int buttonIndex)
     return true;
 }
 
+bool isLibraryMapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString path = QDir(testOutputDir()).filePath(name + QStringLiteral(".png"));

@@ -44,6 +44,9 @@ qint64 currentRssBytes();
 qint64 peakRssBytes();
 void resetPeakRss();
 
+// Whether a shared library whose file name contains name is mapped into this process.
+bool isLibraryMapped(const char *name);
+
 // Sets an environment variable for a scope, then puts back what was there.
 class ScopedEnv
 {

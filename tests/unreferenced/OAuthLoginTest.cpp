@@ -117,9 +117,11 @@ TEST_F(OAuthLoginTest, RedirectPolicyTable)
 
 TEST_F(OAuthLoginTest, AuthorisationAddressCarriesAFreshStateAndAPkceChallenge)
 {
+    EXPECT_FALSE(isLibraryMapped("libQt6NetworkAuth")) << "loaded with the first login, not at start";
     JNOAuthLogin login;
     const QUrl first = login.start();
     ASSERT_TRUE(first.isValid());
+    EXPECT_TRUE(isLibraryMapped("libQt6NetworkAuth"));
     EXPECT_EQ(first.adjusted(QUrl::RemoveQuery), QUrl(server.baseUrl() + QStringLiteral("/account/oauth2/authorize")));
     const QUrlQuery query(first);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("client_id")), QStringLiteral("zorvik-app"));
@@ -141,6 +143,14 @@ TEST_F(OAuthLoginTest, AuthorisationAddressCarriesAFreshStateAndAPkceChallenge)
 
     // Unconfigured: no address at all.
     setEndpoint(QStringLiteral("account_client_id"), QString());
+    EXPECT_FALSE(JNOAuthLogin().start().isValid());
+}
+
+// The address is built in a module of its own: without it no login starts.
+TEST_F(OAuthLoginTest, WithoutItsModuleNoLoginStarts)
+{
+    QTemporaryDir empty;
+    ScopedEnv modules("ZORVIK_PLUGIN_DIR", empty.path());
     EXPECT_FALSE(JNOAuthLogin().start().isValid());
 }
 

@@ -3,10 +3,10 @@
 #include "BleCentral.h"
 #include "BlePeripheral.h"
 
-#include <QBluetoothUuid>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 class ClockTimer;
 
@@ -41,7 +41,7 @@ public:
     BlePeripheral *device() const { return m_device; }
     BleCentral *manager() const { return m_manager; }
     BleCentral::State state() const;
-    QBluetoothUuid mainServiceUUID() const { return m_mainServiceUUID; }
+    QUuid mainServiceUUID() const { return m_mainServiceUUID; }
     QList<BlePeripheral *> knownPeripherals() const { return m_knownPeripherals; }
     bool isScanRetryPending() const;
 
@@ -62,7 +62,7 @@ private:
     void postReceiveDevices();
 
     BleCentral *m_manager = nullptr;
-    QBluetoothUuid m_mainServiceUUID;
+    QUuid m_mainServiceUUID;
     QList<BlePeripheral *> m_knownPeripherals;
     bool m_bluetoothReady = false;
     QPointer<BlePeripheral> m_device;

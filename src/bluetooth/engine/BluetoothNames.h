@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QBluetoothUuid>
+#include "BleUuid.h"
+
 #include <QString>
+#include <QUuid>
 
 // Notification names of the Bluetooth tool (each value equals its name).
 namespace BluetoothNotification {
@@ -33,12 +35,12 @@ inline const QString SpiSCKAddress = QStringLiteral("spiSCKAddress");
 
 // GATT identifiers: the SUOTA service and five of its characteristics.
 constexpr quint16 SUOTAServiceUUID16 = 0xFEF5;
-inline const QBluetoothUuid SUOTAServiceUUID{quint16(0xFEF5)};
-inline const QBluetoothUuid SUOTAMemoryDeviceUUID{QStringLiteral("8082CAA8-41A6-4021-91C6-56F9B954CC34")};
-inline const QBluetoothUuid SUOTAGpioMapUUID{QStringLiteral("724249F0-5EC3-4B5F-8804-42345AF08651")};
-inline const QBluetoothUuid SUOTAPatchLengthUUID{QStringLiteral("9D84B9A3-000C-49D8-9183-855B673FDA31")};
-inline const QBluetoothUuid SUOTAPatchDataUUID{QStringLiteral("457871E8-D516-4CA1-9116-57D0B17B9CB2")};
-inline const QBluetoothUuid SUOTAServiceStatusUUID{QStringLiteral("5F78DF94-798C-46F5-990A-B3EB6A065C88")};
+inline const QUuid SUOTAServiceUUID = BleUuid::fromShort(SUOTAServiceUUID16);
+inline const QUuid SUOTAMemoryDeviceUUID{QStringLiteral("8082CAA8-41A6-4021-91C6-56F9B954CC34")};
+inline const QUuid SUOTAGpioMapUUID{QStringLiteral("724249F0-5EC3-4B5F-8804-42345AF08651")};
+inline const QUuid SUOTAPatchLengthUUID{QStringLiteral("9D84B9A3-000C-49D8-9183-855B673FDA31")};
+inline const QUuid SUOTAPatchDataUUID{QStringLiteral("457871E8-D516-4CA1-9116-57D0B17B9CB2")};
+inline const QUuid SUOTAServiceStatusUUID{QStringLiteral("5F78DF94-798C-46F5-990A-B3EB6A065C88")};
 
 // The Device Information strings (16-bit identifiers of the Bluetooth SIG).
 namespace DeviceInformation {

@@ -2,6 +2,7 @@
 
 #include "BleCharacteristic.h"
 #include "BleService.h"
+#include "BleUuid.h"
 #include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "Clock.h"
@@ -194,24 +195,23 @@ void GenericServiceManager::updateRSSI()
         m_device->readRSSI();
 }
 
-bool GenericServiceManager::writeValueCharacteristicUUIDPData(const QBluetoothUuid &serviceUUID,
-                                                              const QBluetoothUuid &characteristicUUID,
+bool GenericServiceManager::writeValueCharacteristicUUIDPData(const QUuid &serviceUUID, const QUuid &characteristicUUID,
                                                               BlePeripheral *p, const QByteArray &data)
 {
     return writeValueCharacteristicUUIDPDataAndResponseType(serviceUUID, characteristicUUID, p, data,
                                                             BlePeripheral::WithResponse);
 }
 
-bool GenericServiceManager::writeValueWithoutResponseCharacteristicUUIDPData(const QBluetoothUuid &serviceUUID,
-                                                                             const QBluetoothUuid &characteristicUUID,
+bool GenericServiceManager::writeValueWithoutResponseCharacteristicUUIDPData(const QUuid &serviceUUID,
+                                                                             const QUuid &characteristicUUID,
                                                                              BlePeripheral *p, const QByteArray &data)
 {
     return writeValueCharacteristicUUIDPDataAndResponseType(serviceUUID, characteristicUUID, p, data,
                                                             BlePeripheral::WithoutResponse);
 }
 
-bool GenericServiceManager::writeValueCharacteristicUUIDPDataAndResponseType(const QBluetoothUuid &serviceUUID,
-                                                                             const QBluetoothUuid &characteristicUUID,
+bool GenericServiceManager::writeValueCharacteristicUUIDPDataAndResponseType(const QUuid &serviceUUID,
+                                                                             const QUuid &characteristicUUID,
                                                                              BlePeripheral *p, const QByteArray &data,
                                                                              BlePeripheral::WriteType type)
 {
@@ -222,8 +222,8 @@ bool GenericServiceManager::writeValueCharacteristicUUIDPDataAndResponseType(con
     return true;
 }
 
-bool GenericServiceManager::readValueCharacteristicUUIDP(const QBluetoothUuid &serviceUUID,
-                                                         const QBluetoothUuid &characteristicUUID, BlePeripheral *p)
+bool GenericServiceManager::readValueCharacteristicUUIDP(const QUuid &serviceUUID, const QUuid &characteristicUUID,
+                                                         BlePeripheral *p)
 {
     BleCharacteristic *c = findCharacteristicFromUUIDService(characteristicUUID, findServiceFromUUIDP(serviceUUID, p));
     if (!c)
@@ -232,8 +232,7 @@ bool GenericServiceManager::readValueCharacteristicUUIDP(const QBluetoothUuid &s
     return true;
 }
 
-bool GenericServiceManager::notificationCharacteristicUUIDPOn(const QBluetoothUuid &serviceUUID,
-                                                              const QBluetoothUuid &characteristicUUID,
+bool GenericServiceManager::notificationCharacteristicUUIDPOn(const QUuid &serviceUUID, const QUuid &characteristicUUID,
                                                               BlePeripheral *p, bool on)
 {
     BleCharacteristic *c = findCharacteristicFromUUIDService(characteristicUUID, findServiceFromUUIDP(serviceUUID, p));
@@ -243,7 +242,7 @@ bool GenericServiceManager::notificationCharacteristicUUIDPOn(const QBluetoothUu
     return true;
 }
 
-BleService *GenericServiceManager::findServiceFromUUIDP(const QBluetoothUuid &uuid, BlePeripheral *p)
+BleService *GenericServiceManager::findServiceFromUUIDP(const QUuid &uuid, BlePeripheral *p)
 {
     if (!p)
         return nullptr;
@@ -254,8 +253,7 @@ BleService *GenericServiceManager::findServiceFromUUIDP(const QBluetoothUuid &uu
     return nullptr;
 }
 
-BleCharacteristic *GenericServiceManager::findCharacteristicFromUUIDService(const QBluetoothUuid &uuid,
-                                                                            BleService *service)
+BleCharacteristic *GenericServiceManager::findCharacteristicFromUUIDService(const QUuid &uuid, BleService *service)
 {
     if (!service)
         return nullptr;
@@ -266,15 +264,14 @@ BleCharacteristic *GenericServiceManager::findCharacteristicFromUUIDService(cons
     return nullptr;
 }
 
-QByteArray GenericServiceManager::uuidBytes(const QBluetoothUuid &uuid)
+QByteArray GenericServiceManager::uuidBytes(const QUuid &uuid)
 {
     bool ok = false;
-    const quint16 short16 = uuid.toUInt16(&ok);
-    if (ok) {
-        const char bytes[] = {char(short16 >> 8), char(short16 & 0xff)};
+    const quint32 short32 = BleUuid::toShort(uuid, &ok);
+    if (ok && short32 <= 0xffff) {
+        const char bytes[] = {char(short32 >> 8), char(short32 & 0xff)};
         return QByteArray(bytes, sizeof bytes);
     }
-    const quint32 short32 = uuid.toUInt32(&ok);
     if (ok) {
         const char bytes[] = {char(short32 >> 24), char((short32 >> 16) & 0xff), char((short32 >> 8) & 0xff),
                               char(short32 & 0xff)};
@@ -283,30 +280,30 @@ QByteArray GenericServiceManager::uuidBytes(const QBluetoothUuid &uuid)
     return uuid.toRfc4122();
 }
 
-bool GenericServiceManager::compareCBUUIDUUID2(const QBluetoothUuid &uuid1, const QBluetoothUuid &uuid2)
+bool GenericServiceManager::compareCBUUIDUUID2(const QUuid &uuid1, const QUuid &uuid2)
 {
     const QByteArray a = uuidBytes(uuid1);
     const QByteArray b = uuidBytes(uuid2);
     return b.size() >= a.size() && b.startsWith(a);
 }
 
-bool GenericServiceManager::compareCBUUIDToIntUUID2(const QBluetoothUuid &uuid1, quint16 uuid2)
+bool GenericServiceManager::compareCBUUIDToIntUUID2(const QUuid &uuid1, quint16 uuid2)
 {
     return CBUUIDToInt(uuid1) == uuid2;
 }
 
-quint16 GenericServiceManager::CBUUIDToInt(const QBluetoothUuid &uuid)
+quint16 GenericServiceManager::CBUUIDToInt(const QUuid &uuid)
 {
     const QByteArray b = uuidBytes(uuid);
     return quint16((quint8(b.at(0)) << 8) | quint8(b.at(1)));
 }
 
-QBluetoothUuid GenericServiceManager::IntToCBUUID(quint16 value)
+QUuid GenericServiceManager::IntToCBUUID(quint16 value)
 {
-    return QBluetoothUuid(value);
+    return BleUuid::fromShort(value);
 }
 
-QString GenericServiceManager::CBUUIDToString(const QBluetoothUuid &uuid)
+QString GenericServiceManager::CBUUIDToString(const QUuid &uuid)
 {
     const QByteArray b = uuidBytes(uuid);
     if (b.size() < 16)

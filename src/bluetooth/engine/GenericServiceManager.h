@@ -5,7 +5,6 @@
 #include "GenericServiceDelegate.h"
 #include "WeakDelegate.h"
 
-#include <QBluetoothUuid>
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -55,33 +54,31 @@ public:
     void updateRSSI();
 
     // Each returns false when the service or characteristic is not there (then nothing is sent).
-    bool writeValueCharacteristicUUIDPData(const QBluetoothUuid &serviceUUID, const QBluetoothUuid &characteristicUUID,
-                                           BlePeripheral *p, const QByteArray &data);
-    bool writeValueWithoutResponseCharacteristicUUIDPData(const QBluetoothUuid &serviceUUID,
-                                                          const QBluetoothUuid &characteristicUUID, BlePeripheral *p,
-                                                          const QByteArray &data);
-    bool writeValueCharacteristicUUIDPDataAndResponseType(const QBluetoothUuid &serviceUUID,
-                                                          const QBluetoothUuid &characteristicUUID, BlePeripheral *p,
-                                                          const QByteArray &data, BlePeripheral::WriteType type);
-    bool readValueCharacteristicUUIDP(const QBluetoothUuid &serviceUUID, const QBluetoothUuid &characteristicUUID,
-                                      BlePeripheral *p);
-    bool notificationCharacteristicUUIDPOn(const QBluetoothUuid &serviceUUID, const QBluetoothUuid &characteristicUUID,
-                                           BlePeripheral *p, bool on);
+    bool writeValueCharacteristicUUIDPData(const QUuid &serviceUUID, const QUuid &characteristicUUID, BlePeripheral *p,
+                                           const QByteArray &data);
+    bool writeValueWithoutResponseCharacteristicUUIDPData(const QUuid &serviceUUID, const QUuid &characteristicUUID,
+                                                          BlePeripheral *p, const QByteArray &data);
+    bool writeValueCharacteristicUUIDPDataAndResponseType(const QUuid &serviceUUID, const QUuid &characteristicUUID,
+                                                          BlePeripheral *p, const QByteArray &data,
+                                                          BlePeripheral::WriteType type);
+    bool readValueCharacteristicUUIDP(const QUuid &serviceUUID, const QUuid &characteristicUUID, BlePeripheral *p);
+    bool notificationCharacteristicUUIDPOn(const QUuid &serviceUUID, const QUuid &characteristicUUID, BlePeripheral *p,
+                                           bool on);
 
-    static BleService *findServiceFromUUIDP(const QBluetoothUuid &uuid, BlePeripheral *p);
-    static BleCharacteristic *findCharacteristicFromUUIDService(const QBluetoothUuid &uuid, BleService *service);
+    static BleService *findServiceFromUUIDP(const QUuid &uuid, BlePeripheral *p);
+    static BleCharacteristic *findCharacteristicFromUUIDService(const QUuid &uuid, BleService *service);
 
     // UUIDs as the bytes they are made of: 2 for a 16-bit identifier of the
     // Bluetooth base UUID, 4 for a 32-bit one, otherwise all 16 (Qt keeps
     // every UUID as 128 bits).
-    static QByteArray uuidBytes(const QBluetoothUuid &uuid);
+    static QByteArray uuidBytes(const QUuid &uuid);
     // True when the bytes of the first, over its length, lead the second's.
-    static bool compareCBUUIDUUID2(const QBluetoothUuid &uuid1, const QBluetoothUuid &uuid2);
-    static bool compareCBUUIDToIntUUID2(const QBluetoothUuid &uuid1, quint16 uuid2);
+    static bool compareCBUUIDUUID2(const QUuid &uuid1, const QUuid &uuid2);
+    static bool compareCBUUIDToIntUUID2(const QUuid &uuid1, quint16 uuid2);
     // The first two bytes, the first most significant (0xFEF5, 0x8082, ...).
-    static quint16 CBUUIDToInt(const QBluetoothUuid &uuid);
-    static QBluetoothUuid IntToCBUUID(quint16 value);
-    static QString CBUUIDToString(const QBluetoothUuid &uuid);
+    static quint16 CBUUIDToInt(const QUuid &uuid);
+    static QUuid IntToCBUUID(quint16 value);
+    static QString CBUUIDToString(const QUuid &uuid);
     static QString UUIDToString(const QUuid *uuid);
 
     BluetoothManager *manager() const { return m_manager; }

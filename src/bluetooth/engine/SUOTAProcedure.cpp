@@ -81,7 +81,7 @@ QString SUOTAProcedure::checkReady() const
     BleService *service = GenericServiceManager::findServiceFromUUIDP(SUOTAServiceUUID, device);
     if (!service)
         return QStringLiteral("The device has no SUOTA service.");
-    for (const QBluetoothUuid &uuid :
+    for (const QUuid &uuid :
          {SUOTAMemoryDeviceUUID, SUOTAGpioMapUUID, SUOTAPatchLengthUUID, SUOTAPatchDataUUID, SUOTAServiceStatusUUID}) {
         if (!GenericServiceManager::findCharacteristicFromUUIDService(uuid, service))
             return QStringLiteral("The device has no SUOTA characteristic %1.")
@@ -159,7 +159,7 @@ void SUOTAProcedure::debug(const QString &line)
     Q_EMIT logAppended(line);
 }
 
-bool SUOTAProcedure::write(const QBluetoothUuid &characteristic, const QByteArray &data, bool withResponse)
+bool SUOTAProcedure::write(const QUuid &characteristic, const QByteArray &data, bool withResponse)
 {
     BlePeripheral *device = m_manager ? m_manager->device() : nullptr;
     // A report that was on its way when the device went must not lead to a write.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QBluetoothUuid>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <memory>
 
 class ClockTimer;
@@ -98,7 +98,7 @@ private:
     void appendChecksum();
     bool loadImage();
     void sendBlock();
-    bool write(const QBluetoothUuid &characteristic, const QByteArray &data, bool withResponse);
+    bool write(const QUuid &characteristic, const QByteArray &data, bool withResponse);
     void await();
     void fail(const QString &message, bool logIt = true);
     bool isOurs(const Notification &notification) const;

@@ -19,7 +19,7 @@ std::shared_ptr<SUOTAServiceManager> SUOTAServiceManager::initWithDevice(BlePeri
 
 void SUOTAServiceManager::peripheralDidDiscoverServices(BlePeripheral *peripheral, const QString &error)
 {
-    const QBluetoothUuid suota = IntToCBUUID(SUOTAServiceUUID16);
+    const QUuid suota = IntToCBUUID(SUOTAServiceUUID16);
     for (BleService *service : peripheral->services()) {
         if (service->uuid() == suota)
             m_suotaReady = true;

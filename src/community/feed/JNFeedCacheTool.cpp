@@ -3,37 +3,39 @@
 #include "Paths.h"
 #include "SerialWorker.h"
 
+#include <QCborMap>
+#include <QCborStreamReader>
+#include <QCborValue>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace {
-const QString kConnection = QStringLiteral("totalInfo");
-const QString kCreate =
-    QStringLiteral("create table if not exists t_totalInfo (id integer primary key autoincrement, dict blob);");
-const QString kDrop = QStringLiteral("drop table if exists t_totalInfo;");
-const QString kInsert = QStringLiteral("insert into t_totalInfo (dict) values (?);");
-const QString kSelect = QStringLiteral("select * from t_totalInfo;");
+const char *const kCreate = "create table if not exists t_totalInfo (id integer primary key autoincrement, dict blob);";
+const char *const kDrop = "drop table if exists t_totalInfo;";
+const char *const kInsert = "insert into t_totalInfo (dict) values (?);";
+const char *const kSelect = "select * from t_totalInfo;";
 
-// The one serial database queue of the process. Its connection lives on the
-// queue's thread (Qt SQL connections belong to the thread that made them).
+// The one serial database queue of the process, with its connection. SQLite
+// is used directly: the launch reads the cache before its first picture, and
+// Qt SQL would first look for, load and relocate its driver plugin.
 struct CacheQueue
 {
     std::mutex mutex;
     std::unique_ptr<SerialWorker> worker;
     bool closed = false;
+    bool closesWithApplication = false;
     // Touched on the queue's thread only.
     QString openPath;
+    sqlite3 *db = nullptr;
 };
 
 CacheQueue &cacheQueue()
@@ -43,26 +45,28 @@ CacheQueue &cacheQueue()
 }
 
 // What SQLite says of a file that is no database, or a damaged one.
-bool isDamage(const QSqlError &error)
+bool isDamage(int code)
 {
-    const QString code = error.nativeErrorCode();
-    const QString text = error.databaseText();
-    return code == QLatin1String("26") || code == QLatin1String("11") ||
-           text.contains(QLatin1String("not a database")) || text.contains(QLatin1String("malformed"));
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-bool exec(QSqlDatabase &db, const QString &statement, const QVariant &bound = QVariant(), bool *damaged = nullptr)
+// Runs one statement to its end, with blob bound to its parameter when given;
+// damaged is set when SQLite found the file damaged.
+bool exec(sqlite3 *db, const char *statement, const QByteArray *blob = nullptr, bool *damaged = nullptr)
 {
-    QSqlQuery query(db);
-    bool ok = query.prepare(statement);
-    if (ok) {
-        if (bound.isValid())
-            query.bindValue(0, bound);
-        ok = query.exec();
+    sqlite3_stmt *query = nullptr;
+    int rc = sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
+    if (rc == SQLITE_OK) {
+        if (blob)
+            sqlite3_bind_blob64(query, 1, blob->constData(), sqlite3_uint64(blob->size()), SQLITE_STATIC);
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+        }
     }
-    if (!ok && damaged && isDamage(query.lastError()))
+    sqlite3_finalize(query);
+    if (rc != SQLITE_DONE && damaged && isDamage(rc))
         *damaged = true;
-    return ok;
+    return rc == SQLITE_DONE;
 }
 
 // A damaged file is moved aside, one copy kept for a look at it, so that a
@@ -80,52 +84,47 @@ void moveAside(const QString &path)
 void closeOnQueue()
 {
     CacheQueue &queue = cacheQueue();
-    if (queue.openPath.isEmpty())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kConnection);
+    sqlite3_close_v2(queue.db);
+    queue.db = nullptr;
     queue.openPath.clear();
 }
 
-std::optional<QSqlDatabase> openOnQueue(const QString &path, bool *damaged)
+sqlite3 *openOnQueue(const QString &path, bool *damaged)
 {
     CacheQueue &queue = cacheQueue();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-        db.setDatabaseName(path);
-        if (db.open() && exec(db, kCreate, QVariant(), damaged)) {
-            queue.openPath = path;
-            return db;
-        }
-        db.close();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        exec(db, kCreate, nullptr, damaged)) {
+        queue.db = db;
+        queue.openPath = path;
+        return db;
     }
-    QSqlDatabase::removeDatabase(kConnection);
-    return std::nullopt;
+    sqlite3_close_v2(db);
+    return nullptr;
 }
 
 // The connection for the current documents folder, opened (and its table
 // created) on first use; a new folder (a new home in tests) opens anew. A
 // file that opens but is no database, or a damaged one, is made again.
-std::optional<QSqlDatabase> databaseOnQueue(const QString &path)
+sqlite3 *databaseOnQueue(const QString &path)
 {
     CacheQueue &queue = cacheQueue();
-    if (queue.openPath == path)
-        return QSqlDatabase::database(kConnection, false);
+    if (queue.db && queue.openPath == path)
+        return queue.db;
     closeOnQueue();
     Paths::ensure(QFileInfo(path).absolutePath());
     bool damaged = false;
-    std::optional<QSqlDatabase> db = openOnQueue(path, &damaged);
-    if (db || !damaged)
+    if (sqlite3 *db = openOnQueue(path, &damaged))
         return db;
+    if (!damaged)
+        return nullptr;
     moveAside(path);
     return openOnQueue(path, nullptr);
 }
 
 // A statement found the open file damaged: it is made again.
-std::optional<QSqlDatabase> healOnQueue(const QString &path)
+sqlite3 *healOnQueue(const QString &path)
 {
     closeOnQueue();
     moveAside(path);
@@ -147,6 +146,15 @@ void shutDown()
     }
 }
 
+// The queue closes with the application (a read may start before it exists).
+void closeWithTheApplication(CacheQueue &queue)
+{
+    if (!queue.closesWithApplication && queue.worker && QCoreApplication::instance()) {
+        qAddPostRoutine(shutDown);
+        queue.closesWithApplication = true;
+    }
+}
+
 // Posts job to the database queue; its answer comes through the future
 // (fallback at once when the queue has been shut down with the application).
 template <typename T> std::future<T> post(std::function<T()> job, T fallback)
@@ -159,11 +167,9 @@ template <typename T> std::future<T> post(std::function<T()> job, T fallback)
         promise->set_value(std::move(fallback));
         return answer;
     }
-    if (!queue.worker) {
+    if (!queue.worker)
         queue.worker = std::make_unique<SerialWorker>();
-        if (QCoreApplication::instance())
-            qAddPostRoutine(shutDown);
-    }
+    closeWithTheApplication(queue);
     queue.worker->post([promise, job = std::move(job)] { promise->set_value(job()); });
     return answer;
 }
@@ -174,34 +180,38 @@ template <typename T> T runAndWait(std::function<T()> job, T fallback)
     return post<T>(std::move(job), std::move(fallback)).get();
 }
 
-using CachedFeed = std::optional<QVariantMap>;
+using CachedFeed = std::optional<QCborMap>;
 
 CachedFeed readOnQueue(const QString &path)
 {
-    std::optional<QSqlDatabase> db = databaseOnQueue(path);
+    sqlite3 *db = databaseOnQueue(path);
     if (!db)
         return std::nullopt;
-    bool damaged = false;
-    {
-        QSqlQuery query(*db);
-        query.setForwardOnly(true);
-        if (query.prepare(kSelect) && query.exec()) {
-            // The last row wins (a write leaves only one).
-            CachedFeed result = QVariantMap();
-            while (query.next())
-                result = JNFeedCacheTool::unarchive(query.value(QStringLiteral("dict")).toByteArray());
-            return result;
+    sqlite3_stmt *query = nullptr;
+    int rc = sqlite3_prepare_v2(db, kSelect, -1, &query, nullptr);
+    int dict = -1;
+    // The last row wins (a write leaves only one).
+    CachedFeed result = QCborMap();
+    if (rc == SQLITE_OK) {
+        for (int column = 0; column < sqlite3_column_count(query); ++column) {
+            if (qstrcmp(sqlite3_column_name(query, column), "dict") == 0)
+                dict = column;
         }
-        damaged = isDamage(query.lastError());
+        while (dict >= 0 && (rc = sqlite3_step(query)) == SQLITE_ROW) {
+            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(query, dict));
+            result = JNFeedCacheTool::unarchiveFeed(QByteArray(bytes, sqlite3_column_bytes(query, dict)));
+        }
     }
-    db.reset(); // no handle stays on the connection that is closed
+    sqlite3_finalize(query);
+    if (dict >= 0 && rc == SQLITE_DONE)
+        return result;
     // Damaged beyond its schema: nothing is cached until the next feed.
-    if (damaged && healOnQueue(path))
-        return QVariantMap();
+    if (isDamage(rc) && healOnQueue(path))
+        return QCborMap();
     return std::nullopt;
 }
 
-// A read started ahead by prefetchCache(), for the next getCache() of the same file.
+// A read started ahead by prefetchCache(), for the next read of the same file.
 struct Prefetch
 {
     std::mutex mutex;
@@ -230,24 +240,85 @@ QString JNFeedCacheTool::databasePath()
 
 QByteArray JNFeedCacheTool::archive(const QVariantMap &dictionary)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << dictionary;
-    return bytes;
+    // A CBOR map whose lists are each one encoded item: reading the feed back
+    // leaves every list unparsed until it is asked for, so the square draws
+    // its first picture without parsing thousands of hot photos.
+    QCborMap feed;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+        if (it->typeId() == QMetaType::QVariantList)
+            feed.insert(it.key(), QCborValue(QCborKnownTags::EncodedCbor, QCborValue::fromVariant(*it).toCbor()));
+        else
+            feed.insert(it.key(), QCborValue::fromVariant(*it));
+    }
+    return feed.toCborValue().toCbor();
 }
 
-std::optional<QVariantMap> JNFeedCacheTool::unarchive(const QByteArray &bytes)
+bool JNFeedCacheTool::isList(const QCborValue &member)
+{
+    return member.isArray() || (member.tag() == QCborKnownTags::EncodedCbor && member.taggedValue().isByteArray());
+}
+
+QCborArray JNFeedCacheTool::list(const QCborValue &member)
+{
+    if (member.isArray())
+        return member.toArray();
+    if (!isList(member))
+        return QCborArray();
+    return QCborValue::fromCbor(member.taggedValue().toByteArray()).toArray();
+}
+
+qsizetype JNFeedCacheTool::listLength(const QCborValue &member)
+{
+    if (member.isArray())
+        return member.toArray().size();
+    if (!isList(member))
+        return 0;
+    // The array's head says how long it is; its items stay unread.
+    const QByteArray encoded = member.taggedValue().toByteArray();
+    QCborStreamReader reader(encoded);
+    if (reader.isArray() && reader.isLengthKnown())
+        return qsizetype(reader.length());
+    return list(member).size();
+}
+
+std::optional<QCborMap> JNFeedCacheTool::unarchiveFeed(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return std::nullopt;
+    // A CBOR map begins with major type 5 (0xa0-0xbf); an earlier version's
+    // data-stream archive with its entry count, whose first byte is 0 for any
+    // feed.
+    if ((quint8(bytes.front()) & 0xe0) == 0xa0) {
+        QCborParserError error;
+        const QCborValue value = QCborValue::fromCbor(bytes, &error);
+        if (error.error != QCborError::NoError || !value.isMap())
+            return std::nullopt;
+        return value.toMap();
+    }
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     QVariantMap dictionary;
     in >> dictionary;
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
+    return QCborMap::fromVariantMap(dictionary);
+}
+
+QVariantMap JNFeedCacheTool::toDictionary(const QCborMap &feed)
+{
+    QVariantMap dictionary;
+    for (auto it = feed.cbegin(); it != feed.cend(); ++it) {
+        const QCborValue value = it.value();
+        dictionary.insert(it.key().toString(),
+                          value.isTag() && isList(value) ? list(value).toVariantList() : value.toVariant());
+    }
     return dictionary;
+}
+
+std::optional<QVariantMap> JNFeedCacheTool::unarchive(const QByteArray &bytes)
+{
+    const std::optional<QCborMap> feed = unarchiveFeed(bytes);
+    return feed ? std::optional<QVariantMap>(toDictionary(*feed)) : std::nullopt;
 }
 
 void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
@@ -258,23 +329,18 @@ void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
     const QByteArray bytes = archive(dictionary);
     runAndWait<bool>(
         [&path, &bytes] {
-            std::optional<QSqlDatabase> db = databaseOnQueue(path);
+            sqlite3 *db = databaseOnQueue(path);
             for (int attempt = 0; db && attempt < 2; ++attempt) {
                 // One transaction: a failed insert must not leave the table empty.
-                const bool transaction = db->transaction();
                 bool damaged = false;
-                exec(*db, kDrop, QVariant(), &damaged);
-                exec(*db, kCreate, QVariant(), &damaged);
-                const bool inserted = exec(*db, kInsert, bytes, &damaged);
-                if (transaction) {
-                    if (inserted)
-                        db->commit();
-                    else
-                        db->rollback();
-                }
+                const bool transaction = exec(db, "begin;", nullptr, &damaged);
+                exec(db, kDrop, nullptr, &damaged);
+                exec(db, kCreate, nullptr, &damaged);
+                const bool inserted = exec(db, kInsert, &bytes, &damaged);
+                if (transaction)
+                    exec(db, inserted ? "commit;" : "rollback;");
                 if (inserted || !damaged)
                     return inserted;
-                db.reset(); // no handle stays on the connection that is closed
                 db = healOnQueue(path);
             }
             return false;
@@ -284,6 +350,17 @@ void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
 
 std::optional<QVariantMap> JNFeedCacheTool::getCache()
 {
+    const std::optional<QCborMap> feed = getCachedFeed();
+    return feed ? std::optional<QVariantMap>(toDictionary(*feed)) : std::nullopt;
+}
+
+std::optional<QCborMap> JNFeedCacheTool::getCachedFeed()
+{
+    {
+        CacheQueue &queue = cacheQueue();
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        closeWithTheApplication(queue);
+    }
     const QString path = databasePath();
     {
         Prefetch &prefetch = prefetched();
@@ -301,6 +378,13 @@ std::optional<QVariantMap> JNFeedCacheTool::getCache()
 void JNFeedCacheTool::prefetchCache()
 {
     const QString path = databasePath();
+    {
+        // Already under way.
+        Prefetch &prefetch = prefetched();
+        std::lock_guard<std::mutex> lock(prefetch.mutex);
+        if (prefetch.answer && prefetch.path == path)
+            return;
+    }
     std::future<CachedFeed> answer = post<CachedFeed>([path] { return readOnQueue(path); }, std::nullopt);
     Prefetch &prefetch = prefetched();
     std::lock_guard<std::mutex> lock(prefetch.mutex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -23,11 +25,24 @@ public:
     // damaged file was made again), no value when the database cannot be
     // opened or its row cannot be unarchived.
     static std::optional<QVariantMap> getCache();
+    // The same as the cache keeps it (CBOR, its lists unparsed), for a reader
+    // that converts only what it uses.
+    static std::optional<QCborMap> getCachedFeed();
     // Starts reading the cache now, on the database thread, for the next
-    // getCache() to take up (the launch starts it before it builds the square).
+    // getCache() or getCachedFeed() to take up (the launch starts it before it builds the square).
     static void prefetchCache();
 
-    // The archive of a dictionary and back (no value for bytes that are not one).
+    // The archive of a dictionary (CBOR) and back; an earlier version's
+    // data-stream archive still reads (no value for bytes that are neither).
     static QByteArray archive(const QVariantMap &dictionary);
     static std::optional<QVariantMap> unarchive(const QByteArray &bytes);
+    // The feed as kept, its lists still unparsed.
+    static std::optional<QCborMap> unarchiveFeed(const QByteArray &bytes);
+    static QVariantMap toDictionary(const QCborMap &feed);
+
+    // A list member of a kept feed: an array, or one kept encoded until read.
+    static bool isList(const QCborValue &member);
+    static QCborArray list(const QCborValue &member);
+    // Its number of items, without reading them.
+    static qsizetype listLength(const QCborValue &member);
 };

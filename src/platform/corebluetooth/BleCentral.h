@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QBluetoothUuid>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <QVariantMap>
 #include <functional>
 
@@ -29,7 +29,7 @@ public:
 
     virtual State state() const = 0;
     // Only while powered on; an empty list finds every peripheral.
-    virtual void scanForPeripherals(const QList<QBluetoothUuid> &services, bool allowDuplicates) = 0;
+    virtual void scanForPeripherals(const QList<QUuid> &services, bool allowDuplicates) = 0;
     virtual void stopScan() = 0;
     virtual bool isScanning() const = 0;
     virtual void connectPeripheral(BlePeripheral *peripheral, bool notifyOnDisconnection) = 0;

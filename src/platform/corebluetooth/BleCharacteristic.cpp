@@ -2,7 +2,7 @@
 
 #include "BleService.h"
 
-BleCharacteristic::BleCharacteristic(const QBluetoothUuid &uuid, int properties, BleService *service)
+BleCharacteristic::BleCharacteristic(const QUuid &uuid, int properties, BleService *service)
     : QObject(service), m_uuid(uuid), m_properties(properties), m_service(service)
 {
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QBluetoothUuid>
 #include <QByteArray>
 #include <QObject>
+#include <QUuid>
 
 class BlePeripheral;
 class BleService;
@@ -16,9 +16,9 @@ public:
     // The GATT property bits.
     enum Property { Read = 0x02, WriteWithoutResponse = 0x04, Write = 0x08, Notify = 0x10, Indicate = 0x20 };
 
-    BleCharacteristic(const QBluetoothUuid &uuid, int properties, BleService *service);
+    BleCharacteristic(const QUuid &uuid, int properties, BleService *service);
 
-    QBluetoothUuid uuid() const { return m_uuid; }
+    QUuid uuid() const { return m_uuid; }
     int properties() const { return m_properties; }
     BleService *service() const { return m_service; }
     BlePeripheral *peripheral() const;
@@ -29,7 +29,7 @@ public:
     void setNotifying(bool notifying) { m_notifying = notifying; }
 
 private:
-    QBluetoothUuid m_uuid;
+    QUuid m_uuid;
     int m_properties;
     BleService *m_service;
     QByteArray m_value;

@@ -3,7 +3,7 @@
 #include "BleCharacteristic.h"
 #include "BlePeripheral.h"
 
-BleService::BleService(const QBluetoothUuid &uuid, BlePeripheral *peripheral)
+BleService::BleService(const QUuid &uuid, BlePeripheral *peripheral)
     : QObject(peripheral), m_uuid(uuid), m_peripheral(peripheral)
 {
 }
@@ -17,7 +17,7 @@ void BleService::setCharacteristics(const QList<BleCharacteristic *> &characteri
     m_characteristics = characteristics;
 }
 
-BleCharacteristic *BleService::characteristicWithUuid(const QBluetoothUuid &uuid) const
+BleCharacteristic *BleService::characteristicWithUuid(const QUuid &uuid) const
 {
     for (BleCharacteristic *c : m_characteristics) {
         if (c->uuid() == uuid)

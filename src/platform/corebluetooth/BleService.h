@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QBluetoothUuid>
 #include <QList>
 #include <QObject>
+#include <QUuid>
 
 class BleCharacteristic;
 class BlePeripheral;
@@ -13,18 +13,18 @@ class BleService : public QObject
 {
     Q_OBJECT
 public:
-    BleService(const QBluetoothUuid &uuid, BlePeripheral *peripheral);
+    BleService(const QUuid &uuid, BlePeripheral *peripheral);
 
-    QBluetoothUuid uuid() const { return m_uuid; }
+    QUuid uuid() const { return m_uuid; }
     BlePeripheral *peripheral() const { return m_peripheral; }
 
     QList<BleCharacteristic *> characteristics() const { return m_characteristics; }
     // Backends: the discovered characteristics (made with this service as parent).
     void setCharacteristics(const QList<BleCharacteristic *> &characteristics);
-    BleCharacteristic *characteristicWithUuid(const QBluetoothUuid &uuid) const;
+    BleCharacteristic *characteristicWithUuid(const QUuid &uuid) const;
 
 private:
-    QBluetoothUuid m_uuid;
+    QUuid m_uuid;
     BlePeripheral *m_peripheral;
     QList<BleCharacteristic *> m_characteristics;
 };

@@ -2,122 +2,111 @@
 
 #include "QtBlePeripheral.h"
 
-#include <QBluetoothDeviceDiscoveryAgent>
-#include <QBluetoothLocalDevice>
-
 QtBleCentral::QtBleCentral(QObject *parent) : BleCentral(parent)
 {
-    // The adapter is looked at from the event loop, so the first state report
-    // comes after the creator has connected to it.
-    QMetaObject::invokeMethod(
-        this, [this] { updateState(); }, Qt::QueuedConnection);
-}
-
-QtBleCentral::~QtBleCentral()
-{
-    if (m_agent)
-        m_agent->stop();
-}
-
-void QtBleCentral::updateState()
-{
-    if (!m_local) {
-        if (QBluetoothLocalDevice::allDevices().isEmpty()) {
-            m_state = Unsupported;
-            Q_EMIT stateUpdated();
+    BleRadio::Handlers handlers;
+    handlers.adapterChanged = [this](BleRadio::Adapter adapter) { adapterChanged(int(adapter)); };
+    handlers.deviceSeen = [this](const BleRadio::Device &device, bool again) {
+        if (again && !m_allowDuplicates)
             return;
+        if (!m_filter.isEmpty()) {
+            bool match = false;
+            for (const QUuid &uuid : std::as_const(m_filter))
+                match = match || device.services.contains(uuid);
+            if (!match)
+                return;
         }
-        m_local = new QBluetoothLocalDevice(this);
-        connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this, [this] { updateState(); });
+        QtBlePeripheral *peripheral = peripheralFor(device.id);
+        if (peripheral) {
+            peripheral->setDevice(device);
+        } else {
+            peripheral = new QtBlePeripheral(m_radio.get(), device, this);
+            m_peripherals.insert(device.id, peripheral);
+        }
+        QVariantMap advertisement;
+        advertisement.insert(QStringLiteral("localName"), device.name);
+        Q_EMIT didDiscoverPeripheral(peripheral, advertisement, device.rssi);
+    };
+    handlers.connected = [this](const QString &id) {
+        if (QtBlePeripheral *p = peripheralFor(id))
+            Q_EMIT didConnectPeripheral(p);
+    };
+    handlers.disconnected = [this](const QString &id, const QString &error) {
+        if (QtBlePeripheral *p = peripheralFor(id))
+            Q_EMIT didDisconnectPeripheral(p, error);
+    };
+    handlers.connectFailed = [this](const QString &id, const QString &error) {
+        if (QtBlePeripheral *p = peripheralFor(id))
+            Q_EMIT didFailToConnectPeripheral(p, error);
+    };
+    handlers.servicesDiscovered = [this](const QString &id, const QList<QUuid> &services) {
+        if (QtBlePeripheral *p = peripheralFor(id))
+            p->servicesDiscovered(services);
+    };
+    handlers.characteristicsDiscovered = [this](const QString &id, const QUuid &service,
+                                                const QList<BleRadio::Characteristic> &list, const QString &error) {
+        if (QtBlePeripheral *p = peripheralFor(id))
+            p->characteristicsDiscovered(service, list, error);
+    };
+    handlers.valueUpdated = [this](const QString &id, const QUuid &service, const QUuid &characteristic,
+                                   const QByteArray &value, const QString &error) {
+        if (QtBlePeripheral *p = peripheralFor(id))
+            p->valueUpdated(service, characteristic, value, error);
+    };
+    handlers.valueWritten = [this](const QString &id, const QUuid &service, const QUuid &characteristic,
+                                   const QByteArray &value, const QString &error) {
+        if (QtBlePeripheral *p = peripheralFor(id))
+            p->valueWritten(service, characteristic, value, error);
+    };
+    m_radio = BleRadio::create(std::move(handlers));
+    if (!m_radio) {
+        // No radio at all: said from the event loop, as an adapter's state is.
+        QMetaObject::invokeMethod(
+            this, [this] { adapterChanged(int(BleRadio::Adapter::Unsupported)); }, Qt::QueuedConnection);
     }
-    State next = PoweredOn;
-    if (!m_local->isValid())
-        next = Unsupported;
-    else if (m_local->hostMode() == QBluetoothLocalDevice::HostPoweredOff)
-        next = PoweredOff;
-    if (next != PoweredOn)
-        stopScan();
-    m_state = next;
+}
+
+QtBleCentral::~QtBleCentral() = default;
+
+void QtBleCentral::adapterChanged(int adapter)
+{
+    switch (BleRadio::Adapter(adapter)) {
+    case BleRadio::Adapter::Unsupported:
+        m_state = Unsupported;
+        break;
+    case BleRadio::Adapter::PoweredOff:
+        m_state = PoweredOff;
+        break;
+    case BleRadio::Adapter::PoweredOn:
+        m_state = PoweredOn;
+        break;
+    }
     Q_EMIT stateUpdated();
 }
 
-void QtBleCentral::scanForPeripherals(const QList<QBluetoothUuid> &services, bool allowDuplicates)
+void QtBleCentral::scanForPeripherals(const QList<QUuid> &services, bool allowDuplicates)
 {
-    if (m_state != PoweredOn)
+    if (m_state != PoweredOn || !m_radio)
         return;
     m_filter = services;
     m_allowDuplicates = allowDuplicates;
-    if (!m_agent) {
-        m_agent = new QBluetoothDeviceDiscoveryAgent(m_local->address(), this);
-        // Scan until told to stop.
-        m_agent->setLowEnergyDiscoveryTimeout(0);
-        connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-                [this](const QBluetoothDeviceInfo &info) { deviceSeen(info, false); });
-        connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
-                [this](const QBluetoothDeviceInfo &info, QBluetoothDeviceInfo::Fields) { deviceSeen(info, true); });
-        connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-                [this](QBluetoothDeviceDiscoveryAgent::Error error) {
-                    if (error == QBluetoothDeviceDiscoveryAgent::PoweredOffError)
-                        updateState();
-                });
-    }
-    if (!m_agent->isActive())
-        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    m_radio->startScan();
 }
 
 void QtBleCentral::stopScan()
 {
-    if (m_agent && m_agent->isActive())
-        m_agent->stop();
+    if (m_radio)
+        m_radio->stopScan();
 }
 
 bool QtBleCentral::isScanning() const
 {
-    return m_agent && m_agent->isActive();
-}
-
-void QtBleCentral::deviceSeen(const QBluetoothDeviceInfo &info, bool again)
-{
-    if (!(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration))
-        return;
-    if (again && !m_allowDuplicates)
-        return;
-    if (!m_filter.isEmpty()) {
-        const QList<QBluetoothUuid> advertised = info.serviceUuids();
-        bool match = false;
-        for (const QBluetoothUuid &uuid : m_filter)
-            match = match || advertised.contains(uuid);
-        if (!match)
-            return;
-    }
-    QtBlePeripheral *peripheral = peripheralFor(info);
-    QVariantMap advertisement;
-    advertisement.insert(QStringLiteral("localName"), info.name());
-    Q_EMIT didDiscoverPeripheral(peripheral, advertisement, info.rssi());
-}
-
-QtBlePeripheral *QtBleCentral::peripheralFor(const QBluetoothDeviceInfo &info)
-{
-    const QString key = QtBlePeripheral::identifierOf(info);
-    QtBlePeripheral *peripheral = m_peripherals.value(key);
-    if (peripheral) {
-        peripheral->setInfo(info);
-        return peripheral;
-    }
-    peripheral = new QtBlePeripheral(info, this);
-    m_peripherals.insert(key, peripheral);
-    connect(peripheral, &QtBlePeripheral::connected, this,
-            [this, peripheral] { Q_EMIT didConnectPeripheral(peripheral); });
-    connect(peripheral, &QtBlePeripheral::disconnected, this,
-            [this, peripheral](const QString &error) { Q_EMIT didDisconnectPeripheral(peripheral, error); });
-    connect(peripheral, &QtBlePeripheral::connectFailed, this,
-            [this, peripheral](const QString &error) { Q_EMIT didFailToConnectPeripheral(peripheral, error); });
-    return peripheral;
+    return m_radio && m_radio->isScanning();
 }
 
 void QtBleCentral::connectPeripheral(BlePeripheral *peripheral, bool)
 {
-    // Qt reports every disconnection; there is nothing to ask for.
+    // Every disconnection is reported; there is nothing to ask for.
     if (auto *p = qobject_cast<QtBlePeripheral *>(peripheral))
         p->connectToDevice();
 }

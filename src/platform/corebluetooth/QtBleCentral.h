@@ -2,17 +2,16 @@
 
 #include "BleCentral.h"
 
-#include <QBluetoothDeviceInfo>
 #include <QHash>
+#include <memory>
 
-class QBluetoothDeviceDiscoveryAgent;
-class QBluetoothLocalDevice;
+class BleRadio;
 class QtBlePeripheral;
 
-// The central over Qt Bluetooth: the first local adapter's power state,
-// QBluetoothDeviceDiscoveryAgent for scans (Bluetooth LE only), and one
-// QtBlePeripheral per device address. Without an adapter its state is
-// Unsupported and it never scans.
+// The central over the Bluetooth LE radio (Qt Bluetooth, in its module): the
+// adapter's power state, scans filtered by advertised service, and one
+// QtBlePeripheral per device. Without an adapter, or without the radio's
+// module, its state is Unsupported and it never scans.
 class QtBleCentral : public BleCentral
 {
     Q_OBJECT
@@ -21,21 +20,19 @@ public:
     ~QtBleCentral() override;
 
     State state() const override { return m_state; }
-    void scanForPeripherals(const QList<QBluetoothUuid> &services, bool allowDuplicates) override;
+    void scanForPeripherals(const QList<QUuid> &services, bool allowDuplicates) override;
     void stopScan() override;
     bool isScanning() const override;
     void connectPeripheral(BlePeripheral *peripheral, bool notifyOnDisconnection) override;
     void cancelPeripheralConnection(BlePeripheral *peripheral) override;
 
 private:
-    void updateState();
-    void deviceSeen(const QBluetoothDeviceInfo &info, bool again);
-    QtBlePeripheral *peripheralFor(const QBluetoothDeviceInfo &info);
+    void adapterChanged(int adapter);
+    QtBlePeripheral *peripheralFor(const QString &id) const { return m_peripherals.value(id); }
 
-    QBluetoothLocalDevice *m_local = nullptr;
-    QBluetoothDeviceDiscoveryAgent *m_agent = nullptr;
+    std::unique_ptr<BleRadio> m_radio;
     QHash<QString, QtBlePeripheral *> m_peripherals;
-    QList<QBluetoothUuid> m_filter;
+    QList<QUuid> m_filter;
     bool m_allowDuplicates = false;
     State m_state = Unknown;
 };

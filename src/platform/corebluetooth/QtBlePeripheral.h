@@ -1,31 +1,24 @@
 #pragma once
 
 #include "BlePeripheral.h"
+#include "BleRadio.h"
 
-#include <QBluetoothDeviceInfo>
-#include <QBluetoothUuid>
-#include <QHash>
-#include <QPointer>
 #include <functional>
 
-class QLowEnergyController;
-class QLowEnergyService;
-
-// A peripheral over Qt Bluetooth: one QLowEnergyController while connected,
-// one QLowEnergyService object per service whose characteristics were asked for.
+// A peripheral over the Bluetooth LE radio: the device its central's scan saw,
+// linked, discovered and read through the radio, whose reports the central
+// hands on to it.
 class QtBlePeripheral : public BlePeripheral
 {
     Q_OBJECT
 public:
-    explicit QtBlePeripheral(const QBluetoothDeviceInfo &info, QObject *parent = nullptr);
+    QtBlePeripheral(BleRadio *radio, const BleRadio::Device &device, QObject *parent = nullptr);
     ~QtBlePeripheral() override;
 
-    static QString identifierOf(const QBluetoothDeviceInfo &info);
-    QBluetoothDeviceInfo info() const { return m_info; }
-    void setInfo(const QBluetoothDeviceInfo &info) { m_info = info; }
+    void setDevice(const BleRadio::Device &device) { m_device = device; }
 
-    QString identifier() const override;
-    QString name() const override { return m_info.name(); }
+    QString identifier() const override { return m_device.id; }
+    QString name() const override { return m_device.name; }
     State state() const override;
 
     void connectToDevice();
@@ -38,26 +31,19 @@ public:
     void setNotifyValue(bool enabled, BleCharacteristic *characteristic) override;
     void readRSSI() override;
 
-Q_SIGNALS:
-    void connected();
-    void disconnected(const QString &error);
-    void connectFailed(const QString &error);
+    // The radio's reports about this device.
+    void servicesDiscovered(const QList<QUuid> &uuids);
+    void characteristicsDiscovered(const QUuid &service, const QList<BleRadio::Characteristic> &characteristics,
+                                   const QString &error);
+    void valueUpdated(const QUuid &service, const QUuid &characteristic, const QByteArray &value, const QString &error);
+    void valueWritten(const QUuid &service, const QUuid &characteristic, const QByteArray &value, const QString &error);
 
 private:
-    void buildServices();
-    void watchService(QLowEnergyService *remote, BleService *service);
-    void buildCharacteristics(QLowEnergyService *remote, BleService *service);
-    void dropConnection();
-    QLowEnergyService *remoteFor(BleCharacteristic *characteristic) const;
+    BleService *serviceWithUuid(const QUuid &uuid) const;
+    BleCharacteristic *characteristicOf(const QUuid &service, const QUuid &characteristic) const;
     // Reports later, from the event loop, as the delegate contract asks.
     void later(std::function<void()> fn);
 
-    QBluetoothDeviceInfo m_info;
-    QPointer<QLowEnergyController> m_controller;
-    QHash<QBluetoothUuid, QLowEnergyService *> m_remote;
-    QHash<QLowEnergyService *, QPointer<BleCharacteristic>> m_lastWrite;
-    QHash<QLowEnergyService *, QPointer<BleCharacteristic>> m_lastRead;
-    QHash<QBluetoothUuid, int> m_pendingConfirmations;
-    QString m_lastError;
-    bool m_connectReported = false;
+    BleRadio *m_radio;
+    BleRadio::Device m_device;
 };

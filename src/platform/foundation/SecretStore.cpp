@@ -1,7 +1,12 @@
 #include "SecretStore.h"
 
-#include <QPointer>
-#include <qt6keychain/keychain.h>
+#include "PluginModules.h"
+
+#include <QCoreApplication>
+
+#ifndef ZORVIK_SECRET_STORE_MODULE
+#define ZORVIK_SECRET_STORE_MODULE "libzorvik_keyring.so"
+#endif
 
 namespace {
 SecretStore *&installed()
@@ -10,76 +15,57 @@ SecretStore *&installed()
     return store;
 }
 
-// A handler's context: none given means always alive.
-struct Guard
+// No keyring: nothing is found and nothing kept; answers come later, as the
+// keyring's do.
+class NoSecretStore : public SecretStore
 {
-    explicit Guard(QObject *context) : pointer(context), given(context != nullptr) {}
-    bool alive() const { return !given || pointer; }
-    QPointer<QObject> pointer;
-    bool given;
+public:
+    void read(const QString &, QObject *context, ReadHandler handler) override
+    {
+        if (handler)
+            later(context, [handler] { handler(false, QString()); });
+    }
+    void write(const QString &, const QString &, QObject *context, DoneHandler handler) override
+    {
+        if (handler)
+            later(context, [handler] { handler(false); });
+    }
+    void remove(const QString &, QObject *context, DoneHandler handler) override
+    {
+        if (handler)
+            later(context, [handler] { handler(true); });
+    }
+
+private:
+    static void later(QObject *context, std::function<void()> call)
+    {
+        QObject *receiver = context ? context : QCoreApplication::instance();
+        if (receiver)
+            QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+    }
 };
 
-template <typename Job> Job *newJob(const QString &service, const QString &key)
-{
-    auto *job = new Job(service);
-    job->setAutoDelete(true);
-    // Never the plain-settings fallback: without a keyring nothing is kept.
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    return job;
-}
 } // namespace
+
+std::unique_ptr<SecretStore> SecretStore::keyring()
+{
+    const auto factory = reinterpret_cast<SecretStore::Factory>(PluginModules::load(
+        PluginModules::folders(), {QString::fromUtf8(ZORVIK_SECRET_STORE_MODULE), SecretStore::kVersionSymbol,
+                                   SecretStore::kInterfaceVersion, SecretStore::kFactorySymbol}));
+    if (SecretStore *store = factory ? factory(QStringLiteral("Zorvik")) : nullptr)
+        return std::unique_ptr<SecretStore>(store);
+    return std::make_unique<NoSecretStore>();
+}
 
 SecretStore &SecretStore::shared()
 {
     if (installed())
         return *installed();
-    static KeychainSecretStore keyring;
-    return keyring;
+    static const std::unique_ptr<SecretStore> store = keyring();
+    return *store;
 }
 
 void SecretStore::setShared(SecretStore *store)
 {
     installed() = store;
-}
-
-KeychainSecretStore::KeychainSecretStore(const QString &service) : m_service(service) {}
-
-void KeychainSecretStore::read(const QString &key, QObject *context, ReadHandler handler)
-{
-    auto *job = newJob<QKeychain::ReadPasswordJob>(m_service, key);
-    const Guard guard(context);
-    QObject::connect(job, &QKeychain::Job::finished, job, [guard, handler](QKeychain::Job *done) {
-        if (!guard.alive() || !handler)
-            return;
-        auto *read = static_cast<QKeychain::ReadPasswordJob *>(done);
-        if (read->error() == QKeychain::NoError)
-            handler(true, read->textData());
-        else
-            handler(false, QString());
-    });
-    job->start();
-}
-
-void KeychainSecretStore::write(const QString &key, const QString &value, QObject *context, DoneHandler handler)
-{
-    auto *job = newJob<QKeychain::WritePasswordJob>(m_service, key);
-    job->setTextData(value);
-    const Guard guard(context);
-    QObject::connect(job, &QKeychain::Job::finished, job, [guard, handler](QKeychain::Job *done) {
-        if (guard.alive() && handler)
-            handler(done->error() == QKeychain::NoError);
-    });
-    job->start();
-}
-
-void KeychainSecretStore::remove(const QString &key, QObject *context, DoneHandler handler)
-{
-    auto *job = newJob<QKeychain::DeletePasswordJob>(m_service, key);
-    const Guard guard(context);
-    QObject::connect(job, &QKeychain::Job::finished, job, [guard, handler](QKeychain::Job *done) {
-        if (guard.alive() && handler)
-            handler(done->error() == QKeychain::NoError || done->error() == QKeychain::EntryNotFound);
-    });
-    job->start();
 }

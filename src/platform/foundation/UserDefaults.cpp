@@ -36,6 +36,10 @@ QVariant UserDefaults::objectForKey(const QString &key) const
 void UserDefaults::setObjectForKey(const QVariant &value, const QString &key)
 {
     QMutexLocker lock(&m_mutex);
+    // The same value again writes nothing: a write-through costs a file
+    // replace and its flush to disk (every launch records the same language).
+    if (value.isValid() && m_settings->value(key) == value)
+        return;
     if (!value.isValid())
         m_settings->remove(key);
     else
