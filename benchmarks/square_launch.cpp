@@ -34,7 +34,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sys/mman.h>
@@ -176,7 +175,9 @@ double startToFirstPaint(const QString &program, const QStringList &arguments, Q
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ZORVIK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    // Listing the maps needs the process still there: it holds instead of quitting.
+    env.insert(QStringLiteral("ZORVIK_QUIT_AFTER_FIRST_PAINT"),
+               mappedFiles ? QStringLiteral("hold") : QStringLiteral("1"));
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
@@ -189,10 +190,7 @@ double startToFirstPaint(const QString &program, const QStringList &arguments, Q
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (mappedFiles) {
-        // Held still while its maps are read: it is about to quit.
-        const pid_t pid = pid_t(process.processId());
-        ::kill(pid, SIGSTOP);
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
         if (maps.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : maps.readAll().split('\n')) {
                 const qsizetype slash = line.indexOf(" /");
@@ -200,8 +198,8 @@ double startToFirstPaint(const QString &program, const QStringList &arguments, Q
                     mappedFiles->append(QString::fromLocal8Bit(line.mid(slash + 1)));
             }
         }
-        ::kill(pid, SIGCONT);
         mappedFiles->removeDuplicates();
+        process.kill();
     }
     if (!process.waitForFinished(30000))
         process.kill();

@@ -1,7 +1,7 @@
 // The launch benchmark's reference: a Qt Widgets window the size of the
 // application's with one label, linked to Qt Widgets alone. It prints
 // "first paint" once painted and quits, as the application does with
-// ZORVIK_QUIT_AFTER_FIRST_PAINT.
+// ZORVIK_QUIT_AFTER_FIRST_PAINT ("hold": it stays until it is stopped).
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -24,7 +24,8 @@ protected:
         QTimer::singleShot(0, qApp, [] {
             std::fputs("first paint\n", stdout);
             std::fflush(stdout);
-            qApp->quit();
+            if (qgetenv("ZORVIK_QUIT_AFTER_FIRST_PAINT") != "hold")
+                qApp->quit();
         });
     }
 

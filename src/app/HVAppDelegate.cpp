@@ -372,12 +372,14 @@ int HVAppDelegate::applicationMain(QApplication &app)
     ViewController *square =
         delegate.navigationController() ? delegate.navigationController()->topViewController() : nullptr;
     if (qEnvironmentVariableIsSet("ZORVIK_QUIT_AFTER_FIRST_PAINT") && square) {
-        // Launch timing for the benchmarks: say so once painted, and quit.
+        // Launch timing for the benchmarks: say so once painted, and quit
+        // ("hold": stay, so that what the process has mapped can be read).
         square->installEventFilter(new FirstPaintWatcher(
             [] {
                 std::fputs("first paint\n", stdout);
                 std::fflush(stdout);
-                qApp->quit();
+                if (qgetenv("ZORVIK_QUIT_AFTER_FIRST_PAINT") != "hold")
+                    qApp->quit();
             },
             &delegate));
     } else if (square) {
