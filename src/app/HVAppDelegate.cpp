@@ -34,6 +34,7 @@
 #include "JNSettingViewController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
+#include "Localization.h"
 #include "MainScreen.h"
 #include "MediaPlayer.h"
 #include "NavigationController.h"
@@ -57,6 +58,8 @@
 #include <cstdio>
 
 #include <csignal>
+#include <fontconfig/fontconfig.h>
+#include <future>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,6 +67,13 @@ namespace {
 QPointer<HVAppDelegate> g_delegate;
 QString g_versionOverride;
 int g_signalPipe[2] = {-1, -1};
+
+// fontconfig's configuration and cache, read ahead of the application object.
+std::shared_future<void> &fontconfigRead()
+{
+    static std::shared_future<void> read;
+    return read;
+}
 
 void onQuitSignal(int)
 {
@@ -192,6 +202,18 @@ void HVAppDelegate::installRoutes()
 void HVAppDelegate::readAheadForLaunch()
 {
     JNFeedCacheTool::prefetchCache();
+    // Once a process: the texts' table, and most of the font database,
+    // fontconfig's own start (its configuration files and cache), which needs
+    // no application object.
+    if (fontconfigRead().valid())
+        return;
+    Background::run([] { readCurrentTable(); });
+    auto read = std::make_shared<std::promise<void>>();
+    fontconfigRead() = read->get_future().share();
+    Background::run([read] {
+        FcInit();
+        read->set_value();
+    });
 }
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
@@ -353,10 +375,15 @@ int HVAppDelegate::applicationSupportedInterfaceOrientationsForWindow() const
 int HVAppDelegate::applicationMain(QApplication &app)
 {
     quitOnSignals(app);
-    // The font database is read (fontconfig's configuration and cache) on a
-    // worker while the launch builds the square; the first text measured
-    // waits for it there instead of reading it on the main thread.
-    Background::run([] { QFontDatabase::families(); });
+    // The font database is made on a worker while the launch builds the
+    // square, once fontconfig has started (begun with the read-ahead, and not
+    // started twice); the first text measured waits for it there instead of
+    // making it on the main thread.
+    readAheadForLaunch();
+    Background::run([fontconfig = fontconfigRead()] {
+        fontconfig.wait();
+        QFontDatabase::families();
+    });
     HVAppDelegate delegate;
     // What the first picture does not need waits until it is on screen.
     FirstFrame::hold();

@@ -67,16 +67,33 @@ void setCurrentLanguage(const QString &language)
     t.language = language;
 }
 
+namespace {
+// The table of language, read on first use; t's mutex held.
+const QHash<QString, QString> &tableLocked(Tables &t, const QString &language)
+{
+    auto it = t.byLanguage.find(language);
+    if (it == t.byLanguage.end())
+        it = t.byLanguage.insert(language, load(language));
+    return *it;
+}
+} // namespace
+
+void readCurrentTable()
+{
+    const QString language = currentLanguage();
+    Tables &t = tables();
+    QMutexLocker lock(&t.mutex);
+    tableLocked(t, language);
+}
+
 QString localized(const QString &key)
 {
     const QString language = currentLanguage();
     Tables &t = tables();
     QMutexLocker lock(&t.mutex);
-    auto it = t.byLanguage.find(language);
-    if (it == t.byLanguage.end())
-        it = t.byLanguage.insert(language, load(language));
-    const auto found = it->constFind(key);
-    if (found != it->constEnd())
+    const QHash<QString, QString> &table = tableLocked(t, language);
+    const auto found = table.constFind(key);
+    if (found != table.constEnd())
         return *found;
     return key;
 }

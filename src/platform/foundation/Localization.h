@@ -10,6 +10,10 @@ inline QString localized(const char *key)
     return localized(QString::fromUtf8(key));
 }
 
+// Reads the current language's table now, from any thread (the launch reads
+// it on a worker): the first lookup then finds it read.
+void readCurrentTable();
+
 // The language used for lookups ("en" or "zh-Hans"); settable for tests.
 QString currentLanguage();
 void setCurrentLanguage(const QString &language);
