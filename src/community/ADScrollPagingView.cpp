@@ -75,7 +75,8 @@ void ADScrollPagingView::addPage(int i)
     image->setGeometry(frame);
     m_imageViews << image;
     const QString url = m_pictures.at(i).toMap().value(QStringLiteral("thumbnailUrl")).toString();
-    CommunityArt::setImageAfterFirstFrame(image, QUrl(url), CommunityArt::imageNamed(QStringLiteral("16：1")));
+    CommunityArt::setImageAfterFirstFrame(image, QUrl(url),
+                                          CommunityArt::imageNamed(QStringLiteral("16：1"), frame.size()));
     image->show();
 }
 

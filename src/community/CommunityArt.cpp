@@ -377,6 +377,21 @@ QPixmap imageNamed(const QString &name)
     return pixmap;
 }
 
+QPixmap imageNamed(const QString &name, const QSize &size)
+{
+    const bool placeholderNamed = name == QStringLiteral("16：1") || name == QStringLiteral("1：1");
+    if (!placeholderNamed || size.isEmpty() || !ImageAssets::imageNamed(name).isNull())
+        return imageNamed(name).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Drawn at the size it is shown at: a view showing it has nothing to scale.
+    const QString key = QStringLiteral("community-art:%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = placeholder(size.width(), size.height());
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
 QPixmap aspectFill(const QPixmap &picture, const QSize &size)
 {
     if (picture.isNull() || size.isEmpty())

@@ -13,6 +13,8 @@ class QLabel;
 
 namespace CommunityArt {
 QPixmap imageNamed(const QString &name);
+// The same at size: a placeholder is drawn at it, anything else scaled to it.
+QPixmap imageNamed(const QString &name, const QSize &size);
 // picture scaled to cover size, cut to it (aspect fill).
 QPixmap aspectFill(const QPixmap &picture, const QSize &size);
 // Shows placeholder in label now and loads the picture at url into it once

@@ -166,18 +166,25 @@ void JNSquareController::setupCollectionView()
     hotPhotos.insets = wide ? QMarginsF(4, 10, 4, 4) : QMarginsF(4, 4, 4, 4);
     hotPhotos.headerHeight = 44;
     grid->setSections({categories, hotPhotos});
-
-    auto *header = new JNNewTitleReusableView();
-    connect(header->moreButton(), &QPushButton::clicked, this, &JNSquareController::newMoreButtonClicked);
-    grid->setHeaderView(1, header);
-    m_header = header;
-
     grid->setCellConfigurator([this](JNNewCell *cell, int section, int row) { configureCell(cell, section, row); });
     connect(grid, &SquareCollectionView::didSelectItem, this, &JNSquareController::collectionViewDidSelectItem);
     grid->show();
     grid->raise();
     m_collectionView = grid;
     grid->reloadData();
+
+    // The hot photos' header lies below the categories: out of sight at
+    // launch unless they are few, it comes once the first picture is shown.
+    const auto addHeader = [this, grid] {
+        auto *header = new JNNewTitleReusableView();
+        connect(header->moreButton(), &QPushButton::clicked, this, &JNSquareController::newMoreButtonClicked);
+        grid->setHeaderView(1, header);
+        m_header = header;
+    };
+    if (grid->bounds().intersects(grid->headerFrame(1)))
+        addHeader();
+    else
+        FirstFrame::run(grid, addHeader);
 }
 
 void JNSquareController::configureCell(JNNewCell *cell, int section, int row)

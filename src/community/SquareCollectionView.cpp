@@ -26,6 +26,17 @@ void SquareCollectionView::setHeaderView(int section, QWidget *header)
     m_headers.insert(section, header);
     if (header) {
         header->setParent(contentView());
+        placeHeader(section, header);
+    }
+}
+
+void SquareCollectionView::placeHeader(int section, QWidget *header)
+{
+    // Hidden until the sections are laid out, and where its section has none.
+    if (section < m_headerFrames.size() && m_headerFrames.at(section).height() > 0) {
+        header->setGeometry(m_headerFrames.at(section).toAlignedRect());
+        header->show();
+    } else {
         header->hide();
     }
 }
@@ -72,16 +83,8 @@ void SquareCollectionView::layoutItems()
     y += m_bottomInset;
     setContentSize(QSizeF(w, y));
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
-        QWidget *header = it.value();
-        if (!header)
-            continue;
-        const int s = it.key();
-        if (s < m_headerFrames.size() && m_headerFrames.at(s).height() > 0) {
-            header->setGeometry(m_headerFrames.at(s).toAlignedRect());
-            header->show();
-        } else {
-            header->hide();
-        }
+        if (QWidget *header = it.value())
+            placeHeader(it.key(), header);
     }
 }
 

@@ -38,7 +38,8 @@ public:
     void setSpacing(double spacing) { m_spacing = spacing; }
     void setSections(const QList<Section> &sections) { m_sections = sections; }
     void setCellConfigurator(CellConfigurator configurator) { m_configure = std::move(configurator); }
-    // The header of a section (owned by the grid from now on).
+    // The header of a section (owned by the grid from now on), placed at once
+    // when the sections are laid out already.
     void setHeaderView(int section, QWidget *header);
     QWidget *headerView(int section) const;
 
@@ -65,6 +66,7 @@ private:
     };
     static qint64 key(int section, int row) { return (qint64(section) << 32) | quint32(row); }
     void layoutItems();
+    void placeHeader(int section, QWidget *header);
     void updateVisibleCells();
     JNNewCell *dequeueCell();
     void recycle(JNNewCell *cell);

@@ -79,25 +79,26 @@ void JNFatherViewController::setupFootView()
         m_shade = new QLabel(content);
         m_shade->setObjectName(QStringLiteral("footShade"));
         m_shade->setScaledContents(true);
-        m_shade->setPixmap(ImageAssets::imageNamed(QStringLiteral("shade")));
+        // A top-to-bottom gradient, widened to the window without smoothing
+        // (its columns are alike): the label has nothing to scale as it paints.
+        m_shade->setPixmap(ImageAssets::imageNamed(QStringLiteral("shade")).scaled(int(w), 60));
     }
     m_shade->setGeometry(QRectF(0, h - 60 - 64, w, 60).toRect());
     m_shade->show();
     m_shade->raise();
 
+    const double s = 49.0 * w / 320.0;
     if (!m_cameraButton) {
         m_cameraButton = new QPushButton(content);
         m_cameraButton->setObjectName(QStringLiteral("cameraButton"));
         m_cameraButton->setFlat(true);
         m_cameraButton->setCursor(Qt::PointingHandCursor);
+        m_cameraButton->setIcon(ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png")));
+        m_cameraButton->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
         connect(m_cameraButton, &QPushButton::clicked, this, [this] { checkupEquipment(m_cameraButton); });
     }
-    const double s = 49.0 * w / 320.0;
     m_cameraButton->setGeometry(QRectF(w / 2 - s / 2, h - s - 44 - 20, s, s).toRect());
-    const QPixmap icon = ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png"));
-    m_cameraButton->setIcon(icon);
     m_cameraButton->setIconSize(m_cameraButton->size());
-    m_cameraButton->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     m_cameraButton->show();
     m_cameraButton->raise();
 }

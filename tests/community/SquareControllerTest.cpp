@@ -257,8 +257,8 @@ TEST_F(SquareTest, LaterLaunchShowsTheCacheAtOnceAndRefreshesOncePerRun)
 
 // At launch the square builds what its first picture shows, the discover page
 // from the cache with the carousel's first page; the mine page beside it, the
-// carousel's other pages and the pictures' look-ups come once that picture is
-// on screen.
+// hot photos' header below the categories, the carousel's other pages and the
+// pictures' look-ups come once that picture is on screen.
 TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
 {
     JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
@@ -269,12 +269,17 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
     EXPECT_EQ(square->mineTable(), nullptr);
     const auto carouselPages = [&] { return square->scrollViewTop()->findChildren<QPushButton *>().size(); };
     EXPECT_EQ(carouselPages(), 1);
+    EXPECT_EQ(square->collectionView()->headerView(1), nullptr) << "the hot photos' header is below the categories";
     settleEvents();
     EXPECT_FALSE(showsColour(cell(0, 0)->imageView(), kRed)) << "the placeholder until then";
     saveScreenshot(window.get(), QStringLiteral("square_first_picture_from_cache"));
 
     FirstFrame::release();
     EXPECT_EQ(carouselPages(), 4);
+    ASSERT_NE(square->collectionView()->headerView(1), nullptr);
+    EXPECT_EQ(square->collectionView()->headerView(1)->geometry(),
+              square->collectionView()->headerFrame(1).toAlignedRect());
+    EXPECT_TRUE(square->collectionView()->headerView(1)->isVisibleTo(square->collectionView()));
     ASSERT_TRUE(waitUntil([&] { return feedShown(kRed); }, 30000));
     ASSERT_NE(square->mineTable(), nullptr);
     EXPECT_TRUE(square->mineTable()->isVisibleTo(square->discoverAndMineView()));

@@ -114,6 +114,11 @@ QIcon chevron(const QColor &tint)
 
 void NavigationBar::setBarColor(const QColor &color, const QColor &tint)
 {
+    // Setting a style sheet restyles the whole bar, even an unchanged one.
+    if (color == m_color && tint == m_tint)
+        return;
+    m_color = color;
+    m_tint = tint;
     m_back->setIcon(chevron(tint));
     setStyleSheet(QStringLiteral("#navigationBar { background: %1; } QLabel, QPushButton { color: %2; font-size: 17px; "
                                  "font-weight: bold; border: none; background: transparent; }")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +40,9 @@ private:
     QPointer<ViewController> m_itemsOwner;
     QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_rightItem;
+    // The colours the bar wears (screens set them again as they appear).
+    QColor m_color;
+    QColor m_tint;
 };
 
 // A stack of screens over a QStackedWidget. The disappearing screen gets its
