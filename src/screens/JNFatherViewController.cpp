@@ -39,12 +39,15 @@ void JNFatherViewController::viewDidLoad()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget();
     content->setObjectName(QStringLiteral("scrolleContent"));
     content->resize(MainScreen::width(), MainScreen::height());
     scroll->setWidget(content);
     scroll->setWidgetResizable(false);
+    // See-through to the screen's background. Not by a style sheet: every
+    // widget of the page would then be polished and drawn through it.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
