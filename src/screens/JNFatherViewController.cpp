@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 JNFatherViewController::JNFatherViewController(QWidget *parent) : ViewController(parent) {}
 
@@ -48,10 +47,17 @@ void JNFatherViewController::viewDidLoad()
     // widget of the page would then be polished and drawn through it.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    // The scroll view fills the screen, kept so by resizeEvent rather than a
+    // layout, whose size hints would measure text in a font no text here uses.
+    scroll->setGeometry(rect());
     m_scrolleView = scroll;
+}
+
+void JNFatherViewController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    if (m_scrolleView)
+        m_scrolleView->setGeometry(rect());
 }
 
 void JNFatherViewController::viewWillAppear(bool animated)

@@ -45,6 +45,9 @@ public:
 
     static constexpr int kButtonPauseMs = 500;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QPointer<QScrollArea> m_scrolleView;
     QPointer<QWidget> m_footer;
