@@ -265,21 +265,26 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
     window->setRootViewController(new JNFatherNavigationController(square));
     window->show();
 
-    // 6. Sharing services, keys from the settings.
-    ShareService::shared().registerFromSettings();
+    // Steps 6 to 8 touch no part of the first picture (and the folders are
+    // disk work): they come once it is on screen, before the application
+    // becomes active and asks for firmware.
+    FirstFrame::run(this, [this] {
+        // 6. Sharing services, keys from the settings.
+        ShareService::shared().registerFromSettings();
 
-    // 7. A fresh download folder.
-    HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
-    HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
+        // 7. A fresh download folder.
+        HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
+        HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
 
-    // 8. A new version forgets the stored firmware information and files.
-    if (isFirstLoad()) {
-        UserDefaults::standard().removeObjectForKey(kFirmwareInfo);
-        UserDefaults::standard().synchronize();
-        const QString firmware = QDir(Paths::caches()).filePath(HVFileUtilPlus::kFirmwareFolder);
-        QDir(firmware).removeRecursively();
-        HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder);
-    }
+        // 8. A new version forgets the stored firmware information and files.
+        if (isFirstLoad()) {
+            UserDefaults::standard().removeObjectForKey(kFirmwareInfo);
+            UserDefaults::standard().synchronize();
+            const QString firmware = QDir(Paths::caches()).filePath(HVFileUtilPlus::kFirmwareFolder);
+            QDir(firmware).removeRecursively();
+            HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder);
+        }
+    });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "SquareCollectionView.h"
 
+#include "FirstFrame.h"
 #include "JNNewCell.h"
 
 #include <QtMath>
@@ -138,7 +139,17 @@ JNNewCell *SquareCollectionView::dequeueCell()
 
 void SquareCollectionView::updateVisibleCells()
 {
-    const QRectF visible = bounds().adjusted(0, -kPrefetch, 0, kPrefetch);
+    // While the application's first picture is awaited, only the tiles in it
+    // are made; those kept ahead come once it is on screen.
+    const double ahead = FirstFrame::isHeld() ? 0 : kPrefetch;
+    if (FirstFrame::isHeld() && !m_fillAheadWaiting) {
+        m_fillAheadWaiting = true;
+        FirstFrame::run(this, [this] {
+            m_fillAheadWaiting = false;
+            updateVisibleCells();
+        });
+    }
+    const QRectF visible = bounds().adjusted(0, -ahead, 0, ahead);
     // The first item whose bottom reaches the visible part; frames grow downwards.
     auto first =
         std::lower_bound(m_frames.cbegin(), m_frames.cend(), visible.top(),

@@ -82,4 +82,5 @@ private:
     QList<ItemFrame> m_frames; // in layout order, so sorted by top edge
     QHash<qint64, QPointer<JNNewCell>> m_cellsByItem;
     QList<QPointer<JNNewCell>> m_reusable;
+    bool m_fillAheadWaiting = false;
 };

@@ -4,6 +4,7 @@
 #include "DiskCache.h"
 #include "FakeCamera.h"
 #include "FirmwareCheck.h"
+#include "FirstFrame.h"
 #include "HVAppDelegate.h"
 #include "HVFileUtilPlus.h"
 #include "HVLeadImgView.h"
@@ -141,6 +142,30 @@ TEST_F(AppDelegateTest, RelaunchKeepsOrForgetsFirmwareByVersion)
         EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
                   QStringLiteral("1.0.0"));
     }
+}
+
+// The launch's folder and version work touches nothing the first picture
+// shows: it waits for that picture, and comes before the application is active.
+TEST_F(AppDelegateTest, FolderAndVersionWorkWaitsForTheFirstPicture)
+{
+    const QString leftOver = QDir(cachesChild(QStringLiteral("QuonFileDown"))).filePath(QStringLiteral("old.jpg"));
+    touch(leftOver);
+    UserDefaults::standard().setObjectForKey(QStringLiteral("0.9.0"),
+                                             QStringLiteral("last_run_version_of_application"));
+    UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
+
+    FirstFrame::hold();
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    EXPECT_NE(app.navigationController(), nullptr) << "the square is built at once";
+    EXPECT_TRUE(QFile::exists(leftOver));
+    EXPECT_TRUE(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")));
+
+    FirstFrame::release();
+    EXPECT_FALSE(QFile::exists(leftOver));
+    EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
+              QStringLiteral("1.0.0"));
 }
 
 TEST_F(AppDelegateTest, TheBuildVersionIsTheApplicationVersion)

@@ -256,9 +256,10 @@ TEST_F(SquareTest, LaterLaunchShowsTheCacheAtOnceAndRefreshesOncePerRun)
 }
 
 // At launch the square builds what its first picture shows, the discover page
-// from the cache with the carousel's first page; the mine page beside it, the
-// hot photos' header below the categories, the carousel's other pages and the
-// pictures' look-ups come once that picture is on screen.
+// from the cache with the carousel's first page and the tiles in sight; the
+// mine page beside it, the hot photos' header below the categories, the tiles
+// kept ahead of a scroll, the carousel's other pages and the pictures'
+// look-ups come once that picture is on screen.
 TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
 {
     JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
@@ -270,6 +271,7 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
     const auto carouselPages = [&] { return square->scrollViewTop()->findChildren<QPushButton *>().size(); };
     EXPECT_EQ(carouselPages(), 1);
     EXPECT_EQ(square->collectionView()->headerView(1), nullptr) << "the hot photos' header is below the categories";
+    EXPECT_EQ(square->collectionView()->cellForItem(1, 0), nullptr) << "tiles kept ahead of a scroll come later";
     settleEvents();
     EXPECT_FALSE(showsColour(cell(0, 0)->imageView(), kRed)) << "the placeholder until then";
     saveScreenshot(window.get(), QStringLiteral("square_first_picture_from_cache"));
@@ -280,6 +282,7 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
     EXPECT_EQ(square->collectionView()->headerView(1)->geometry(),
               square->collectionView()->headerFrame(1).toAlignedRect());
     EXPECT_TRUE(square->collectionView()->headerView(1)->isVisibleTo(square->collectionView()));
+    EXPECT_NE(square->collectionView()->cellForItem(1, 0), nullptr);
     ASSERT_TRUE(waitUntil([&] { return feedShown(kRed); }, 30000));
     ASSERT_NE(square->mineTable(), nullptr);
     EXPECT_TRUE(square->mineTable()->isVisibleTo(square->discoverAndMineView()));
