@@ -184,6 +184,9 @@ void BM_SquareFromCache(benchmark::State &state)
         state.PauseTiming();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // What this square left queued is not the next one's time: the next
+        // waits on the event loop for its cache's answer.
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
