@@ -134,7 +134,7 @@ protected:
     }
     int feedRequests() const { return int(server.requests(kFeedPath).size()); }
 
-    JNSquareController *launch()
+    JNSquareController *launch(bool waitForTheCache = true)
     {
         window = std::make_unique<Window>();
         window->resize(MainScreen::size());
@@ -144,7 +144,9 @@ protected:
         window->show();
         // The square draws once the cache's thread has read the cache.
         QSignalSpy ready(square, &JNSquareController::firstPictureReady);
-        EXPECT_TRUE(ready.wait(20000));
+        if (waitForTheCache) {
+            EXPECT_TRUE(ready.wait(20000));
+        }
         return square;
     }
     JNNewCell *cell(int section, int row) const
@@ -334,6 +336,27 @@ TEST_F(SquareTest, TheLaunchsFirstPaintShowsTheCacheHoweverLateItIsRead)
     EXPECT_TRUE(*feedAtFirstPaint);
     EXPECT_TRUE(hold.openedByTheTest());
     app.applicationWillTerminate();
+}
+
+// A feed fetched before the cache's thread answers is newer than the cache:
+// the late answer leaves it shown.
+TEST_F(SquareTest, AFeedFetchedBeforeTheCacheAnswersStaysShown)
+{
+    JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
+    serve(200, makeFeed(server, "new", kBlue));
+    CacheThreadHold hold;
+    launch(false);
+    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedManager();
+    monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
+    monitor.startMonitoring();
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+
+    QSignalSpy ready(square, &JNSquareController::firstPictureReady);
+    hold.open();
+    ASSERT_TRUE(ready.wait(20000));
+    EXPECT_EQ(square->object()->typeInfoData().first().toMap().value("typeName"), QStringLiteral("Surf new"));
+    EXPECT_TRUE(feedShown(kBlue));
+    EXPECT_EQ(feedRequests(), 1);
 }
 
 TEST_F(SquareTest, FailuresAndErrorRepliesAreNotCached)
