@@ -109,11 +109,11 @@ TEST_F(AppDelegateTest, FreshProfileLaunch)
     ASSERT_NE(app.window(), nullptr);
     ASSERT_NE(app.navigationController(), nullptr);
     ASSERT_EQ(app.navigationController()->count(), 1);
-    EXPECT_NE(qobject_cast<JNSquareController *>(app.navigationController()->topViewController()), nullptr);
+    auto *square = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    EXPECT_NE(square, nullptr);
     EXPECT_FALSE(StatusBar::isHidden());
     EXPECT_TRUE(StatusBar::isLightContent());
     // The window paints once the square has the cache's answer.
-    auto *square = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
     ASSERT_TRUE(waitUntil([&] { return app.window()->isVisible() && square && square->isFirstPictureReady(); }, 20000));
     saveScreenshot(app.window(), QStringLiteral("app_launch_square"));
 }

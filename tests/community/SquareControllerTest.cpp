@@ -143,8 +143,8 @@ protected:
         window->setRootViewController(nav);
         window->show();
         // The square draws once the cache's thread has read the cache.
-        QSignalSpy ready(square, &JNSquareController::firstPictureReady);
         if (waitForTheCache) {
+            QSignalSpy ready(square, &JNSquareController::firstPictureReady);
             EXPECT_TRUE(ready.wait(20000));
         }
         return square;
