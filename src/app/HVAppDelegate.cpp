@@ -238,9 +238,16 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
     StatusBar::setLightContent(true);
     StatusBar::setHidden(false);
 
-    // 5. The square at the root of the one navigation stack.
+    // 5. The square at the root of the one navigation stack. Its first
+    // picture shows the cached feed, which the cache's thread reads meanwhile:
+    // the window paints once the square has it.
     auto *square = new JNSquareController();
     window->setRootViewController(new JNFatherNavigationController(square));
+    if (!square->isFirstPictureReady()) {
+        window->setUpdatesEnabled(false);
+        QObject::connect(square, &JNSquareController::firstPictureReady, window,
+                         [window] { window->setUpdatesEnabled(true); });
+    }
     window->show();
 
     // 6. Sharing services, keys from the settings.

@@ -109,10 +109,12 @@ TEST_F(AppDelegateTest, FreshProfileLaunch)
     ASSERT_NE(app.window(), nullptr);
     ASSERT_NE(app.navigationController(), nullptr);
     ASSERT_EQ(app.navigationController()->count(), 1);
-    EXPECT_NE(qobject_cast<JNSquareController *>(app.navigationController()->topViewController()), nullptr);
+    auto *square = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    EXPECT_NE(square, nullptr);
     EXPECT_FALSE(StatusBar::isHidden());
     EXPECT_TRUE(StatusBar::isLightContent());
-    waitUntil([&] { return app.window()->isVisible(); }, 1000);
+    // The window paints once the square has the cache's answer.
+    ASSERT_TRUE(waitUntil([&] { return app.window()->isVisible() && square && square->isFirstPictureReady(); }, 20000));
     saveScreenshot(app.window(), QStringLiteral("app_launch_square"));
 }
 
@@ -169,6 +171,8 @@ TEST_F(AppDelegateTest, CommunitySettingsShowTheBuildsVersion)
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(ZORVIK_VERSION));
     auto *square = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
     ASSERT_TRUE(square);
+    // The window paints once the square has the cache's answer.
+    ASSERT_TRUE(waitUntil([&] { return square->isFirstPictureReady(); }, 20000));
     // A first launch: the square's guide goes with a tap first.
     HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
     ASSERT_TRUE(waitUntil([&] { return guide->isShown(); }));
