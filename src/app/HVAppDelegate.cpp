@@ -4,6 +4,7 @@
 #include "AsyncSocket.h"
 #include "Background.h"
 #include "CameraLinkHooks.h"
+#include "Clock.h"
 #include "FirmwareCheck.h"
 #include "FirstFrame.h"
 #include "FirstPaintWatcher.h"
@@ -245,8 +246,11 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
     window->setRootViewController(new JNFatherNavigationController(square));
     if (!square->isFirstPictureReady()) {
         window->setUpdatesEnabled(false);
-        QObject::connect(square, &JNSquareController::firstPictureReady, window,
-                         [window] { window->setUpdatesEnabled(true); });
+        const auto paint = [window] { window->setUpdatesEnabled(true); };
+        QObject::connect(square, &JNSquareController::firstPictureReady, window, paint);
+        // A cache that never answers (a file another program holds locked)
+        // must not leave the window blank.
+        Clock::singleShot(kFirstPictureWaitMs, window, paint);
     }
     window->show();
 

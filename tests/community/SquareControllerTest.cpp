@@ -319,6 +319,7 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
 // first paint shows the cached feed, however late the cache's thread reads it.
 TEST_F(SquareTest, TheLaunchsFirstPaintShowsTheCacheHoweverLateItIsRead)
 {
+    ManualClock clock; // the launch's fallback stays unarmed
     JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
     UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
     CacheThreadHold hold;
@@ -335,6 +336,28 @@ TEST_F(SquareTest, TheLaunchsFirstPaintShowsTheCacheHoweverLateItIsRead)
     ASSERT_TRUE(waitUntil([&] { return feedAtFirstPaint.has_value(); }, 30000));
     EXPECT_TRUE(*feedAtFirstPaint);
     EXPECT_TRUE(hold.openedByTheTest());
+    app.applicationWillTerminate();
+}
+
+// A cache that never answers leaves the window blank no longer than the
+// launch's wait: then the square paints without its feed.
+TEST_F(SquareTest, ACacheThatNeverAnswersStillLetsTheWindowPaint)
+{
+    ManualClock clock;
+    JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
+    UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
+    CacheThreadHold hold;
+    HVAppDelegate::installHooks();
+    HVAppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunchingWithOptions());
+    auto *launched = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    ASSERT_NE(launched, nullptr);
+    std::optional<bool> feedAtFirstPaint;
+    PaintSpy firstPaint(launched, [&] { feedAtFirstPaint = launched->collectionView() != nullptr; });
+    clock.advance(HVAppDelegate::kFirstPictureWaitMs);
+    ASSERT_TRUE(waitUntil([&] { return feedAtFirstPaint.has_value(); }, 30000));
+    EXPECT_FALSE(*feedAtFirstPaint);
+    hold.open();
     app.applicationWillTerminate();
 }
 
