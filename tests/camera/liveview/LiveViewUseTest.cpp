@@ -9,18 +9,21 @@
 #include "HVCameraPlayView.h"
 #include "HVCameraViewController.h"
 #include "HVConnecViewController.h"
+#include "HVFailViewController.h"
 #include "HVFileViewController.h"
 #include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVViewController.h"
 #include "JNFatherNavigationController.h"
 #include "JNFirmwareDownloadingProgressViewController.h"
+#include "KDBaseViewController.h"
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
 #include "Localization.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
+#include "NotificationCenter.h"
 #include "RtspTestServer.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
@@ -250,6 +253,31 @@ TEST_F(LiveViewUse, FirstUseGuidesShowTheirPictureAndGoOnTheFirstTap)
     // The next tap is the shutter's.
     tap(live->cameraBottomView()->buttonOperation());
     ASSERT_TRUE(camera.waitForCommand(513));
+}
+
+// A guide explains the screen it came with: when the camera goes and the
+// failure screen comes on top without a touch, the guide goes too instead of
+// covering that screen with the live view's words.
+TEST_F(LiveViewUse, AGuideGoesWhenAnotherScreenComesOnTopOfItsOwn)
+{
+    UserDefaults::standard().removeObjectForKey("video");
+    QObject heard;
+    int failures = 0;
+    NotificationCenter::defaultCenter().addObserver(&heard, LinkNotification::ConnectFail,
+                                                    [&](const Notification &) { ++failures; });
+    camera.setSilent(13); // the battery's reply never comes
+    nav->pushViewController(new HVCameraViewController(), false);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    ASSERT_TRUE(guide->isShown());
+    ASSERT_TRUE(camera.waitForCommand(13));
+    camera.closeCommand(true);
+    ASSERT_TRUE(waitUntil([&] { return failures > 0; }));
+    EXPECT_TRUE(guide->isShown()) << "still the live view's";
+    clock->advance(KDBaseViewController::kFailDelayMs);
+    ASSERT_NE(qobject_cast<HVFailViewController *>(nav->topViewController()), nullptr);
+    EXPECT_FALSE(guide->isShown());
+    saveScreenshot(window.get(), "live_view_lost_under_its_guide");
 }
 
 TEST_F(LiveViewUse, FrozenPictureSitsWhereTheLivePictureWasAndPlaysAgainAfterARecording)
