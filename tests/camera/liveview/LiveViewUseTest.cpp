@@ -407,6 +407,9 @@ TEST_F(LiveViewUse, WhiteOverlaysStayReadableOnABrightPicture)
         const QRect r(overlay->mapTo(window.get(), QPoint(0, 0)), overlay->size());
         // A dark plate under the white text, on a white picture.
         EXPECT_GT(luminance(shot.pixel(r.left() - 4, r.center().y())), 230) << "the picture is bright";
+        const QRect area(surface->mapTo(window.get(), QPoint(0, 0)), surface->size());
+        for (int x : {area.left(), area.right()})
+            EXPECT_GT(luminance(shot.pixel(x, r.center().y())), 230) << "the picture reaches the edge at " << x;
         EXPECT_LT(luminance(shot.pixel(r.left() + 6, r.center().y())), 120) << "the plate is dark";
         int whiteText = 0;
         for (int x = r.left(); x < r.right(); ++x)
