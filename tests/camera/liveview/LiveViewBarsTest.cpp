@@ -211,14 +211,6 @@ TEST_F(LiveViewBars, BatteryCaptionsAreReadableAndStandApartFromTheLevels)
     auto *bar = new HVCameraBottomView(QRect(0, 345, 375, 322), &screen);
     screen.show();
     const QImage shot = screen.grab().toImage();
-    const auto relativeLuminance = [](QRgb c) {
-        const auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-    };
-    const double background = relativeLuminance(qRgb(31, 31, 33));
     struct Case
     {
         QLabel *caption;
@@ -229,12 +221,7 @@ TEST_F(LiveViewBars, BatteryCaptionsAreReadableAndStandApartFromTheLevels)
         SCOPED_TRACE(c.caption->text().toStdString());
         EXPECT_TRUE(TextFit::labelShowsAll(c.caption));
         EXPECT_FALSE(TextFit::labelTextInWindow(c.caption).intersects(TextFit::labelTextInWindow(c.level)));
-        double brightest = 0;
-        const QRect text = TextFit::labelTextInWindow(c.caption);
-        for (int y = text.top(); y <= text.bottom(); ++y)
-            for (int x = text.left(); x <= text.right(); ++x)
-                brightest = qMax(brightest, relativeLuminance(shot.pixel(x, y)));
-        EXPECT_GE((brightest + 0.05) / (background + 0.05), 4.5);
+        EXPECT_GE(TextFit::inkContrast(shot, TextFit::labelTextInWindow(c.caption), qRgb(31, 31, 33)), 4.5);
     }
     saveScreenshot(&screen, QStringLiteral("live_view_battery_panel"));
 }
