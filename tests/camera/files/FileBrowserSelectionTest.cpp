@@ -270,6 +270,18 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     EXPECT_NEAR(browser->deleteView()->progressValue(), 1.0 / 3, 1e-6);
     ASSERT_TRUE(waitUntil([&] { return paramsOf(1281).size() == 5; }));
     saveScreenshot(window.get(), "file_browser_delete_panel");
+    {
+        // The count ends where the bar ends, as the percentage starts where it starts,
+        // and the panel's grey texts read on its white card.
+        HVDeleteView *panel = browser->deleteView();
+        const QRect bar = TextFit::inWindow(panel->progress());
+        EXPECT_EQ(TextFit::labelTextInWindow(panel->labelPercentage()).left(), bar.left());
+        EXPECT_NEAR(TextFit::labelTextInWindow(panel->labelNumber()).right(), bar.right(), 1);
+        const QImage shot = window->grab().toImage();
+        for (QLabel *text : {panel->labelPercentage(), panel->labelNumber()})
+            EXPECT_GE(TextFit::inkContrast(shot, TextFit::labelTextInWindow(text), qRgb(255, 255, 255)), 4.5)
+                << text->text().toStdString();
+    }
     QTest::mouseClick(browser->deleteView()->cancelButton(), Qt::LeftButton);
     settleEvents();
     EXPECT_FALSE(browser->deleteView());
