@@ -280,6 +280,25 @@ TEST_F(LiveViewUse, AGuideGoesWhenAnotherScreenComesOnTopOfItsOwn)
     saveScreenshot(window.get(), "live_view_lost_under_its_guide");
 }
 
+// A layout set while another screen covers the live view (the user went on
+// before the layout's wait ended) shows no guide over that screen and keeps
+// the guide for the live view.
+TEST_F(LiveViewUse, AGuideIsNotShownOverTheScreenOnTop)
+{
+    UserDefaults::standard().removeObjectForKey("video");
+    auto *live = new HVCameraViewController();
+    nav->pushViewController(live, false);
+    auto *above = new ViewController();
+    nav->pushViewController(above, false);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
+    live->setCameraType(0);
+    EXPECT_FALSE(HVLeadImgView::shareLeadImgView()->isShown());
+    EXPECT_FALSE(UserDefaults::standard().boolForKey("video")) << "kept for the live view";
+    nav->popViewControllerAnimated(false);
+    live->setCameraType(0);
+    EXPECT_TRUE(HVLeadImgView::shareLeadImgView()->isShown());
+}
+
 TEST_F(LiveViewUse, FrozenPictureSitsWhereTheLivePictureWasAndPlaysAgainAfterARecording)
 {
     RtspTestServer rtsp{[] {
