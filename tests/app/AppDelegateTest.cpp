@@ -188,6 +188,22 @@ TEST_F(AppDelegateTest, CommunitySettingsShowTheBuildsVersion)
     saveScreenshot(app.window(), QStringLiteral("community_settings_version"));
 }
 
+// The square's first-launch guide, laid over the window while the square is
+// built (before the window has its stack), still belongs to the square: a
+// screen that comes on top without a touch takes it away with it.
+TEST_F(AppDelegateTest, TheSquaresGuideGoesWhenAnotherScreenComesOnTop)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    ASSERT_TRUE(waitUntil([&] { return guide->isShown(); }));
+    NavigationController *nav = app.navigationController();
+    nav->pushViewController(new ViewController(), false);
+    EXPECT_FALSE(guide->isShown());
+    nav->popViewControllerAnimated(false);
+    EXPECT_FALSE(guide->isShown()) << "once per installation";
+}
+
 TEST_F(AppDelegateTest, LifeCycleNotifications)
 {
     HVAppDelegate app;
