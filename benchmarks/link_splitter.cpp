@@ -345,7 +345,7 @@ QByteArray makeMixedStream(qsizetype bytes)
             for (int n = 0; listing.size() < listingBytes; ++n) {
                 if (n)
                     listing += ',';
-                listing += "{\"YDXJ" + QByteArray::number(n).rightJustified(4, '0') + ".jpg\":\"" +
+                listing += "{\"" + cameraFileName(n, ".jpg").toLatin1() + "\":\"" +
                            QByteArray::number(rng.bounded(9000000u)) + " bytes|2016-05-0" +
                            QByteArray::number(1 + n % 9) + " 10:22:" + QByteArray::number(10 + n % 50) + "\"}";
             }
