@@ -155,8 +155,13 @@ void LoopbackHttpServer::serve(httplib::Response &res, const Response &response)
     res.set_chunked_content_provider(type, [this, body, filler, drip](size_t offset, httplib::DataSink &sink) {
         if (m_stopping || qint64(offset) >= kEndlessCapBytes)
             return false;
-        if (drip)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kDripIntervalMs));
+        if (drip) {
+            // A trickling peer: paced, but stop() wakes it at once.
+            std::unique_lock<std::mutex> lock(m_dripMutex);
+            m_dripWake.wait_for(lock, std::chrono::milliseconds(kDripIntervalMs), [this] { return m_stopping.load(); });
+            if (m_stopping)
+                return false;
+        }
         const bool inBody = offset < body.size();
         const char *data = inBody ? body.data() + offset : filler.data();
         const size_t n = drip ? 1 : inBody ? std::min<size_t>(filler.size(), body.size() - offset) : filler.size();
@@ -223,7 +228,11 @@ void LoopbackHttpServer::stop()
     // The application's idle connections would keep a server thread waiting
     // for a request until its read time-out: close them first.
     HttpJsonClient::manager()->clearConnectionCache();
-    m_stopping = true;
+    {
+        std::lock_guard<std::mutex> lock(m_dripMutex);
+        m_stopping = true;
+    }
+    m_dripWake.notify_all();
     if (m_server)
         m_server->stop();
     if (m_thread.joinable())

@@ -102,4 +102,6 @@ private:
     QList<Request> m_requests;
     std::atomic<qint64> m_bytesSent{0};
     std::atomic<bool> m_stopping{false};
+    std::mutex m_dripMutex; // with m_dripWake, lets stop() end a trickle's pause
+    std::condition_variable m_dripWake;
 };
