@@ -2,14 +2,15 @@
 //
 //   bench_square_launch --benchmark_counters_tabular=true
 //
-// BM_ReadCachedFeed: reading a 1 MB feed from "totalInfo.sqlite" (waiting on
-// the cache's database thread) into the feed model, every hot photo read;
+// BM_ReadCachedFeed: reading a 1 MB feed from "totalInfo.sqlite" (on the
+// cache's database thread, its answer taken on the main thread's event loop)
+// into the feed model, every hot photo read;
 // reference in the same run: BM_ParseFeedReply, the same feed's JSON parsed
 // and mapped, as a reply from the server would be.
 // BM_ReadCachedFeedFirstPicture: what the launch reads of it before its first
 // paint (the hot photos are only counted).
-// BM_SquareFromCache: building the square over that cache and painting it
-// once (the grid makes only the tiles in sight).
+// BM_SquareFromCache: building the square over that cache, up to the cache's
+// answer drawn, and painting it once (the grid makes only the tiles in sight).
 // BM_ProcessStartToFirstPaint: the whole application, from starting the
 // process to the square's first paint (ZORVIK_QUIT_AFTER_FIRST_PAINT makes it
 // say so and quit), on the offscreen platform with the cache and no server;
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -84,6 +86,19 @@ QByteArray bigFeed()
     }
 }
 
+// The cache's answer, taken as the main thread takes it.
+std::optional<QCborMap> readCachedFeed()
+{
+    QEventLoop loop;
+    std::optional<QCborMap> feed;
+    JNFeedCacheTool::getCachedFeed(&loop, [&](const std::optional<QCborMap> &cached) {
+        feed = cached;
+        loop.quit();
+    });
+    loop.exec();
+    return feed;
+}
+
 struct Fixture
 {
     QTemporaryDir home;
@@ -107,6 +122,8 @@ private:
         json = bigFeed();
         const QVariantMap feed = QJsonDocument::fromJson(json).toVariant().toMap();
         JNFeedCacheTool::addTotalInfo(JNFirstSquareProperties::fromDictionary(feed)->toDictionary());
+        // Written once a read behind the write has answered.
+        readCachedFeed();
     }
 };
 
@@ -114,7 +131,7 @@ void BM_ReadCachedFeed(benchmark::State &state)
 {
     Fixture &fixture = Fixture::shared();
     for (auto _ : state) {
-        const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
+        const std::optional<QCborMap> cached = readCachedFeed();
         const auto model = JNFirstSquareProperties::fromCbor(cached.value_or(QCborMap()));
         benchmark::DoNotOptimize(model->picInfoData().size());
         state.counters["photos"] = double(model->picInfoData().size());
@@ -129,7 +146,7 @@ void BM_ReadCachedFeedFirstPicture(benchmark::State &state)
 {
     Fixture::shared();
     for (auto _ : state) {
-        const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
+        const std::optional<QCborMap> cached = readCachedFeed();
         const auto model = JNFirstSquareProperties::fromCbor(cached.value_or(QCborMap()));
         benchmark::DoNotOptimize(model->typeInfoData().size() + model->indexCarouselData().size());
         state.counters["photos"] = double(model->picInfoCount());
@@ -157,12 +174,18 @@ void BM_SquareFromCache(benchmark::State &state)
         window->resize(Window::kWidth, Window::kHeight);
         auto *square = new JNSquareController();
         window->setRootViewController(new JNFatherNavigationController(square));
+        QEventLoop loop;
+        QObject::connect(square, &JNSquareController::firstPictureReady, &loop, &QEventLoop::quit);
+        loop.exec();
         QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
         window->render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
         state.PauseTiming();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // What this square left queued is not the next one's time: the next
+        // waits on the event loop for its cache's answer.
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }

@@ -4,6 +4,7 @@
 #include "AsyncSocket.h"
 #include "Background.h"
 #include "CameraLinkHooks.h"
+#include "Clock.h"
 #include "FirmwareCheck.h"
 #include "FirstFrame.h"
 #include "FirstPaintWatcher.h"
@@ -260,9 +261,19 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
     StatusBar::setLightContent(true);
     StatusBar::setHidden(false);
 
-    // 5. The square at the root of the one navigation stack.
+    // 5. The square at the root of the one navigation stack. Its first
+    // picture shows the cached feed, which the cache's thread reads meanwhile:
+    // the window paints once the square has it.
     auto *square = new JNSquareController();
     window->setRootViewController(new JNFatherNavigationController(square));
+    if (!square->isFirstPictureReady()) {
+        window->setUpdatesEnabled(false);
+        const auto paint = [window] { window->setUpdatesEnabled(true); };
+        QObject::connect(square, &JNSquareController::firstPictureReady, window, paint);
+        // A cache that never answers (a file another program holds locked)
+        // must not leave the window blank.
+        Clock::singleShot(kFirstPictureWaitMs, window, paint);
+    }
     window->show();
 
     // Steps 6 to 8 touch no part of the first picture (and the folders are

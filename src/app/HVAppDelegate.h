@@ -23,6 +23,8 @@ public:
     static inline const QString &kToBackground = AppNotification::ToBackground;
     static inline const QString &kLastRunVersion = DefaultsKey::LastRunVersion;
     static inline const QString &kFirmwareInfo = DefaultsKey::ServerFirmwareInfo;
+    // How long the launch waits for the cached feed before it paints anyway.
+    static constexpr int kFirstPictureWaitMs = 2000;
 
     HVAppDelegate();
     ~HVAppDelegate() override;

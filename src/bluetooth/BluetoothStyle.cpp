@@ -33,7 +33,7 @@ QTableWidget *table(const QString &objectName, int columns, QWidget *parent)
     DragScroller::enable(t);
     t->setStyleSheet(QStringLiteral("QTableWidget { background: white; border: none; font-size: 16px; }"
                                     "QTableWidget::item { border-bottom: 1px solid rgb(223, 223, 223); "
-                                    "padding-left: 12px; color: rgb(30, 30, 30); }"
+                                    "padding-left: 12px; padding-right: 12px; color: rgb(30, 30, 30); }"
                                     "QTableWidget::item:selected { background: rgb(217, 217, 217); }"));
     return t;
 }

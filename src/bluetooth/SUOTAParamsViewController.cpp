@@ -70,7 +70,9 @@ void SUOTAParamsViewController::build()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The form moves by finger; a desktop scroll bar would take its right edge.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DragScroller::enable(scroll);
     outer->addWidget(scroll);
     auto *form = new QWidget;

@@ -5,6 +5,7 @@
 #include "ImageViewLoader.h"
 #include "Localization.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -65,7 +66,18 @@ QPixmap pill(int w, int h, const QColor &fill, const QColor &border, const QStri
     p.setPen(border.isValid() ? QPen(border, 1.5) : QPen(Qt::NoPen));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), (h - 2) / 2.0, (h - 2) / 2.0);
-    centredText(p, QRectF(0, 0, w, h), text, 15, Qt::white, true);
+    // The words keep to the straight middle on one line, a little smaller
+    // when they must, rather than wrap against the pill's edges.
+    const QRectF room(h / 2.0, 0, w - h, h);
+    int size = 15;
+    for (; size > 12; --size) {
+        QFont font = p.font();
+        font.setPixelSize(size);
+        font.setBold(true);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= room.width())
+            break;
+    }
+    centredText(p, room, text, size, Qt::white, true);
     return pixmap;
 }
 

@@ -208,13 +208,7 @@ void JNSquareController::setupNewView()
     setupDiscoverAndMineView();
     setupFootView();
     // The cache first, whatever the network: drawn before the first paint.
-    if (getCacheModel()) {
-        setupNewDiscover();
-        setupFootView();
-        readHotPhotosAhead();
-    } else {
-        refreshNewData();
-    }
+    getCacheModel([this](std::shared_ptr<JNFirstSquareProperties> model) { cacheAnswered(std::move(model)); });
     // The bar's texts last: the first text measured waits for the font
     // database, which a worker reads meanwhile.
     setupHeaderView();

@@ -27,7 +27,8 @@ class QAbstractButton;
 // album's grid. The settings button sits at the right of the bar and the
 // camera button at the foot.
 //
-// The feed: a cached one is drawn at once; without one the feed is requested
+// The feed: a cached one is drawn as soon as the cache's thread has read it
+// (the launch paints the window only then); without one the feed is requested
 // with a loading view, and a failure shows the error view. Either way the feed
 // is asked for again once per run as soon as the network is reachable, and only
 // a complete reply (success code and lists) replaces what is shown and cached.
@@ -56,8 +57,11 @@ public:
     void setupDiscoverView();
     void setupMineView();
     void refreshNewData();
-    std::shared_ptr<JNFirstSquareProperties> getCacheModel();
-    std::optional<QVariantMap> getCacheDict();
+    // The cached feed's model (none when nothing or an error reply is cached,
+    // or the store cannot be read) and the cache's dictionary, answered on the
+    // main thread once the cache's thread has read them.
+    void getCacheModel(std::function<void(std::shared_ptr<JNFirstSquareProperties>)> answer);
+    void getCacheDict(std::function<void(const std::optional<QVariantMap> &)> answer);
     void setupNewDiscover();
     void setupCollectionView();
     void setupNewIndexCarousel();
@@ -93,12 +97,19 @@ public:
     QWidget *mineTable() const { return m_mineTable; }
     QStringList mineArray();
     bool isRequestInFlight() const { return m_requestInFlight; }
+    // The discover page shows what the first picture shows: the cached feed,
+    // or the ring of the request made for want of one.
+    bool isFirstPictureReady() const { return m_firstPictureReady; }
 
     // The category list's address for a category id.
     static QString categoryURLString(const QVariant &typeId);
 
+Q_SIGNALS:
+    void firstPictureReady();
+
 private:
     void pagerDidScroll();
+    void cacheAnswered(std::shared_ptr<JNFirstSquareProperties> model);
     void feedArrived(std::shared_ptr<JNFirstSquareProperties> model, const QString &error);
     void listenForNetwork();
     void reachabilityChanged(int status);
@@ -128,4 +139,5 @@ private:
     bool m_requestInFlight = false;
     // A complete feed arrived in this run: no further request.
     bool m_fetchedThisRun = false;
+    bool m_firstPictureReady = false;
 };

@@ -25,23 +25,36 @@
 #include <QPushButton>
 #include <QUrl>
 
-std::optional<QVariantMap> JNSquareController::getCacheDict()
+void JNSquareController::getCacheDict(std::function<void(const std::optional<QVariantMap> &)> answer)
 {
-    return JNFeedCacheTool::getCache();
+    JNFeedCacheTool::getCache(this, std::move(answer));
 }
 
-std::shared_ptr<JNFirstSquareProperties> JNSquareController::getCacheModel()
+void JNSquareController::getCacheModel(std::function<void(std::shared_ptr<JNFirstSquareProperties>)> answer)
 {
     // The cache as it is kept: the first picture converts only what it shows.
-    const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
-    if (!cached || cached->isEmpty())
-        return nullptr;
-    // An error reply that an earlier version cached is no feed to show.
-    std::shared_ptr<JNFirstSquareProperties> model = JNFirstSquareProperties::fromCbor(*cached);
-    if (!model->isCompleteFeed())
-        return nullptr;
-    m_object = std::move(model);
-    return m_object;
+    JNFeedCacheTool::getCachedFeed(this, [answer = std::move(answer)](const std::optional<QCborMap> &cached) {
+        if (!cached || cached->isEmpty())
+            return answer(nullptr);
+        // An error reply that an earlier version cached is no feed to show.
+        std::shared_ptr<JNFirstSquareProperties> model = JNFirstSquareProperties::fromCbor(*cached);
+        answer(model->isCompleteFeed() ? std::move(model) : nullptr);
+    });
+}
+
+void JNSquareController::cacheAnswered(std::shared_ptr<JNFirstSquareProperties> model)
+{
+    // A feed fetched meanwhile is newer than the cache.
+    if (!m_fetchedThisRun) {
+        if (model) {
+            showFeed(std::move(model));
+            readHotPhotosAhead();
+        } else {
+            refreshNewData();
+        }
+    }
+    m_firstPictureReady = true;
+    Q_EMIT firstPictureReady();
 }
 
 // The cached feed's hot photos are read off the main thread once the first

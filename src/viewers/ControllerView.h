@@ -1,5 +1,7 @@
 #pragma once
 
+class QPainter;
+
 #include "PlayerTimer.h"
 #include "WeakDelegate.h"
 
@@ -87,6 +89,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void paintShades(QPainter &painter);
     void setBadgeVisible(bool visible);
 
     int m_direction = DirectionNone;

@@ -110,10 +110,12 @@ TEST_F(AppDelegateTest, FreshProfileLaunch)
     ASSERT_NE(app.window(), nullptr);
     ASSERT_NE(app.navigationController(), nullptr);
     ASSERT_EQ(app.navigationController()->count(), 1);
-    EXPECT_NE(qobject_cast<JNSquareController *>(app.navigationController()->topViewController()), nullptr);
+    auto *square = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    EXPECT_NE(square, nullptr);
     EXPECT_FALSE(StatusBar::isHidden());
     EXPECT_TRUE(StatusBar::isLightContent());
-    waitUntil([&] { return app.window()->isVisible(); }, 1000);
+    // The window paints once the square has the cache's answer.
+    ASSERT_TRUE(waitUntil([&] { return app.window()->isVisible() && square && square->isFirstPictureReady(); }, 20000));
     saveScreenshot(app.window(), QStringLiteral("app_launch_square"));
 }
 
@@ -194,6 +196,8 @@ TEST_F(AppDelegateTest, CommunitySettingsShowTheBuildsVersion)
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(ZORVIK_VERSION));
     auto *square = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
     ASSERT_TRUE(square);
+    // The window paints once the square has the cache's answer.
+    ASSERT_TRUE(waitUntil([&] { return square->isFirstPictureReady(); }, 20000));
     // A first launch: the square's guide goes with a tap first.
     HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
     ASSERT_TRUE(waitUntil([&] { return guide->isShown(); }));
@@ -207,6 +211,22 @@ TEST_F(AppDelegateTest, CommunitySettingsShowTheBuildsVersion)
     }));
     EXPECT_EQ(settings->detailLabelAt(0)->text(), QStringLiteral("v" ZORVIK_VERSION));
     saveScreenshot(app.window(), QStringLiteral("community_settings_version"));
+}
+
+// The square's first-launch guide, laid over the window while the square is
+// built (before the window has its stack), still belongs to the square: a
+// screen that comes on top without a touch takes it away with it.
+TEST_F(AppDelegateTest, TheSquaresGuideGoesWhenAnotherScreenComesOnTop)
+{
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    ASSERT_TRUE(waitUntil([&] { return guide->isShown(); }));
+    NavigationController *nav = app.navigationController();
+    nav->pushViewController(new ViewController(), false);
+    EXPECT_FALSE(guide->isShown());
+    nav->popViewControllerAnimated(false);
+    EXPECT_FALSE(guide->isShown()) << "once per installation";
 }
 
 TEST_F(AppDelegateTest, LifeCycleNotifications)

@@ -169,6 +169,18 @@ TEST_F(BluetoothScreensTest, FromTheDeviceListToARebootedDevice)
     EXPECT_FALSE(files->findChild<QLabel *>("emptyLabel")->isVisible());
     EXPECT_EQ(a->state(), BlePeripheral::Connected);
     saveScreenshot(&stack.window, "bluetooth-files");
+    // The sizes keep a margin from the right edge as the names do from the left.
+    const QImage filesShot = stack.window.grab().toImage();
+    for (int row = 0; row < fileTable->rowCount(); ++row) {
+        const QRect cell = fileTable->visualItemRect(fileTable->item(row, 1))
+                               .translated(fileTable->viewport()->mapTo(&stack.window, QPoint(0, 0)));
+        int inkRight = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top() + 4; y < cell.bottom() - 4; ++y)
+                if (qGray(filesShot.pixel(x, y)) < 128)
+                    inkRight = x;
+        EXPECT_LE(inkRight, stack.window.width() - 8) << row;
+    }
 
     tapRow(fileTable, 0);
     EXPECT_EQ(ParamaterStorage::getInstance()->file_url(), QUrl::fromLocalFile(imagePath));
@@ -191,6 +203,16 @@ TEST_F(BluetoothScreensTest, FromTheDeviceListToARebootedDevice)
     EXPECT_EQ(params->spiSCKAddress->text(), "P1_0");
     tap(params->memoryBank->segment(1));
     saveScreenshot(&stack.window, "bluetooth-parameters");
+    // Every segment shows whole, borders and all, in the form's visible width.
+    for (SegmentedControl *control : {params->memoryTypeControl, params->memoryBank}) {
+        for (int i = 0; i < control->numberOfSegments(); ++i) {
+            const QWidget *segment = control->segment(i);
+            const QRect rect(segment->mapTo(&stack.window, QPoint(0, 0)), segment->size());
+            for (const QWidget *up = segment->parentWidget(); up; up = up->parentWidget())
+                EXPECT_TRUE(QRect(up->mapTo(&stack.window, QPoint(0, 0)), up->size()).contains(rect))
+                    << i << " " << up->objectName().toStdString();
+        }
+    }
 
     tap(params->findChild<QPushButton *>("sendButton"));
     auto *update = stack.top<SUOTAViewController>();

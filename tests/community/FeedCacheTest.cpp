@@ -1,5 +1,6 @@
 // The square's feed: its model, its request against a loopback server and its
 // SQLite cache file.
+#include "FeedCacheSupport.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareJSON.h"
 #include "JNFirstSquareProperties.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -153,15 +155,15 @@ TEST(FeedCache, OneRowWithTheLastFeedInTheDocumentsFolder)
 {
     EXPECT_EQ(JNFeedCacheTool::databasePath(), QDir(testHome()).filePath("Documents/totalInfo.sqlite"))
         << "the documents folder of this home";
-    ASSERT_TRUE(JNFeedCacheTool::getCache().has_value());
-    EXPECT_TRUE(JNFeedCacheTool::getCache()->isEmpty()) << "an empty table is an empty dictionary";
+    ASSERT_TRUE(cachedDictionary().has_value());
+    EXPECT_TRUE(cachedDictionary()->isEmpty()) << "an empty table is an empty dictionary";
     EXPECT_TRUE(QFile::exists(JNFeedCacheTool::databasePath())) << "created on first use";
 
     const QVariantMap first = feed(R"({"code":"20000","typeInfoData":[{"typeId":1,"typeName":"Surf"}]})");
     const QVariantMap second = feed(R"({"code":"20000","picInfoData":[{"picUrl":"http://x/1.jpg"}]})");
     JNFeedCacheTool::addTotalInfo(first);
     JNFeedCacheTool::addTotalInfo(second);
-    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(second));
 
     const CacheFile file = readCacheFile();
     EXPECT_EQ(file.schema, QStringList{"CREATE TABLE t_totalInfo (id integer primary key autoincrement, dict blob)"});
@@ -176,12 +178,42 @@ TEST(FeedCache, ReadStartedAheadServesTheNextReadUnlessAWriteCameBetween)
     JNFeedCacheTool::addTotalInfo(first);
 
     JNFeedCacheTool::prefetchCache();
-    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(first));
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(first));
 
     // A write after the read started: the next read sees the write.
     JNFeedCacheTool::prefetchCache();
     JNFeedCacheTool::addTotalInfo(second);
-    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(second));
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(second));
+}
+
+// The main thread never waits for the cache's thread: while that thread is
+// held, a write and two reads return at once; the reads answer on the main
+// thread once it is free, after the write asked for before them, and a read
+// whose context has gone answers nobody.
+TEST(FeedCache, TheMainThreadNeverWaitsForTheCacheThread)
+{
+    const QVariantMap written = feed(R"({"code":"20000","typeInfoData":[{"typeId":9,"typeName":"Dive"}]})");
+    CacheThreadHold hold;
+    JNFeedCacheTool::addTotalInfo(written);
+    auto gone = std::make_unique<QObject>();
+    bool goneAnswered = false;
+    JNFeedCacheTool::getCachedFeed(gone.get(), [&](const std::optional<QCborMap> &) { goneAnswered = true; });
+    gone.reset();
+    QObject context;
+    std::optional<std::optional<QVariantMap>> answer;
+    QThread *answeredOn = nullptr;
+    JNFeedCacheTool::getCache(&context, [&](const std::optional<QVariantMap> &dictionary) {
+        answer = dictionary;
+        answeredOn = QThread::currentThread();
+    });
+    EXPECT_FALSE(answer.has_value()) << "no answer inside the call";
+
+    hold.open();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+    EXPECT_TRUE(hold.openedByTheTest()) << "the calls returned while the cache's thread was held";
+    EXPECT_EQ(answeredOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(*answer, std::optional<QVariantMap>(written)) << "the write asked for first is read";
+    EXPECT_FALSE(goneAnswered) << "its context had gone before the answer came";
 }
 
 // The launch draws the cached feed without reading its lists: they count and
@@ -192,7 +224,7 @@ TEST(FeedCache, TheModelReadsTheCachedListsWhenFirstAsked)
     const QVariantMap dictionary = feed(R"({"code":"20000","typeInfoData":[{"typeId":1,"typeName":"Surf"}],
         "picInfoData":[{"picUrl":"http://x/1.jpg"},{"picUrl":"http://x/2.jpg"},{"picUrl":"http://x/3.jpg"}]})");
     JNFeedCacheTool::addTotalInfo(dictionary);
-    const std::optional<QCborMap> cached = JNFeedCacheTool::getCachedFeed();
+    const std::optional<QCborMap> cached = cachedFeed();
     ASSERT_TRUE(cached.has_value());
     const auto model = JNFirstSquareProperties::fromCbor(*cached);
     EXPECT_TRUE(model->isCompleteFeed());
@@ -212,6 +244,7 @@ TEST(FeedCache, RowOfAnEarlierVersionStillReads)
     const QVariantMap older = feed(R"({"code":"20000","typeInfoData":[{"typeId":3,"typeName":"Ski"}],
         "picInfoData":[{"picUrl":"http://x/3.jpg","likes":12,"ok":true,"note":null}]})");
     JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000"})"));
+    waitForCacheWrites();
     {
         QByteArray archived;
         QDataStream out(&archived, QIODevice::WriteOnly);
@@ -226,16 +259,17 @@ TEST(FeedCache, RowOfAnEarlierVersionStillReads)
         ASSERT_TRUE(update.exec());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("older"));
-    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(older));
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(older));
 
     JNFeedCacheTool::addTotalInfo(older);
-    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(older)) << "numbers, booleans and null survive";
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(older)) << "numbers, booleans and null survive";
 }
 
 TEST(FeedCache, UnreadableStoreOrRowIsNoCache)
 {
     // A row whose blob is no archive.
     JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000"})"));
+    waitForCacheWrites();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("spoil"));
         db.setDatabaseName(JNFeedCacheTool::databasePath());
@@ -248,7 +282,7 @@ TEST(FeedCache, UnreadableStoreOrRowIsNoCache)
         ASSERT_TRUE(nulled.exec(QStringLiteral("insert into t_totalInfo (dict) values (NULL)")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("spoil"));
-    EXPECT_FALSE(JNFeedCacheTool::getCache().has_value());
+    EXPECT_FALSE(cachedDictionary().has_value());
 
     qputenv("ZORVIK_HOME", testHome().toUtf8());
 }
@@ -263,6 +297,7 @@ TEST(FeedCache, ADamagedFileIsMovedAsideAndTheNextFeedCached)
     {
         // A real database whose pages after the first are overwritten.
         JNFeedCacheTool::addTotalInfo(feed(R"({"code":"20000","picInfoData":[]})"));
+        waitForCacheWrites();
         QFile file(JNFeedCacheTool::databasePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         damagedPages = file.readAll();
@@ -289,9 +324,9 @@ TEST(FeedCache, ADamagedFileIsMovedAsideAndTheNextFeedCached)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(old);
         }
-        EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(QVariantMap())) << "nothing cached";
+        EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(QVariantMap())) << "nothing cached";
         JNFeedCacheTool::addTotalInfo(good);
-        EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(good));
+        EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(good));
         EXPECT_EQ(readCacheFile().rows.size(), 1);
         const QStringList files = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
         if (c.bytes.isEmpty()) {

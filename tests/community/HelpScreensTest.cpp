@@ -350,6 +350,17 @@ TEST_F(HelpScreensTest, QrCodeSaveOpensTheGuideAndIsSpentOnlyBySuccess)
     EXPECT_TRUE(harness.nav->isNavigationBarHidden());
     settleEvents();
     saveScreenshot(harness.window.get(), QStringLiteral("community_wechat_service"));
+    // The button's words keep clear of its rounded ends and its top and bottom.
+    const QImage button = service->saveButton()->grab().toImage();
+    QRect words;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            if (qRed(button.pixel(x, y)) > 200 && qGreen(button.pixel(x, y)) > 200 && qBlue(button.pixel(x, y)) > 200)
+                words |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(words.isEmpty());
+    const int h = button.height();
+    EXPECT_TRUE(QRect(h / 2 - 4, 6, button.width() - h + 8, h - 12).contains(words))
+        << words.x() << "," << words.y() << " " << words.width() << "x" << words.height();
 
     // The library cannot be written: a file stands where its folder should be.
     const QString root = PhotoLibrary::shared().rootPath();

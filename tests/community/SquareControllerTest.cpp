@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommunityScrollView.h"
 #include "Endpoints.h"
+#include "FeedCacheSupport.h"
 #include "FirstFrame.h"
 #include "HVAppDelegate.h"
 #include "HVLeadImgView.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,7 +134,7 @@ protected:
     }
     int feedRequests() const { return int(server.requests(kFeedPath).size()); }
 
-    JNSquareController *launch()
+    JNSquareController *launch(bool waitForTheCache = true)
     {
         window = std::make_unique<Window>();
         window->resize(MainScreen::size());
@@ -140,6 +142,11 @@ protected:
         nav = new JNFatherNavigationController(square);
         window->setRootViewController(nav);
         window->show();
+        // The square draws once the cache's thread has read the cache.
+        if (waitForTheCache) {
+            QSignalSpy ready(square, &JNSquareController::firstPictureReady);
+            EXPECT_TRUE(ready.wait(20000));
+        }
         return square;
     }
     JNNewCell *cell(int section, int row) const
@@ -180,6 +187,29 @@ protected:
     QList<RouteCall> calls;
 };
 
+// Runs once at the first paint of a view.
+class PaintSpy : public QObject
+{
+public:
+    PaintSpy(QWidget *view, std::function<void()> atFirstPaint) : m_atFirstPaint(std::move(atFirstPaint))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_atFirstPaint) {
+            std::exchange(m_atFirstPaint, nullptr)();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_atFirstPaint;
+};
+
 constexpr unsigned kRed = 0xc04030;
 constexpr unsigned kBlue = 0x3050c0;
 
@@ -197,7 +227,7 @@ TEST_F(SquareTest, FirstLaunchFetchesShowsAndCaches)
     EXPECT_EQ(square->errorLabel(), nullptr);
 
     // The cache holds the feed as the model gives it back.
-    const std::optional<QVariantMap> cached = JNFeedCacheTool::getCache();
+    const std::optional<QVariantMap> cached = cachedDictionary();
     ASSERT_TRUE(cached.has_value());
     EXPECT_EQ(cached->value("typeInfoData").toList().size(), 3);
     EXPECT_EQ(cached->value("code").toString(), QStringLiteral("20000"));
@@ -247,7 +277,7 @@ TEST_F(SquareTest, LaterLaunchShowsTheCacheAtOnceAndRefreshesOncePerRun)
     monitor.startMonitoring();
     ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
     EXPECT_EQ(square->object()->typeInfoData().first().toMap().value("typeName"), QStringLiteral("Surf new"));
-    EXPECT_EQ(JNFeedCacheTool::getCache()->value("typeInfoData").toList().first().toMap().value("typeName"),
+    EXPECT_EQ(cachedDictionary()->value("typeInfoData").toList().first().toMap().value("typeName"),
               QStringLiteral("Surf new"));
     monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWWAN);
     monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
@@ -293,6 +323,73 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
     ASSERT_TRUE(waitUntil([&] { return routes().contains(Route::CommunityAlbum); }));
 }
 
+// The launch paints its window once the square has the cache's answer: its
+// first paint shows the cached feed, however late the cache's thread reads it.
+TEST_F(SquareTest, TheLaunchsFirstPaintShowsTheCacheHoweverLateItIsRead)
+{
+    ManualClock clock; // the launch's fallback stays unarmed
+    JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
+    UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
+    CacheThreadHold hold;
+    HVAppDelegate::installHooks();
+    HVAppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunchingWithOptions());
+    auto *launched = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    ASSERT_NE(launched, nullptr);
+    std::optional<bool> feedAtFirstPaint;
+    PaintSpy firstPaint(launched, [&] { feedAtFirstPaint = launched->collectionView() != nullptr; });
+    settleEvents(); // a window that painted now would show an empty square
+
+    hold.open();
+    ASSERT_TRUE(waitUntil([&] { return feedAtFirstPaint.has_value(); }, 30000));
+    EXPECT_TRUE(*feedAtFirstPaint);
+    EXPECT_TRUE(hold.openedByTheTest());
+    app.applicationWillTerminate();
+}
+
+// A cache that never answers leaves the window blank no longer than the
+// launch's wait: then the square paints without its feed.
+TEST_F(SquareTest, ACacheThatNeverAnswersStillLetsTheWindowPaint)
+{
+    ManualClock clock;
+    JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
+    UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
+    CacheThreadHold hold;
+    HVAppDelegate::installHooks();
+    HVAppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunchingWithOptions());
+    auto *launched = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    ASSERT_NE(launched, nullptr);
+    std::optional<bool> feedAtFirstPaint;
+    PaintSpy firstPaint(launched, [&] { feedAtFirstPaint = launched->collectionView() != nullptr; });
+    clock.advance(HVAppDelegate::kFirstPictureWaitMs);
+    ASSERT_TRUE(waitUntil([&] { return feedAtFirstPaint.has_value(); }, 30000));
+    EXPECT_FALSE(*feedAtFirstPaint);
+    hold.open();
+    app.applicationWillTerminate();
+}
+
+// A feed fetched before the cache's thread answers is newer than the cache:
+// the late answer leaves it shown.
+TEST_F(SquareTest, AFeedFetchedBeforeTheCacheAnswersStaysShown)
+{
+    JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
+    serve(200, makeFeed(server, "new", kBlue));
+    CacheThreadHold hold;
+    launch(false);
+    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedManager();
+    monitor.setFakeStatus(ReachabilityMonitor::ReachableViaWiFi);
+    monitor.startMonitoring();
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+
+    QSignalSpy ready(square, &JNSquareController::firstPictureReady);
+    hold.open();
+    ASSERT_TRUE(ready.wait(20000));
+    EXPECT_EQ(square->object()->typeInfoData().first().toMap().value("typeName"), QStringLiteral("Surf new"));
+    EXPECT_TRUE(feedShown(kBlue));
+    EXPECT_EQ(feedRequests(), 1);
+}
+
 TEST_F(SquareTest, FailuresAndErrorRepliesAreNotCached)
 {
     struct Case
@@ -314,7 +411,7 @@ TEST_F(SquareTest, FailuresAndErrorRepliesAreNotCached)
         ASSERT_TRUE(waitUntil([&] { return square->errorLabel() != nullptr; }, 30000)) << c.what;
         EXPECT_EQ(square->collectionView(), nullptr) << c.what;
         EXPECT_EQ(square->loadingView(), nullptr);
-        EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(QVariantMap())) << c.what;
+        EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(QVariantMap())) << c.what;
     }
     settleEvents();
     saveScreenshot(window.get(), QStringLiteral("community_square_error"));
@@ -330,7 +427,7 @@ TEST_F(SquareTest, FailuresAndErrorRepliesAreNotCached)
         waitUntil([&] { return feedRequests() == int(std::size(cases)) + 1 && !square->isRequestInFlight(); }, 30000));
     EXPECT_EQ(square->errorLabel(), nullptr);
     EXPECT_NE(square->collectionView(), nullptr);
-    EXPECT_EQ(JNFeedCacheTool::getCache(), std::optional<QVariantMap>(good));
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(good));
 }
 
 TEST_F(SquareTest, ACachedErrorReplyCountsAsNoCache)
@@ -342,7 +439,7 @@ TEST_F(SquareTest, ACachedErrorReplyCountsAsNoCache)
     EXPECT_NE(square->loadingView(), nullptr) << "asked for at once, as with no cache";
     ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
     EXPECT_EQ(feedRequests(), 1);
-    EXPECT_EQ(JNFeedCacheTool::getCache()->value("code").toString(), QStringLiteral("20000"));
+    EXPECT_EQ(cachedDictionary()->value("code").toString(), QStringLiteral("20000"));
 }
 
 // A cache file that is no database: the fetched feed is shown and cached, so
@@ -519,7 +616,7 @@ TEST_F(SquareTest, FeedAddressesOutsideTheWebOpenNothingNowOrFromTheCache)
         EXPECT_EQ(urls.at(2), server.baseUrl() + "/full/h_2.jpg");
         nav->popToRootViewControllerAnimated(false);
         // The next start has the feed only from its cache.
-        EXPECT_EQ(JNFeedCacheTool::getCache()->value("typeInfoData").toList().first().toMap().value("typePic"),
+        EXPECT_EQ(cachedDictionary()->value("typeInfoData").toList().first().toMap().value("typePic"),
                   QStringLiteral("file:///dev/zero"));
         serve(500, QByteArray());
     }

@@ -2,11 +2,13 @@
 #include "AlertView.h"
 #include "Localization.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "ViewController.h"
 #include "Window.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,4 +158,40 @@ TEST(NavigationController, TheBarShowsTheTopScreensTitleViewAndRightButton)
     delete root;
     EXPECT_TRUE(title.isNull());
     EXPECT_EQ(bar->titleView(), nullptr);
+}
+
+// A title longer than the bar keeps its start and ends in "…" inside the room
+// between the back button and the right item; a short one shows whole.
+TEST(NavigationController, ALongTitleIsShortenedWithAnEllipsisInsideTheBar)
+{
+    Window window;
+    auto *nav = new NavigationController(new ViewController());
+    window.setRootViewController(nav);
+    window.show();
+    NavigationBar *bar = nav->navigationBar();
+    auto *label = bar->findChild<QLabel *>(QStringLiteral("navigationTitle"));
+    struct Case
+    {
+        QString title;
+        bool shortened;
+    };
+    const QString longTitle = QStringLiteral("Cycling along the coast from ") + QString(40, QLatin1Char('W'));
+    for (const Case &c : {Case{QStringLiteral("Ski"), false}, Case{longTitle, true}}) {
+        SCOPED_TRACE(c.title.toStdString());
+        auto *screen = new ViewController();
+        screen->setTitle(c.title);
+        nav->pushViewController(screen, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->title(), c.title);
+        EXPECT_TRUE(TextFit::labelShowsAll(label));
+        EXPECT_FALSE(TextFit::inWindow(label).intersects(TextFit::inWindow(bar->backButton())));
+        EXPECT_LE(TextFit::inWindow(bar).width(), window.width());
+        if (c.shortened) {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+            EXPECT_TRUE(c.title.startsWith(label->text().chopped(1)));
+            saveScreenshot(&window, "navigation-long-title");
+        } else {
+            EXPECT_EQ(label->text(), c.title);
+        }
+    }
 }

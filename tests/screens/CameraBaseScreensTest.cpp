@@ -14,6 +14,7 @@
 #include "NotificationCenter.h"
 #include "SelfTimerCountdown.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "UserDefaults.h"
 #include "Window.h"
 
@@ -129,6 +130,13 @@ TEST_F(CameraBaseScreens, BannerFollowsTheCameraOnASubScreen)
     EXPECT_EQ(store("system_mode"), "capture");
     settleEvents();
     saveScreenshot(window.get(), "camera_event_banner");
+    // Its white lines read over the light screen beneath.
+    const QImage shot = window->grab().toImage();
+    for (QLabel *line : banner->findChildren<QLabel *>()) {
+        SCOPED_TRACE(line->text().toStdString());
+        const QRect letters = TextFit::labelTextInWindow(line);
+        EXPECT_GE(TextFit::inkContrast(shot, letters, shot.pixel(letters.left() - 3, letters.center().y())), 4.5);
+    }
 
     // A double tap hides the banner and returns to the live view.
     QTest::mouseDClick(banner, Qt::LeftButton);

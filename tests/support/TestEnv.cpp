@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "AlertView.h"
+#include "Clock.h"
 #include "Localization.h"
 #include "UserDefaults.h"
 
@@ -27,6 +28,23 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool waitUntilInRealTime(ManualClock &clock, const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer real;
+    real.start();
+    qint64 advanced = 0;
+    return waitUntil(
+        [&] {
+            const qint64 due = real.elapsed() - advanced;
+            if (due > 0) {
+                clock.advance(int(due));
+                advanced += due;
+            }
+            return pred();
+        },
+        timeoutMs);
 }
 
 void settleEvents()

@@ -14,6 +14,11 @@ class QWidget;
 
 // Spins the event loop until pred() holds or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+class ManualClock;
+// The same while the application's clock moves on with the time that really
+// passes, never faster: its timers (a start poll, a low-speed watch) fire as
+// they would, while a peer in another thread or process still answers in time.
+bool waitUntilInRealTime(ManualClock &clock, const std::function<bool()> &pred, int timeoutMs = 5000);
 // Delivers what is queued now (posted calls, layouts, deferred deletes) without
 // waiting for anything: before a screenshot or after a synchronous step.
 void settleEvents();

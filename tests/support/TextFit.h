@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QRect>
 #include <QStyle>
 #include <QWidget>
+#include <cmath>
 
 // Where texts really are on screen, from the widgets' fonts: for the tests
 // that nothing is clipped, cut or drawn over something else.
@@ -49,6 +51,34 @@ inline bool labelShowsAll(const QLabel *label)
 inline int buttonTextWidth(const QAbstractButton *button, int padding = 4)
 {
     return QFontMetrics(button->font()).horizontalAdvance(button->text()) + padding;
+}
+
+// The contrast ratio of two colours (1 to 21), from their relative
+// luminance; body text wants 4.5 or more.
+inline double contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// How well drawn text stands out: the strongest contrast to background of
+// any pixel of shot inside the text's rectangle (its letters' ink).
+inline double inkContrast(const QImage &shot, const QRect &text, QRgb background)
+{
+    double best = 1.0;
+    const QRect inside = text & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = qMax(best, contrast(shot.pixel(x, y), background));
+    return best;
 }
 
 } // namespace TextFit

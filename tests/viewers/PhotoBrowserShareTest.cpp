@@ -176,7 +176,8 @@ TEST_F(ShareTest, WebPictureGoesToTheChosenServiceAndEachOutcomeShows)
             QList<QWidget *> buttons;
             for (int i = 0; i < sheet->numberOfButtons(); ++i)
                 buttons << sheet->buttonAtIndex(i);
-            EXPECT_TRUE(isDrawnInsideItsWindow(buttons.first()->parentWidget(), buttons, ActionSheet::kMargin));
+            EXPECT_TRUE(isDrawnInsideItsWindow(sheet->findChild<QWidget *>(QStringLiteral("actionSheetPanel")), buttons,
+                                               ActionSheet::kMargin));
             saveScreenshot(screen->window.get(), "photo_browser_share_sheet");
         }
         QTest::mouseClick(sheet->buttonAtIndex(c.button), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "PlayerSlider.h"
 #include "PlayerTestSupport.h"
 #include "PlayerTimer.h"
+#include "TextFit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -64,6 +65,40 @@ TEST(PlayerOverlay, ControlsFadeAndComeBackOnATouch)
     o.clock.advance(HVPlayMediaView::kHideIntervalMs);
     EXPECT_NEAR(o.alpha(), 1.0 - 2 * HVPlayMediaView::kFadeStep, 1e-6);
     saveScreenshot(o.host.get(), QStringLiteral("player_overlay_landscape"));
+}
+
+// Over a white movie the white title and times still read: a dark shade
+// comes behind them with the controls and goes when they fade out.
+TEST(PlayerOverlay, TitleAndTimesReadOverABrightMovie)
+{
+    Overlay o;
+    o.host->setStyleSheet(QStringLiteral("background: white;"));
+    o.controls->titleLabel()->setText(QStringLiteral("Ride"));
+    o.controls->didPlayTimeLabel()->setText(QStringLiteral("00:01"));
+    o.controls->willPlayTimeLabel()->setText(QStringLiteral("00:07"));
+    struct Case
+    {
+        double alpha;
+        bool readable;
+    };
+    for (const Case &c : {Case{1.0, true}, Case{0.0, false}}) {
+        SCOPED_TRACE(c.alpha);
+        o.controls->setControlsAlpha(c.alpha);
+        settleEvents();
+        const QImage shot = o.host->grab().toImage();
+        for (QLabel *text :
+             {o.controls->titleLabel(), o.controls->didPlayTimeLabel(), o.controls->willPlayTimeLabel()}) {
+            const QRect letters = TextFit::labelTextInWindow(text);
+            const QRgb behind = shot.pixel(letters.left() - 3, letters.center().y());
+            if (c.readable) {
+                EXPECT_GE(TextFit::inkContrast(shot, letters, behind), 4.5) << text->text().toStdString();
+            } else {
+                EXPECT_GT(qGray(behind), 250) << "no shade without the controls";
+            }
+        }
+        if (c.readable)
+            saveScreenshot(o.host.get(), QStringLiteral("player_overlay_over_a_bright_movie"));
+    }
 }
 
 TEST(PlayerOverlay, TapTogglesTheControlsAndNeverTheBadge)

@@ -41,9 +41,12 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-// The task's speed is a byte count per second: shown as a rate.
+// The task's speed is a byte count per second: shown as a rate; before its
+// first sample there is none to show (not a bare "/s").
 QString rateText(const QString &speed)
 {
+    if (speed.trimmed().isEmpty())
+        return QString();
     return speed.endsWith(QLatin1String("/s"), Qt::CaseInsensitive) ? speed : speed + QLatin1String("/s");
 }
 

@@ -25,6 +25,29 @@ protected:
     }
 };
 
+// The bar's rounded outline; it takes no touches.
+class RoundBorder : public QWidget
+{
+public:
+    explicit RoundBorder(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    QColor color;
+    qreal width = 1;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (width <= 0 || !color.isValid())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal half = width / 2.0;
+        const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
+        p.setPen(QPen(color, width));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, height() / 2.0, height() / 2.0);
+    }
+};
+
 void setTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -52,7 +75,10 @@ void QXProgressView::qxInit()
     m_oneLabel = new QLabel(m_oneView);
     m_oneLabel->setObjectName(QStringLiteral("oneLabel"));
     m_oneLabel->setAlignment(Qt::AlignCenter);
-    m_borderWidth = 1;
+    auto *border = new RoundBorder(this);
+    border->setObjectName(QStringLiteral("border"));
+    border->color = Qt::black;
+    m_border = border;
 }
 
 void QXProgressView::setFrame(const QRect &frame)
@@ -70,6 +96,8 @@ void QXProgressView::qxFrame(const QSize &size)
     m_oneLabel->setGeometry(full);
     m_twoView->setGeometry(full);
     m_twoLabel->setGeometry(full);
+    m_border->setGeometry(full);
+    m_border->raise();
     update();
 }
 
@@ -108,26 +136,12 @@ void QXProgressView::setTextFont(const QFont &font)
 
 void QXProgressView::setBorderWidth(qint64 width)
 {
-    m_borderWidth = width;
-    update();
+    static_cast<RoundBorder *>(m_border)->width = qreal(width);
+    m_border->update();
 }
 
 void QXProgressView::setBorderColor(const QColor &color)
 {
-    m_borderColor = color;
-    update();
-}
-
-void QXProgressView::paintEvent(QPaintEvent *)
-{
-    // The bar's own rounded border, drawn under the subviews' fills.
-    if (m_borderWidth <= 0)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal half = m_borderWidth / 2.0;
-    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
-    p.setPen(QPen(m_borderColor, qreal(m_borderWidth)));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r, height() / 2.0, height() / 2.0);
+    static_cast<RoundBorder *>(m_border)->color = color;
+    m_border->update();
 }

@@ -31,9 +31,6 @@ public:
     QWidget *twoView() const { return m_twoView; }
     QLabel *twoLabel() const { return m_twoLabel; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void qxInit();
     void qxFrame(const QSize &size);
@@ -42,8 +39,9 @@ private:
     QLabel *m_twoLabel = nullptr;
     QWidget *m_oneView = nullptr;
     QLabel *m_oneLabel = nullptr;
-    qint64 m_borderWidth = 1;
-    QColor m_borderColor = Qt::black;
+    // The bar's rounded border, over the fills as a layer's border is: under
+    // them a white track on a white card would have no edge at all.
+    QWidget *m_border = nullptr;
     QColor m_noColor;
     QColor m_prsColor;
 };

@@ -52,7 +52,9 @@ void HVDeleteView::initView()
     m_card->setPalette(palette);
 
     cardLabel(m_card, "titleLabel", QRect(0, 0, w, 50), localized("Delete"), Qt::black, 17, Qt::AlignHCenter);
-    cardLabel(m_card, "statusLabel", QRect(18, 50, w - 36, 30), localized("Deleteing"), Qt::gray, 15, Qt::AlignLeft);
+    // The texts' grey is dark enough to read on the white card.
+    const QColor grey(115, 115, 115);
+    cardLabel(m_card, "statusLabel", QRect(18, 50, w - 36, 30), localized("Deleteing"), grey, 15, Qt::AlignLeft);
 
     m_progress = new QXProgressView(QRect(18, 80, w - 36, 10), m_card);
     m_progress->setObjectName(QStringLiteral("progress"));
@@ -62,11 +64,11 @@ void HVDeleteView::initView()
     m_progress->setBorderWidth(1);
     setProgressValue(0.5);
 
-    m_labelPercentage = cardLabel(m_card, "labelPercentage", QRect(18, 90, 100, 30), QStringLiteral("50%"), Qt::gray,
-                                  15, Qt::AlignLeft);
-    // Level with the bar's right end on a 320-point screen, as the phone has it.
-    m_labelNumber = cardLabel(m_card, "labelNumber", QRect(202, 90, 100, 30), QStringLiteral("50/100"), Qt::gray, 15,
-                              Qt::AlignRight);
+    m_labelPercentage =
+        cardLabel(m_card, "labelPercentage", QRect(18, 90, 100, 30), QStringLiteral("50%"), grey, 15, Qt::AlignLeft);
+    // Level with the bar's right end on every screen width, as the percentage is with its left end.
+    m_labelNumber = cardLabel(m_card, "labelNumber", QRect(w - 18 - 100, 90, 100, 30), QStringLiteral("50/100"), grey,
+                              15, Qt::AlignRight);
 
     m_cancel = new QPushButton(localized("Cancel"), m_card);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));

@@ -21,6 +21,7 @@
 #include "RQPhotoBrowser.h"
 #include "ViewerAnimation.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -165,18 +166,20 @@ void HVFileViewController::initUI()
                 [this](int index) { segmentAction(index); });
     }
     if (!m_labelNumber) {
-        // Over the download title's top right corner.
+        // A white pill with the count in the bar's red, at the download title's
+        // top right: a bare small number on the red bar reads as a stray mark.
         m_labelNumber = new QLabel(QStringLiteral("0"), m_topBar);
         m_labelNumber->setObjectName(QStringLiteral("labelNumber"));
-        const QRect control = m_segmentedControl->geometry();
-        m_labelNumber->setGeometry(control.right() - 25, 0, 40, 30);
         m_labelNumber->setAlignment(Qt::AlignCenter);
         QFont font;
-        font.setPixelSize(10);
+        font.setPixelSize(12);
+        font.setBold(true);
         m_labelNumber->setFont(font);
-        m_labelNumber->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        m_labelNumber->setStyleSheet(
+            QStringLiteral("color: rgb(206, 67, 49); background: white; border-radius: %1px;").arg(kBadgeHeight / 2));
         m_labelNumber->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_labelNumber->hide();
+        placeBadge();
     }
 
     const int pagerHeight = h - kTopBarHeight;
@@ -455,6 +458,22 @@ void HVFileViewController::reloadCurrentPage()
     }
 }
 
+void HVFileViewController::placeBadge()
+{
+    // Beside the upper half of the download title, clear of its letters and
+    // inside the bar; as wide as the count needs.
+    const QPushButton *title = m_segmentedControl->segmentButton(2);
+    if (!title)
+        return;
+    const QRect segment = title->geometry().translated(m_segmentedControl->pos());
+    const QFontMetrics titleMetrics(title->font());
+    const int titleRight = segment.center().x() + titleMetrics.horizontalAdvance(title->text()) / 2;
+    const int capTop = segment.center().y() - titleMetrics.capHeight() / 2;
+    const int w = qMax(kBadgeHeight, m_labelNumber->fontMetrics().horizontalAdvance(m_labelNumber->text()) + 10);
+    const int x = qMin(titleRight + 2, m_topBar->width() - w - 2);
+    m_labelNumber->setGeometry(x, qMax(0, capTop - kBadgeHeight / 2), w, kBadgeHeight);
+}
+
 void HVFileViewController::updateBadge()
 {
     const int count = HVFileDownManager::sharedFileDownManager()->downingCount();
@@ -462,6 +481,7 @@ void HVFileViewController::updateBadge()
         return;
     if (count > 0) {
         m_labelNumber->setText(QString::number(count));
+        placeBadge();
         m_labelNumber->show();
     } else {
         m_labelNumber->hide();

@@ -64,6 +64,8 @@ public:
     static constexpr int kPagerTag = 8;
     static constexpr int kStorageBarTag = 3555;
     static constexpr int kTopBarHeight = 64;
+    // The download count badge's height; its width grows with the count.
+    static constexpr int kBadgeHeight = 18;
     static constexpr const char *kFailKey = "7878";
     static constexpr int kFailDelayMs = 1000;
     static constexpr int kPageAnimationMs = 500;
@@ -178,6 +180,7 @@ private:
     void showNotices();
     // Views.
     void updateBadge();
+    void placeBadge();
     void updateStorageBar();
     void reloadCurrentPage();
     void showPage(int pagerPage);

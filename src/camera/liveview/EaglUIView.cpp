@@ -8,7 +8,13 @@ namespace {
 // press. Both use this one rule.
 QRect fittedRect(const QSize &picture, const QSize &area)
 {
-    const QSize size = picture.scaled(area, Qt::KeepAspectRatio);
+    QSize size = picture.scaled(area, Qt::KeepAspectRatio);
+    // A side that falls short by a rounding's pixel or two reaches the edge:
+    // a sliver of black beside a picture of the area's own shape is a flaw.
+    if (area.width() - size.width() <= 2)
+        size.setWidth(area.width());
+    if (area.height() - size.height() <= 2)
+        size.setHeight(area.height());
     return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
 }
 

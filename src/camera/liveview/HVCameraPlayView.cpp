@@ -70,6 +70,7 @@ void HVCameraPlayView::showTipsWithContent(const QString &text)
     m_labelTip->setText(text);
     fitTip();
     static_cast<QGraphicsOpacityEffect *>(m_labelTip->graphicsEffect())->setOpacity(1.0);
+    placeClearOfTip();
 }
 
 void HVCameraPlayView::fitTip()
@@ -84,11 +85,34 @@ void HVCameraPlayView::fitTip()
 void HVCameraPlayView::hideTips()
 {
     static_cast<QGraphicsOpacityEffect *>(m_labelTip->graphicsEffect())->setOpacity(0.0);
+    placeClearOfTip();
 }
 
 bool HVCameraPlayView::isTipShown() const
 {
     return static_cast<QGraphicsOpacityEffect *>(m_labelTip->graphicsEffect())->opacity() > 0.0;
+}
+
+void HVCameraPlayView::keepClearOfTip(QWidget *view, const QPoint &position)
+{
+    m_clearOfTip = view;
+    m_clearOfTipPosition = position;
+    placeClearOfTip();
+}
+
+void HVCameraPlayView::placeClearOfTip()
+{
+    if (!m_clearOfTip)
+        return;
+    QPoint at = m_clearOfTipPosition;
+    const QRect tip = m_labelTip->geometry();
+    if (isTipShown() && QRect(at, m_clearOfTip->size()).intersects(tip)) {
+        // Centred in the picture left under the tip, as far as the area lets it.
+        const int below = tip.bottom() + 1;
+        const int room = height() - below - m_clearOfTip->height();
+        at.setY(room >= 0 ? below + room / 2 : qMax(0, height() - m_clearOfTip->height()));
+    }
+    m_clearOfTip->move(at);
 }
 
 void HVCameraPlayView::actionShow()
@@ -114,4 +138,5 @@ void HVCameraPlayView::layoutContent()
     m_imgView->move((w - m_imgView->width()) / 2, (h - m_imgView->height()) / 2);
     m_buttonTap->move(10, h - 52);
     m_labelTip->raise();
+    placeClearOfTip();
 }

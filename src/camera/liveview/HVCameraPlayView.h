@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -25,6 +26,11 @@ public:
     void hideTips();
     bool isTipShown() const;
 
+    // A view of the screen's own over the picture (the self-timer's count):
+    // placed where the screen asks while no tip shows, and below the tip while
+    // one does, so that neither covers the other.
+    void keepClearOfTip(QWidget *view, const QPoint &position);
+
     // Toggles imgView; nothing on screen calls it.
     void actionShow();
 
@@ -38,8 +44,12 @@ private:
     void initView();
     void layoutContent();
 
-    EaglUIView *m_playView = nullptr;
     void fitTip();
+    void placeClearOfTip();
+
+    EaglUIView *m_playView = nullptr;
+    QPointer<QWidget> m_clearOfTip;
+    QPoint m_clearOfTipPosition;
     QLabel *m_labelTip = nullptr;
     QLabel *m_imgView = nullptr;
     QPushButton *m_buttonTap = nullptr;

@@ -125,7 +125,8 @@ void HVCameraViewController::viewDidLoad()
 
     m_timingLabel = new QLabel(m_cameraPlayView);
     m_timingLabel->setObjectName(QStringLiteral("timingLabel"));
-    m_timingLabel->setGeometry(W / 2 - 50, 70, 100, 100);
+    m_timingLabel->resize(100, 100);
+    m_cameraPlayView->keepClearOfTip(m_timingLabel, QPoint(W / 2 - 50, 70));
     m_timingLabel->setAlignment(Qt::AlignCenter);
     // White digits on a dark disc: readable over a bright picture too.
     m_timingLabel->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 150); border-radius: 50px;"));

@@ -1,8 +1,10 @@
 #include "HVLeadImgView.h"
 
 #include "LiveViewArt.h"
+#include "NavigationController.h"
 #include "Window.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -56,8 +58,49 @@ void HVLeadImgView::addLeadImageViewWithImage(const QString &imageName, const QP
     setPixmap(picture);
     if (window && parentWidget() != window)
         setParent(window);
+    followStack(window);
     show();
     raise();
+}
+
+void HVLeadImgView::followStack(Window *window)
+{
+    NavigationController *stack = window ? window->rootViewController() : nullptr;
+    if (stack != m_stack) {
+        if (m_stack)
+            disconnect(m_stack, nullptr, this, nullptr);
+        m_stack = stack;
+        if (stack)
+            connect(stack, &NavigationController::stackChanged, this, &HVLeadImgView::stackChanged);
+    }
+    m_screen = stack ? stack->topViewController() : nullptr;
+    // Shown while the first screen is built, before the window has its stack:
+    // the guide belongs to that screen once the stack arrives.
+    if (window && !stack)
+        window->installEventFilter(this);
+}
+
+bool HVLeadImgView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *window = qobject_cast<Window *>(watched);
+    if (window && event->type() == QEvent::ChildAdded && window->rootViewController()) {
+        window->removeEventFilter(this);
+        // Up, though the window itself may not show yet.
+        if (!isHidden() && !m_stack)
+            followStack(window);
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void HVLeadImgView::stackChanged()
+{
+    if (isHidden() || !m_stack)
+        return;
+    ViewController *top = m_stack->topViewController();
+    if (!m_screen)
+        m_screen = top;
+    else if (top != m_screen)
+        hide();
 }
 
 bool HVLeadImgView::isShown() const

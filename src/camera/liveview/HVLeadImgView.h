@@ -1,11 +1,19 @@
 #pragma once
 
+#include "NavigationController.h"
+#include "ViewController.h"
+
 #include <QLabel>
+#include <QPointer>
 #include <QString>
+
+class Window;
 
 // The first-use guide: one full-window picture over the whole application that
 // the first touch removes (the touch goes no further). Shared for the life of
-// the application; sized to the window when first asked for.
+// the application; sized to the window when first asked for. A guide explains
+// the screen that was on top when it came; when another screen comes on top
+// without a touch (a lost camera opens the failure screen) the guide goes.
 class HVLeadImgView : public QLabel
 {
     Q_OBJECT
@@ -27,8 +35,14 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     HVLeadImgView();
+    void followStack(Window *window);
+    void stackChanged();
+
     QString m_imageName;
+    QPointer<NavigationController> m_stack;
+    QPointer<ViewController> m_screen;
 };

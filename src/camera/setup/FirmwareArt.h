@@ -19,6 +19,8 @@ class FirmwareCircleView : public QWidget
     Q_OBJECT
 public:
     static constexpr int kTickMs = 10;
+    // Between the circle's bottom and the first line of the text under it.
+    static constexpr int kTextGap = 12;
 
     explicit FirmwareCircleView(const QPixmap &image, QWidget *parent = nullptr);
     void setAngle(int degrees);

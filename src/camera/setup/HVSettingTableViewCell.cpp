@@ -85,7 +85,8 @@ void HVSettingTableViewCell::setSetting(const HVSetting::Ptr &setting)
     QColor titleColor = Qt::black;
     switch (setting->type) {
     case HVSetting::SectionTitle:
-        titleColor = CustomColors::customGrayColor();
+        // Darker than the rows' light grey, which all but vanishes on white.
+        titleColor = QColor(109, 109, 114);
         setSelectionStyle(SelectionStyleNone);
         break;
     case HVSetting::Choice:

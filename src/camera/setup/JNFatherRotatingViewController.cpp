@@ -57,12 +57,14 @@ void JNFatherRotatingViewController::setupLabel_info()
 {
     m_labelInfo = new QLabel(localized("sns_todo_download_firmware_renew"), this);
     m_labelInfo->setObjectName(QStringLiteral("labelInfo"));
-    m_labelInfo->setAlignment(Qt::AlignCenter);
+    // The lines start below the circle: centred 100 points under its centre,
+    // three lines would already touch the ring.
+    m_labelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_labelInfo->setWordWrap(true);
     m_labelInfo->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 17px;"));
-    QRect frame(0, 0, MainScreen::width() / 2, 200);
-    frame.moveCenter(m_circle->geometry().center() + QPoint(0, 100));
-    m_labelInfo->setGeometry(frame);
+    const QRect circle = m_circle->geometry();
+    const int w = MainScreen::width() / 2;
+    m_labelInfo->setGeometry(circle.center().x() - w / 2, circle.bottom() + FirmwareCircleView::kTextGap, w, 200);
 }
 
 void JNFatherRotatingViewController::setupBtn_update()

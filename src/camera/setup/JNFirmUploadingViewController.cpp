@@ -75,12 +75,12 @@ void JNFirmUploadingViewController::viewDidLoad()
 
     m_labelInfo = new QLabel(content);
     m_labelInfo->setObjectName(QStringLiteral("labelInfo"));
-    m_labelInfo->setAlignment(Qt::AlignCenter);
+    // The lines start below the circle: centred 100 points under its centre,
+    // three lines would already touch the ring.
+    m_labelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_labelInfo->setWordWrap(true);
     m_labelInfo->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 17px;"));
-    frame = QRect(0, 0, 200, 200);
-    frame.moveCenter(centre + QPoint(0, 100));
-    m_labelInfo->setGeometry(frame);
+    m_labelInfo->setGeometry(centre.x() - 100, m_circle->geometry().bottom() + FirmwareCircleView::kTextGap, 200, 200);
     showInfo(QStringLiteral("firm_connecting"));
     m_backButton->raise();
 

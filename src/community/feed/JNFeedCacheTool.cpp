@@ -1,5 +1,6 @@
 #include "JNFeedCacheTool.h"
 
+#include "MainThread.h"
 #include "Paths.h"
 #include "SerialWorker.h"
 
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QVariant>
 
-#include <future>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
@@ -23,6 +23,15 @@ const char *const kCreate = "create table if not exists t_totalInfo (id integer 
 const char *const kDrop = "drop table if exists t_totalInfo;";
 const char *const kInsert = "insert into t_totalInfo (dict) values (?);";
 const char *const kSelect = "select * from t_totalInfo;";
+
+using CachedFeed = std::optional<QCborMap>;
+
+// A read started ahead by prefetchCache(), for the next read of the same file.
+struct ReadAhead
+{
+    QString path;
+    CachedFeed feed;
+};
 
 // The one serial database queue of the process, with its connection. SQLite
 // is used directly: the launch reads the cache before its first picture, and
@@ -36,6 +45,7 @@ struct CacheQueue
     // Touched on the queue's thread only.
     QString openPath;
     sqlite3 *db = nullptr;
+    std::optional<ReadAhead> readAhead;
 };
 
 CacheQueue &cacheQueue()
@@ -155,32 +165,19 @@ void closeWithTheApplication(CacheQueue &queue)
     }
 }
 
-// Posts job to the database queue; its answer comes through the future
-// (fallback at once when the queue has been shut down with the application).
-template <typename T> std::future<T> post(std::function<T()> job, T fallback)
+// Posts job to the database queue, behind what is queued there; dropped once
+// the queue has closed with the application.
+void post(std::function<void()> job)
 {
     CacheQueue &queue = cacheQueue();
-    auto promise = std::make_shared<std::promise<T>>();
-    std::future<T> answer = promise->get_future();
     std::lock_guard<std::mutex> lock(queue.mutex);
-    if (queue.closed) {
-        promise->set_value(std::move(fallback));
-        return answer;
-    }
+    if (queue.closed)
+        return;
     if (!queue.worker)
         queue.worker = std::make_unique<SerialWorker>();
     closeWithTheApplication(queue);
-    queue.worker->post([promise, job = std::move(job)] { promise->set_value(job()); });
-    return answer;
+    queue.worker->post(std::move(job));
 }
-
-// Runs job on the database queue and waits for its answer.
-template <typename T> T runAndWait(std::function<T()> job, T fallback)
-{
-    return post<T>(std::move(job), std::move(fallback)).get();
-}
-
-using CachedFeed = std::optional<QCborMap>;
 
 CachedFeed readOnQueue(const QString &path)
 {
@@ -211,25 +208,15 @@ CachedFeed readOnQueue(const QString &path)
     return std::nullopt;
 }
 
-// A read started ahead by prefetchCache(), for the next read of the same file.
-struct Prefetch
+// The feed read ahead for path, else read now; either way nothing is kept
+// ahead any more.
+CachedFeed takeOrReadOnQueue(const QString &path)
 {
-    std::mutex mutex;
-    QString path;
-    std::optional<std::future<CachedFeed>> answer;
-};
-
-Prefetch &prefetched()
-{
-    static Prefetch prefetch;
-    return prefetch;
-}
-
-void dropPrefetch()
-{
-    Prefetch &prefetch = prefetched();
-    std::lock_guard<std::mutex> lock(prefetch.mutex);
-    prefetch.answer.reset();
+    std::optional<ReadAhead> ahead;
+    ahead.swap(cacheQueue().readAhead);
+    if (ahead && ahead->path == path)
+        return std::move(ahead->feed);
+    return readOnQueue(path);
 }
 } // namespace
 
@@ -323,71 +310,63 @@ std::optional<QVariantMap> JNFeedCacheTool::unarchive(const QByteArray &bytes)
 
 void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
 {
-    // A read started ahead of this write would no longer be the cache.
-    dropPrefetch();
     const QString path = databasePath();
-    const QByteArray bytes = archive(dictionary);
-    runAndWait<bool>(
-        [&path, &bytes] {
-            sqlite3 *db = databaseOnQueue(path);
-            for (int attempt = 0; db && attempt < 2; ++attempt) {
-                // One transaction: a failed insert must not leave the table empty.
-                bool damaged = false;
-                const bool transaction = exec(db, "begin;", nullptr, &damaged);
-                exec(db, kDrop, nullptr, &damaged);
-                exec(db, kCreate, nullptr, &damaged);
-                const bool inserted = exec(db, kInsert, &bytes, &damaged);
-                if (transaction)
-                    exec(db, inserted ? "commit;" : "rollback;");
-                if (inserted || !damaged)
-                    return inserted;
-                db = healOnQueue(path);
-            }
-            return false;
-        },
-        false);
-}
-
-std::optional<QVariantMap> JNFeedCacheTool::getCache()
-{
-    const std::optional<QCborMap> feed = getCachedFeed();
-    return feed ? std::optional<QVariantMap>(toDictionary(*feed)) : std::nullopt;
-}
-
-std::optional<QCborMap> JNFeedCacheTool::getCachedFeed()
-{
-    {
-        CacheQueue &queue = cacheQueue();
-        std::lock_guard<std::mutex> lock(queue.mutex);
-        closeWithTheApplication(queue);
-    }
-    const QString path = databasePath();
-    {
-        Prefetch &prefetch = prefetched();
-        std::unique_lock<std::mutex> lock(prefetch.mutex);
-        if (prefetch.answer && prefetch.path == path) {
-            std::future<CachedFeed> answer = std::move(*prefetch.answer);
-            prefetch.answer.reset();
-            lock.unlock();
-            return answer.get();
+    post([path, dictionary] {
+        // A read started ahead of this write would no longer be the cache.
+        cacheQueue().readAhead.reset();
+        const QByteArray bytes = archive(dictionary);
+        sqlite3 *db = databaseOnQueue(path);
+        for (int attempt = 0; db && attempt < 2; ++attempt) {
+            // One transaction: a failed insert must not leave the table empty.
+            bool damaged = false;
+            const bool transaction = exec(db, "begin;", nullptr, &damaged);
+            exec(db, kDrop, nullptr, &damaged);
+            exec(db, kCreate, nullptr, &damaged);
+            const bool inserted = exec(db, kInsert, &bytes, &damaged);
+            if (transaction)
+                exec(db, inserted ? "commit;" : "rollback;");
+            if (inserted || !damaged)
+                return;
+            db = healOnQueue(path);
         }
-    }
-    return runAndWait<CachedFeed>([path] { return readOnQueue(path); }, std::nullopt);
+    });
+}
+
+void JNFeedCacheTool::getCache(QObject *context, DictionaryAnswer answer)
+{
+    ZORVIK_ASSERT_MAIN_THREAD();
+    const QString path = databasePath();
+    post([path, guard = QPointer<QObject>(context), answer = std::move(answer)]() mutable {
+        // The whole dictionary is made here, off the main thread.
+        const CachedFeed feed = takeOrReadOnQueue(path);
+        std::optional<QVariantMap> dictionary = feed ? std::optional<QVariantMap>(toDictionary(*feed)) : std::nullopt;
+        runOnMainThread(guard,
+                        [answer = std::move(answer), dictionary = std::move(dictionary)] { answer(dictionary); });
+    });
+}
+
+void JNFeedCacheTool::getCachedFeed(QObject *context, FeedAnswer answer)
+{
+    ZORVIK_ASSERT_MAIN_THREAD();
+    const QString path = databasePath();
+    post([path, guard = QPointer<QObject>(context), answer = std::move(answer)]() mutable {
+        CachedFeed feed = takeOrReadOnQueue(path);
+        runOnMainThread(guard, [answer = std::move(answer), feed = std::move(feed)] { answer(feed); });
+    });
 }
 
 void JNFeedCacheTool::prefetchCache()
 {
     const QString path = databasePath();
-    {
-        // Already under way.
-        Prefetch &prefetch = prefetched();
-        std::lock_guard<std::mutex> lock(prefetch.mutex);
-        if (prefetch.answer && prefetch.path == path)
-            return;
-    }
-    std::future<CachedFeed> answer = post<CachedFeed>([path] { return readOnQueue(path); }, std::nullopt);
-    Prefetch &prefetch = prefetched();
-    std::lock_guard<std::mutex> lock(prefetch.mutex);
-    prefetch.path = path;
-    prefetch.answer = std::move(answer);
+    post([path] {
+        // Already read ahead, when the launch asks twice.
+        std::optional<ReadAhead> &ahead = cacheQueue().readAhead;
+        if (!ahead || ahead->path != path)
+            ahead = ReadAhead{path, readOnQueue(path)};
+    });
+}
+
+void JNFeedCacheTool::runOnQueueForTesting(std::function<void()> job)
+{
+    post(std::move(job));
 }

@@ -7,12 +7,17 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // A choice of actions sliding up from the bottom of the window, over a dimmed
-// screen. Button indexes: the other buttons from 0 in order, then the cancel
-// button. A tap beside the buttons counts as the cancel button. The sheet
-// closes and deletes itself once a button is chosen.
+// screen: the title (when there is one) above the other buttons, the cancel
+// button apart below them. When they are taller than the window the title and
+// the other buttons scroll under the finger while the cancel button stays.
+// Button indexes: the other buttons from 0 in order, then the cancel button.
+// A tap beside the buttons counts as the cancel button. The sheet closes and
+// deletes itself once a button is chosen.
 class ActionSheet : public QWidget
 {
     Q_OBJECT
@@ -33,6 +38,10 @@ public:
     QPushButton *buttonAtIndex(int index) const;
     // The box that holds the buttons, in the sheet's coordinates.
     QRect panelRect() const;
+    // The title's label (nullptr without a title) and the list that holds it
+    // with the other buttons.
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QScrollArea *list() const { return m_list; }
 
     // Covers the window of view (the bar it is shown from).
     void showFromView(QWidget *view);
@@ -56,5 +65,8 @@ private:
     int m_cancelIndex = -1;
     Handler m_handler;
     QWidget *m_panel;
+    QScrollArea *m_list;
+    QWidget *m_listContent;
+    QLabel *m_titleLabel = nullptr;
     bool m_done = false;
 };

@@ -4,6 +4,7 @@
 
 #include "ViewController.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -35,6 +36,10 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
     m_title = new QLabel(m_titleArea);
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setAlignment(Qt::AlignCenter);
+    // The title takes the room the bar gives it and is shortened with "…" to
+    // fit; its own width must not push the bar wider than the window.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->installEventFilter(this);
     titleLayout->addWidget(m_title, 1);
     // As wide as the back button, so the title stays centred.
     m_rightArea = new QWidget(this);
@@ -50,12 +55,27 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
 
 void NavigationBar::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    m_fullTitle = title;
+    showTitle();
 }
 
 QString NavigationBar::title() const
 {
-    return m_title->text();
+    return m_fullTitle;
+}
+
+void NavigationBar::showTitle()
+{
+    const int room = m_title->contentsRect().width();
+    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, qMax(0, room)));
+}
+
+bool NavigationBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The font comes from the bar's style sheet, the width from the layout.
+    if (watched == m_title && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        showTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NavigationBar::returnItems()

@@ -30,9 +30,14 @@ public:
 Q_SIGNALS:
     void backClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void returnItems();
+    void showTitle();
 
+    QString m_fullTitle;
     QLabel *m_title;
     QPushButton *m_back;
     QWidget *m_titleArea;

@@ -104,6 +104,13 @@ TEST_F(RowTest, StatusTable)
         if (c.status == 5)
             saveScreenshot(&row, QStringLiteral("download_row_failed"));
     }
+    // Before its first sample a task has no speed: the row shows none, not a bare "/s".
+    task.setSpeed(QString());
+    task.setStatus(0);
+    row.setTask(&task);
+    EXPECT_EQ(row.labelSpeed()->text(), QString());
+    task.setStatus(4);
+    row.setTask(&task);
     // A stopped bar keeps the fraction reached: the fill ends near 40 %.
     const QImage bar = row.progress()->grab().toImage();
     const QColor inFill = bar.pixelColor(int(bar.width() * 0.3), bar.height() / 2);

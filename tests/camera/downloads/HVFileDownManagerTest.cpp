@@ -518,10 +518,8 @@ TEST_F(DownloadTest, NeverStartsATaskWhoseFileIsBeingSaved)
     ASSERT_EQ(pending.size(), 1);
     HVFileDownManager::removeTaskToAublm(pending.takeFirst());
     ASSERT_TRUE(waitUntil([&] { return first->status() == HVDownTask::InAlbum; }));
-    ASSERT_TRUE(waitUntil([&] {
-        clock.advance(100); // its next try
-        return again->status() == HVDownTask::Downloaded;
-    }));
+    // Its next try comes on the manager's start poll.
+    ASSERT_TRUE(waitUntilInRealTime(clock, [&] { return again->status() == HVDownTask::Downloaded; }));
     EXPECT_EQ(m_server->requests().last().range, QStringLiteral("bytes=0-"));
     EXPECT_EQ(readFile(again->savePath()), data);
 }

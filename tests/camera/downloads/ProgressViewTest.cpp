@@ -111,3 +111,25 @@ TEST(ProgressViewTest, StorageBarShowsFreePartFromTheRight)
 }
 
 } // namespace
+
+// The border lies over the fills: a white track on a white card still shows
+// its edge, the way the delete panel's bar needs it.
+TEST(ProgressViewTest, TheBorderShowsOverAWhiteTrack)
+{
+    QWidget card;
+    card.setStyleSheet(QStringLiteral("background: white;"));
+    card.resize(300, 40);
+    auto *bar = new QXProgressView(QRect(10, 15, 280, 10), &card);
+    bar->setNoColor(Qt::white);
+    bar->setPrsColor(kFill);
+    bar->setBorderColor(QColor(197, 197, 197));
+    bar->setBorderWidth(1);
+    bar->setProgress(0.3);
+    const QImage img = grabOf(&card);
+    // Along the empty part's top and bottom edges.
+    for (int x : {150, 200, 250}) {
+        EXPECT_LT(qGray(img.pixel(x, 15)), 235) << x;
+        EXPECT_LT(qGray(img.pixel(x, 24)), 235) << x;
+        EXPECT_GT(qGray(img.pixel(x, 20)), 250) << "the track itself stays white at " << x;
+    }
+}

@@ -11,6 +11,7 @@
 #include "OlderCameraButton.h"
 #include "PhotoLibrary.h"
 #include "QXProgressView.h"
+#include "TextFit.h"
 
 #include <QLabel>
 
@@ -30,6 +31,27 @@ protected:
         QTest::mouseRelease(cell, Qt::LeftButton, {}, at);
     }
     void tapBar(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // The count badge: a filled pill around its whole count, beside the
+    // download title's letters rather than on them, inside the phone's window.
+    void expectBadgeReadable(const QString &count)
+    {
+        QLabel *badge = browser->labelNumber();
+        EXPECT_EQ(badge->text(), count);
+        EXPECT_TRUE(TextFit::labelShowsAll(badge));
+        EXPECT_GE(badge->height(), 18);
+        EXPECT_GE(badge->width(), badge->height());
+        QPushButton *title = browser->segmentedControl()->segmentButton(2);
+        const QFontMetrics metrics(title->font());
+        const QRect letters = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                                  QSize(metrics.horizontalAdvance(title->text()), metrics.height()),
+                                                  TextFit::inWindow(title));
+        EXPECT_FALSE(TextFit::inWindow(badge).intersects(letters));
+        EXPECT_TRUE(window->rect().contains(TextFit::inWindow(badge)));
+        // Its plate is drawn: the pixel left of the digits is the pill's white, not the bar's red.
+        const QImage shot = window->grab().toImage();
+        const QPoint plate = TextFit::inWindow(badge).center() - QPoint(badge->width() / 2 - 3, 0);
+        EXPECT_GT(qGray(shot.pixel(plate)), 230);
+    }
     QStringList selectedNames() const
     {
         QStringList names;
@@ -131,6 +153,7 @@ TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
     EXPECT_FALSE(browser->isSelectMode());
     EXPECT_TRUE(hintShown(localized("camera_file_download_add")));
     EXPECT_FALSE(browser->labelNumber()->isHidden());
+    expectBadgeReadable("2");
     saveScreenshot(window.get(), "file_browser_download_badge");
     ASSERT_TRUE(
         waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2; }, 20000));
@@ -247,6 +270,18 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     EXPECT_NEAR(browser->deleteView()->progressValue(), 1.0 / 3, 1e-6);
     ASSERT_TRUE(waitUntil([&] { return paramsOf(1281).size() == 5; }));
     saveScreenshot(window.get(), "file_browser_delete_panel");
+    {
+        // The count ends where the bar ends, as the percentage starts where it starts,
+        // and the panel's grey texts read on its white card.
+        HVDeleteView *panel = browser->deleteView();
+        const QRect bar = TextFit::inWindow(panel->progress());
+        EXPECT_EQ(TextFit::labelTextInWindow(panel->labelPercentage()).left(), bar.left());
+        EXPECT_NEAR(TextFit::labelTextInWindow(panel->labelNumber()).right(), bar.right(), 1);
+        const QImage shot = window->grab().toImage();
+        for (QLabel *text : {panel->labelPercentage(), panel->labelNumber()})
+            EXPECT_GE(TextFit::inkContrast(shot, TextFit::labelTextInWindow(text), qRgb(255, 255, 255)), 4.5)
+                << text->text().toStdString();
+    }
     QTest::mouseClick(browser->deleteView()->cancelButton(), Qt::LeftButton);
     settleEvents();
     EXPECT_FALSE(browser->deleteView());

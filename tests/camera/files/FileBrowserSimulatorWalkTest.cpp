@@ -168,13 +168,10 @@ TEST(FileBrowserSimulatorWalk, AlbumButtonBrowsesDownloadsAndDeletesOnTheSimulat
         longPress(0);
         longPress(2);
         QTest::mouseClick(browser->multiEditView()->downloadButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                // The manager's start poll runs on the app's clock.
-                clock.advance(100);
-                return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2;
-            },
-            30000));
+        // The manager's start poll runs on the app's clock, and its low-speed
+        // watch too: the clock must not outrun the simulator's answers.
+        ASSERT_TRUE(waitUntilInRealTime(
+            clock, [&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2; }, 30000));
         QTest::mouseClick(browser->segmentedControl()->segmentButton(2), Qt::LeftButton);
         clock.advance(HVFileViewController::kPageAnimationMs + 20);
         EXPECT_EQ(browser->tableViewDownload()->numberOfRows(), 2);

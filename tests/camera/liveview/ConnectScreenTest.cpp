@@ -14,6 +14,7 @@
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "Window.h"
 
 #include <QJsonArray>
@@ -352,6 +353,13 @@ TEST_F(ConnectScreenTest, BackSendsStopSessionAndNothingIsPushedLater)
     ASSERT_TRUE(camera.waitForCommand(259));
     QCoreApplication::processEvents();
     saveScreenshot(window.get(), "camera_connect_screen");
+    // The explanation reads as well as the head above it.
+    const QImage shot = window->grab().toImage();
+    const QRgb red = shot.pixel(5, 5);
+    const auto ink = [&](const char *name) {
+        return TextFit::inkContrast(shot, TextFit::labelTextInWindow(connect->findChild<QLabel *>(name)), red);
+    };
+    EXPECT_GE(ink("connectAlertLabel"), ink("connectHeadLabel") - 0.1);
     // vf_start has armed the live view; back comes before it.
     ASSERT_TRUE(waitUntil([&] { return pendingPush(HVConnecViewController::kGoMainKey); }));
     QTest::mouseClick(connect->findChild<QPushButton *>("connectBackButton"), Qt::LeftButton);

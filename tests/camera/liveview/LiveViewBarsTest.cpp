@@ -6,10 +6,12 @@
 #include "MainScreen.h"
 #include "PopupIconMenu.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "Window.h"
 
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -197,6 +199,31 @@ TEST_F(LiveViewBars, OptionTextsStandApart)
     bar.currentTakePhotoType(1);
     bar.resize(375, 322);
     saveScreenshot(&bar, QStringLiteral("live_view_timelapse_strip"));
+}
+
+// The battery panel's captions read on the live view's dark panel and keep
+// clear of the levels beside them.
+TEST_F(LiveViewBars, BatteryCaptionsAreReadableAndStandApartFromTheLevels)
+{
+    QWidget screen;
+    screen.setStyleSheet(QStringLiteral("background: rgb(31, 31, 33);"));
+    screen.resize(375, 667);
+    auto *bar = new HVCameraBottomView(QRect(0, 345, 375, 322), &screen);
+    screen.show();
+    const QImage shot = screen.grab().toImage();
+    struct Case
+    {
+        QLabel *caption;
+        QLabel *level;
+    };
+    for (const Case &c :
+         {Case{bar->labelCamera(), bar->labelCameraVlaue()}, Case{bar->labelPhone(), bar->labelPhoneVlaue()}}) {
+        SCOPED_TRACE(c.caption->text().toStdString());
+        EXPECT_TRUE(TextFit::labelShowsAll(c.caption));
+        EXPECT_FALSE(TextFit::labelTextInWindow(c.caption).intersects(TextFit::labelTextInWindow(c.level)));
+        EXPECT_GE(TextFit::inkContrast(shot, TextFit::labelTextInWindow(c.caption), qRgb(31, 31, 33)), 4.5);
+    }
+    saveScreenshot(&screen, QStringLiteral("live_view_battery_panel"));
 }
 
 TEST_F(LiveViewBars, RecordingLookAndCameraBatteryColour)

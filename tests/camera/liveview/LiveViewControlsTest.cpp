@@ -31,6 +31,7 @@
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "UserDefaults.h"
 #include "ViewControllerHUD.h"
 #include "Window.h"
@@ -293,9 +294,24 @@ TEST_F(LiveViewControls, PhotoShutterSendsEachModesTextAndStoresItsParameter)
         if (QString(c.mode) == "precise self quality") {
             // The camera starts the capture: the countdown runs over the picture.
             camera.sendEvent("start_photo_capture");
-            ASSERT_TRUE(waitUntil([&] { return live->timingLabel()->isVisible(); }));
-            EXPECT_EQ(live->timingLabel()->text(), "10");
+            QLabel *count = live->timingLabel();
+            HVCameraPlayView *area = live->cameraPlayView();
+            ASSERT_TRUE(waitUntil([&] { return count->isVisible(); }));
+            EXPECT_EQ(count->text(), "10");
+            // The count and the picture's tip never cover each other, whichever came first.
+            for (bool tipFirst : {true, false}) {
+                SCOPED_TRACE(tipFirst ? "tip shown before the count" : "tip shown during the count");
+                if (!tipFirst)
+                    area->hideTips();
+                area->showTipsWithContent(localized("live_stream_error"));
+                ASSERT_TRUE(area->isTipShown());
+                EXPECT_FALSE(TextFit::inWindow(count).intersects(TextFit::inWindow(area->labelTip())));
+                EXPECT_TRUE(TextFit::inWindow(area).contains(TextFit::inWindow(count)));
+            }
             saveScreenshot(window.get(), "live_view_self_timer");
+            // Without a tip the count stands where it always did.
+            area->hideTips();
+            EXPECT_EQ(count->geometry(), QRect(area->width() / 2 - 50, 70, 100, 100));
             live->actionDealTimeHide();
         }
         if (c.key) {

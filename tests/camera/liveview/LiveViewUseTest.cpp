@@ -9,18 +9,21 @@
 #include "HVCameraPlayView.h"
 #include "HVCameraViewController.h"
 #include "HVConnecViewController.h"
+#include "HVFailViewController.h"
 #include "HVFileViewController.h"
 #include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "HVViewController.h"
 #include "JNFatherNavigationController.h"
 #include "JNFirmwareDownloadingProgressViewController.h"
+#include "KDBaseViewController.h"
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
 #include "LiveViewArt.h"
 #include "Localization.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
+#include "NotificationCenter.h"
 #include "RtspTestServer.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
@@ -252,6 +255,50 @@ TEST_F(LiveViewUse, FirstUseGuidesShowTheirPictureAndGoOnTheFirstTap)
     ASSERT_TRUE(camera.waitForCommand(513));
 }
 
+// A guide explains the screen it came with: when the camera goes and the
+// failure screen comes on top without a touch, the guide goes too instead of
+// covering that screen with the live view's words.
+TEST_F(LiveViewUse, AGuideGoesWhenAnotherScreenComesOnTopOfItsOwn)
+{
+    UserDefaults::standard().removeObjectForKey("video");
+    QObject heard;
+    int failures = 0;
+    NotificationCenter::defaultCenter().addObserver(&heard, LinkNotification::ConnectFail,
+                                                    [&](const Notification &) { ++failures; });
+    camera.setSilent(13); // the battery's reply never comes
+    nav->pushViewController(new HVCameraViewController(), false);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    ASSERT_TRUE(guide->isShown());
+    ASSERT_TRUE(camera.waitForCommand(13));
+    camera.closeCommand(true);
+    ASSERT_TRUE(waitUntil([&] { return failures > 0; }));
+    EXPECT_TRUE(guide->isShown()) << "still the live view's";
+    clock->advance(KDBaseViewController::kFailDelayMs);
+    ASSERT_NE(qobject_cast<HVFailViewController *>(nav->topViewController()), nullptr);
+    EXPECT_FALSE(guide->isShown());
+    saveScreenshot(window.get(), "live_view_lost_under_its_guide");
+}
+
+// A layout set while another screen covers the live view (the user went on
+// before the layout's wait ended) shows no guide over that screen and keeps
+// the guide for the live view.
+TEST_F(LiveViewUse, AGuideIsNotShownOverTheScreenOnTop)
+{
+    UserDefaults::standard().removeObjectForKey("video");
+    auto *live = new HVCameraViewController();
+    nav->pushViewController(live, false);
+    auto *above = new ViewController();
+    nav->pushViewController(above, false);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
+    live->setCameraType(0);
+    EXPECT_FALSE(HVLeadImgView::shareLeadImgView()->isShown());
+    EXPECT_FALSE(UserDefaults::standard().boolForKey("video")) << "kept for the live view";
+    nav->popViewControllerAnimated(false);
+    live->setCameraType(0);
+    EXPECT_TRUE(HVLeadImgView::shareLeadImgView()->isShown());
+}
+
 TEST_F(LiveViewUse, FrozenPictureSitsWhereTheLivePictureWasAndPlaysAgainAfterARecording)
 {
     RtspTestServer rtsp{[] {
@@ -379,6 +426,9 @@ TEST_F(LiveViewUse, WhiteOverlaysStayReadableOnABrightPicture)
         const QRect r(overlay->mapTo(window.get(), QPoint(0, 0)), overlay->size());
         // A dark plate under the white text, on a white picture.
         EXPECT_GT(luminance(shot.pixel(r.left() - 4, r.center().y())), 230) << "the picture is bright";
+        const QRect area(surface->mapTo(window.get(), QPoint(0, 0)), surface->size());
+        for (int x : {area.left(), area.right()})
+            EXPECT_GT(luminance(shot.pixel(x, r.center().y())), 230) << "the picture reaches the edge at " << x;
         EXPECT_LT(luminance(shot.pixel(r.left() + 6, r.center().y())), 120) << "the plate is dark";
         int whiteText = 0;
         for (int x = r.left(); x < r.right(); ++x)

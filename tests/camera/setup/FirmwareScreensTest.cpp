@@ -17,6 +17,7 @@
 #include "NotificationCenter.h"
 #include "ReachabilityMonitor.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "Window.h"
 
 #include <QCryptographicHash>
@@ -221,6 +222,10 @@ TEST_F(DownloadScreenTest, ShowsWhetherTheNewestFirmwareIsOnThePhone)
         EXPECT_EQ(screen->labelPercentage()->text(), QString::fromLatin1(row.percentage));
         EXPECT_EQ(screen->btnUpdate()->isVisible(), row.button);
         EXPECT_FALSE(screen->isTimerRunning());
+        // The text starts below the ring, whole, however many lines it takes.
+        EXPECT_GE(TextFit::labelTextInWindow(screen->labelInfo()).top(),
+                  TextFit::inWindow(screen->circle()).bottom() + 8);
+        EXPECT_TRUE(TextFit::labelShowsAll(screen->labelInfo()));
         saveScreenshot(&window, QStringLiteral("firmware_download_%1").arg(int(row.stored)));
         QTest::mouseClick(screen->backButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return nav->count() == 1; }));

@@ -15,6 +15,7 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "ViewControllerHUD.h"
 #include "Window.h"
 
@@ -113,6 +114,8 @@ TEST_F(UploadScreenTest, PreparesStreamsTheExactFileAndReturnsToTheSquareOnSucce
     EXPECT_EQ(camera.dataBytes(), bytes);
     EXPECT_EQ(upload->labelInfo()->text(), localized("firm_willUpdateIn5s"));
     EXPECT_FALSE(upload->circleTimer()->isActive());
+    EXPECT_GE(TextFit::labelTextInWindow(upload->labelInfo()).top(), TextFit::inWindow(upload->circle()).bottom() + 8);
+    EXPECT_TRUE(TextFit::labelShowsAll(upload->labelInfo()));
     saveScreenshot(&window, "firmware_upload_done");
 
     // The back button no longer leaves once the file is on its way.

@@ -15,6 +15,7 @@
 #include "SettingSwitch.h"
 #include "SettingsArt.h"
 #include "SetupTestSupport.h"
+#include "TextFit.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -367,6 +368,21 @@ TEST_F(SettingsScreenTest, DragOnTheRowsBringsTheLastRowsIntoView)
     for (const char *param : lastRows)
         EXPECT_TRUE(inView(param)) << param;
     saveScreenshot(window.get(), "settings_list_dragged_to_the_end");
+    // The section titles ("Device" among them) read on the white list.
+    const QImage shot = window->grab().toImage();
+    int titles = 0;
+    for (int row = 0; row < screen->settings().size(); ++row) {
+        HVSettingTableViewCell *cell = table->cellForRowAtIndex(row);
+        if (screen->settings().at(row)->type != HVSetting::SectionTitle || !cell)
+            continue;
+        const QRect text = TextFit::labelTextInWindow(cell->textLabel());
+        if (!TextFit::inWindow(viewport).contains(text))
+            continue;
+        ++titles;
+        EXPECT_GE(TextFit::inkContrast(shot, text, qRgb(255, 255, 255)), 4.5)
+            << cell->textLabel()->text().toStdString();
+    }
+    EXPECT_GT(titles, 0);
     drainQueue();
     EXPECT_EQ(camera.countOf(2), 0);
     EXPECT_EQ(nav->topViewController(), screen);

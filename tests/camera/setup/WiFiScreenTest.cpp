@@ -2,6 +2,7 @@
 #include "HVWiFiViewController.h"
 #include "SettingsArt.h"
 #include "SetupTestSupport.h"
+#include "TextFit.h"
 
 #include <QLineEdit>
 
@@ -99,6 +100,34 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"Unchanged", "Q47_CAMERA", "1234567890", "wifi_alert_nothing_change"},
                       InputCase{"OnlyPassword", "Q47_CAMERA", "abcdefgh", nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The captions read on the white screen and each ends just before its field.
+TEST_F(WiFiScreenTest, CaptionsAreReadableAndMeetTheirFields)
+{
+    pushWiFi();
+    settleEvents();
+    const QImage shot = window->grab().toImage();
+    struct Case
+    {
+        const char *caption;
+        QLineEdit *field;
+    };
+    for (const Case &c : {Case{"nameLabel", screen->wifiName()}, Case{"passwordLabel", screen->wifiPassword()},
+                          Case{"showPasswordLabel", nullptr}}) {
+        SCOPED_TRACE(c.caption);
+        auto *caption = screen->findChild<QLabel *>(c.caption);
+        ASSERT_TRUE(caption);
+        const QRect text = TextFit::labelTextInWindow(caption);
+        EXPECT_TRUE(TextFit::labelShowsAll(caption));
+        EXPECT_GE(TextFit::inkContrast(shot, text, qRgb(255, 255, 255)), 4.5);
+        if (c.field) {
+            const int gap = TextFit::inWindow(c.field).left() - text.right();
+            EXPECT_GE(gap, 4);
+            EXPECT_LE(gap, 12);
+        }
+    }
+    saveScreenshot(window.get(), "wifi_screen_captions");
+}
 
 TEST_F(WiFiScreenTest, SetOnceIdleThenRestartsWifiAndReturnsToTheSquare)
 {
