@@ -8,6 +8,7 @@
 #include "FirmwareCheck.h"
 #include "FirstFrame.h"
 #include "FirstPaintWatcher.h"
+#include "FontconfigStart.h"
 #include "HVConnecViewController.h"
 #include "HVDownServe.h"
 #include "HVFailViewController.h"
@@ -59,8 +60,6 @@
 #include <cstdio>
 
 #include <csignal>
-#include <fontconfig/fontconfig.h>
-#include <future>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,13 +67,6 @@ namespace {
 QPointer<HVAppDelegate> g_delegate;
 QString g_versionOverride;
 int g_signalPipe[2] = {-1, -1};
-
-// fontconfig's configuration and cache, read ahead of the application object.
-std::shared_future<void> &fontconfigRead()
-{
-    static std::shared_future<void> read;
-    return read;
-}
 
 void onQuitSignal(int)
 {
@@ -206,15 +198,12 @@ void HVAppDelegate::readAheadForLaunch()
     // Once a process: the texts' table, and most of the font database,
     // fontconfig's own start (its configuration files and cache), which needs
     // no application object.
-    if (fontconfigRead().valid())
+    static bool begun = false;
+    if (begun)
         return;
+    begun = true;
     Background::run([] { readCurrentTable(); });
-    auto read = std::make_shared<std::promise<void>>();
-    fontconfigRead() = read->get_future().share();
-    Background::run([read] {
-        FcInit();
-        read->set_value();
-    });
+    Background::run([] { FontconfigStart::ensure(); });
 }
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
@@ -396,8 +385,8 @@ int HVAppDelegate::applicationMain(QApplication &app)
     // started twice); the first text measured waits for it there instead of
     // making it on the main thread.
     readAheadForLaunch();
-    Background::run([fontconfig = fontconfigRead()] {
-        fontconfig.wait();
+    Background::run([] {
+        FontconfigStart::ensure();
         QFontDatabase::families();
     });
     HVAppDelegate delegate;

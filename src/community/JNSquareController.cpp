@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommunityScrollView.h"
 #include "FirstFrame.h"
+#include "FontconfigStart.h"
 #include "JNFirstSquareProperties.h"
 #include "Localization.h"
 #include "MainScreen.h"
@@ -210,7 +211,9 @@ void JNSquareController::setupNewView()
     // The cache first, whatever the network: drawn before the first paint.
     getCacheModel([this](std::shared_ptr<JNFirstSquareProperties> model) { cacheAnswered(std::move(model)); });
     // The bar's texts last: the first text measured waits for the font
-    // database, which a worker reads meanwhile.
+    // database, which a worker reads meanwhile (and for fontconfig's start
+    // there, rather than making another here).
+    FontconfigStart::ensure();
     setupHeaderView();
     listenForNetwork();
 }

@@ -237,6 +237,23 @@ TEST(FeedCache, TheModelReadsTheCachedListsWhenFirstAsked)
     EXPECT_EQ(model->toDictionary(), JNFirstSquareProperties::fromDictionary(dictionary)->toDictionary());
 }
 
+// A kept list's length is read from its head, whatever the sizes of the heads
+// before its items (the list's, and the encoded bytes' around it).
+TEST(FeedCache, AKeptListCountsAtEveryLengthOfItsHead)
+{
+    for (const int count : {0, 23, 24, 255, 256, 65535, 65536}) {
+        QVariantList photos;
+        for (int i = 0; i < count; ++i)
+            photos.append(i);
+        const std::optional<QCborMap> kept =
+            JNFeedCacheTool::unarchiveFeed(JNFeedCacheTool::archive({{QStringLiteral("picInfoData"), photos}}));
+        ASSERT_TRUE(kept.has_value());
+        const QCborValue member = kept->value(QStringLiteral("picInfoData"));
+        ASSERT_TRUE(JNFeedCacheTool::isList(member) && !member.isArray()) << count << ": kept unread";
+        EXPECT_EQ(JNFeedCacheTool::listLength(member), count);
+    }
+}
+
 // A cache an earlier version wrote (a data-stream archive) is still shown at
 // the next launch; what the current archive keeps reads back the same.
 TEST(FeedCache, RowOfAnEarlierVersionStillReads)

@@ -6,12 +6,14 @@
 
 #include <QCborMap>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QVariant>
 
 #include <memory>
@@ -31,6 +33,28 @@ struct ReadAhead
 {
     QString path;
     CachedFeed feed;
+};
+
+// Keeps the first bytes written to it and drops the rest: the head of a long
+// encoded value, without a copy of the value.
+class HeadDevice : public QIODevice
+{
+public:
+    HeadDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    QByteArray head() const { return m_head; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        // A byte string's head (up to 9 bytes), then an array's (as many).
+        constexpr qsizetype kKept = 18;
+        m_head.append(data, qMin<qint64>(length, qMax<qsizetype>(0, kKept - m_head.size())));
+        return length;
+    }
+
+private:
+    QByteArray m_head;
 };
 
 // The one serial database queue of the process, with its connection. SQLite
@@ -260,11 +284,20 @@ qsizetype JNFeedCacheTool::listLength(const QCborValue &member)
         return member.toArray().size();
     if (!isList(member))
         return 0;
-    // The array's head says how long it is; its items stay unread.
-    const QByteArray encoded = member.taggedValue().toByteArray();
-    QCborStreamReader reader(encoded);
-    if (reader.isArray() && reader.isLengthKnown())
-        return qsizetype(reader.length());
+    // The array's head says how long it is; its items stay unread, and the
+    // encoded list (a megabyte for the hot photos) is not copied to read it.
+    HeadDevice device;
+    QCborStreamWriter writer(&device);
+    member.taggedValue().toCbor(writer);
+    const QByteArray head = device.head();
+    // Past the byte string's own head (its length in 0 to 8 more bytes).
+    const int info = head.isEmpty() ? 31 : quint8(head.front()) & 0x1f;
+    if (info < 28) {
+        const int skip = 1 + (info < 24 ? 0 : 1 << (info - 24));
+        QCborStreamReader reader(head.mid(skip));
+        if (reader.isArray() && reader.isLengthKnown())
+            return qsizetype(reader.length());
+    }
     return list(member).size();
 }
 
