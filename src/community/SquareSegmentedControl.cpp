@@ -1,7 +1,49 @@
 #include "SquareSegmentedControl.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPushButton>
+
+namespace {
+// A clear segment that draws only its bold title in its colour. It paints
+// itself rather than through a style sheet of its own: a sheet per segment
+// is parsed and polished again on every change of selection, and once more
+// when the bar takes the control in.
+class SegmentButton : public QPushButton
+{
+public:
+    SegmentButton(const QString &title, QWidget *parent) : QPushButton(title, parent)
+    {
+        setFlat(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setTitleColor(const QColor &color)
+    {
+        if (color == m_color)
+            return;
+        m_color = color;
+        update();
+    }
+    static QFont titleFont(QFont font)
+    {
+        font.setPixelSize(17);
+        font.setBold(true);
+        return font;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(titleFont(font()));
+        p.setPen(m_color);
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+
+private:
+    QColor m_color;
+};
+} // namespace
 
 SquareSegmentedControl::SquareSegmentedControl(const QStringList &titles, int segmentWidth, QWidget *parent)
     : QWidget(parent)
@@ -11,18 +53,13 @@ SquareSegmentedControl::SquareSegmentedControl(const QStringList &titles, int se
     constexpr int kHeight = 32;
     // Equal segments, wider than asked when a bold title needs it (a longer
     // language must not be clipped).
-    QFont bold = font();
-    bold.setPixelSize(17);
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
+    const QFontMetrics metrics(SegmentButton::titleFont(font()));
     for (const QString &title : titles)
         segmentWidth = qMax(segmentWidth, metrics.horizontalAdvance(title) + 12);
     setFixedSize(segmentWidth * int(titles.size()), kHeight);
     for (int i = 0; i < titles.size(); ++i) {
-        auto *button = new QPushButton(titles.at(i), this);
+        auto *button = new SegmentButton(titles.at(i), this);
         button->setObjectName(QStringLiteral("segment%1").arg(i));
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(i * segmentWidth, 0, segmentWidth, 24);
         connect(button, &QPushButton::clicked, this, [this, i] {
             if (i == m_selected)
@@ -53,9 +90,7 @@ void SquareSegmentedControl::restyle()
     for (int i = 0; i < m_buttons.size(); ++i) {
         if (!m_buttons.at(i))
             continue;
-        m_buttons.at(i)->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; background: transparent; font-size: 17px; "
-                           "font-weight: bold; color: %1; }")
-                .arg(i == m_selected ? QStringLiteral("white") : QStringLiteral("rgb(170, 170, 170)")));
+        static_cast<SegmentButton *>(m_buttons.at(i).data())
+            ->setTitleColor(i == m_selected ? QColor(Qt::white) : QColor(170, 170, 170));
     }
 }

@@ -28,6 +28,7 @@
 #include "SquareSegmentedControl.h"
 #include "Swipe.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "UserDefaults.h"
 #include "Window.h"
 
@@ -680,6 +681,21 @@ TEST_F(SquareTest, PagerAndSegmentFollowEachOther)
     SquareSegmentedControl *segment = square->segment();
     const int controlWidth = segment->width();
     EXPECT_NEAR(square->potView()->geometry().center().x(), controlWidth / 4.0, 1);
+    // A title's drawn ink: its lightest pixel's darkest channel (white 255,
+    // the grey 170, the red bar below either).
+    const auto titleInk = [&](int index) {
+        const QImage shot = window->grab().toImage();
+        const QRect area = TextFit::inWindow(segment->segmentButton(index)) & shot.rect();
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                ink = qMax(ink, qMin(qRed(c), qMin(qGreen(c), qBlue(c))));
+            }
+        return ink;
+    };
+    EXPECT_GE(titleInk(0), 250) << "the selected title is white";
+    EXPECT_NEAR(titleInk(1), 170, 10) << "the other is grey";
 
     // A swipe on a tile, past the middle, turns to the mine page.
     JNNewCell *tile = cell(0, 1);
@@ -690,6 +706,8 @@ TEST_F(SquareTest, PagerAndSegmentFollowEachOther)
     EXPECT_EQ(segment->selectedSegmentIndex(), 1);
     EXPECT_NEAR(square->potView()->geometry().center().x(), controlWidth * 3 / 4.0, 1);
     settleEvents();
+    EXPECT_NEAR(titleInk(0), 170, 10);
+    EXPECT_GE(titleInk(1), 250);
     saveScreenshot(window.get(), QStringLiteral("community_square_mine"));
 
     // A tap on the first segment scrolls back in 0.3 s.
