@@ -11,6 +11,19 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace {
+// A page's tap area under its picture: it draws nothing, without a style
+// sheet to say so (a sheet is parsed and polished for each page).
+class PageButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+} // namespace
+
 ADScrollPagingView::ADScrollPagingView(QWidget *parent) : QWidget(parent), m_timer(new ClockTimer(this))
 {
     setObjectName(QStringLiteral("carousel"));
@@ -57,12 +70,11 @@ void ADScrollPagingView::setupScrollView()
 void ADScrollPagingView::addPage(int i)
 {
     const QRect frame(i * width(), 0, width(), height());
-    auto *button = new QPushButton(m_scrollView->contentView());
+    auto *button = new PageButton(m_scrollView->contentView());
     button->setObjectName(QStringLiteral("carouselPage%1").arg(i));
     button->setProperty("tag", i);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     button->setGeometry(frame);
     connect(button, &QPushButton::clicked, this, [this, button] { onButtonTapped(button); });
     button->show();

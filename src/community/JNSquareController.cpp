@@ -92,7 +92,6 @@ void JNSquareController::setupHeaderView()
     settings->setFixedSize(44, 44);
     settings->setIcon(SquareArt::imageNamed(QStringLiteral("pxw_nav_more_nor")));
     settings->setIconSize(QSize(24, 24));
-    settings->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     connect(settings, &QPushButton::clicked, this, &JNSquareController::naviRightButtonClicked);
     m_settingsButton = settings;
     setRightBarButtonItem(settings);
