@@ -10,8 +10,31 @@
 #include "Window.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+
+namespace {
+// The camera button: its picture alone, drawn without a style sheet (one is
+// parsed and polished for each screen's button, before the square's first
+// picture too).
+class CameraButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect area = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, iconSize(), rect());
+        // Greyed while it rests after a tap, as the style draws a disabled one.
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        p.drawPixmap(area, icon().pixmap(iconSize(), devicePixelRatio(), mode));
+    }
+};
+} // namespace
 
 JNFatherViewController::JNFatherViewController(QWidget *parent) : ViewController(parent) {}
 
@@ -98,12 +121,11 @@ void JNFatherViewController::setupFootView()
 
     const double s = 49.0 * w / 320.0;
     if (!m_cameraButton) {
-        m_cameraButton = new QPushButton(content);
+        m_cameraButton = new CameraButton(content);
         m_cameraButton->setObjectName(QStringLiteral("cameraButton"));
         m_cameraButton->setFlat(true);
         m_cameraButton->setCursor(Qt::PointingHandCursor);
         m_cameraButton->setIcon(ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png")));
-        m_cameraButton->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
         connect(m_cameraButton, &QPushButton::clicked, this, [this] { checkupEquipment(m_cameraButton); });
     }
     m_cameraButton->setGeometry(QRectF(w / 2 - s / 2, h - s - 44 - 20, s, s).toRect());
