@@ -76,8 +76,9 @@ QList<QByteArray> chunked(const QByteArray &stream)
     return chunks;
 }
 
-// Reads a stream's pieces as the link does; the number of objects found.
-qint64 splitPieces(const QList<QByteArray> &chunks)
+// Reads a stream's pieces as the link does, handing each object found to
+// onObject; the number of objects found.
+template <typename OnObject> qint64 splitPieces(const QList<QByteArray> &chunks, OnObject onObject)
 {
     qint64 objects = 0;
     QByteArray buffer;
@@ -87,8 +88,15 @@ qint64 splitPieces(const QList<QByteArray> &chunks)
         const auto result = HVJsonPaser::split(buffer, &scan);
         buffer.remove(0, result.consumed);
         objects += result.objects.size();
+        for (const ParsedJson &object : result.objects)
+            onObject(object);
     }
     return objects;
+}
+
+qint64 splitPieces(const QList<QByteArray> &chunks)
+{
+    return splitPieces(chunks, [](const ParsedJson &) {});
 }
 
 void BM_SplitStream(benchmark::State &state)
@@ -228,18 +236,11 @@ void readHandedOn(benchmark::State &state, const QByteArray &stream)
     const QList<QByteArray> chunks = tcpPieces(stream);
     qint64 ids = 0;
     for (auto _ : state) {
-        QByteArray buffer;
-        HVJsonPaser::ScanState scan;
-        for (const QByteArray &chunk : chunks) {
-            buffer.append(chunk);
-            const auto result = HVJsonPaser::split(buffer, &scan);
-            buffer.remove(0, result.consumed);
-            for (const ParsedJson &object : result.objects) {
-                ids += HVJsonPaser::intValue(object.value(u"msg_id"));
-                const QVariantMap reply = HVJsonPaser::replyMap(object);
-                benchmark::DoNotOptimize(reply.size());
-            }
-        }
+        splitPieces(chunks, [&](const ParsedJson &object) {
+            ids += HVJsonPaser::intValue(object.value(u"msg_id"));
+            const QVariantMap reply = HVJsonPaser::replyMap(object);
+            benchmark::DoNotOptimize(reply.size());
+        });
     }
     benchmark::DoNotOptimize(ids);
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
@@ -259,17 +260,10 @@ void BM_CameraStreamReaderToVariantMap(benchmark::State &state)
     const QByteArray &stream = cameraStream();
     const QList<QByteArray> chunks = tcpPieces(stream);
     for (auto _ : state) {
-        QByteArray buffer;
-        HVJsonPaser::ScanState scan;
-        for (const QByteArray &chunk : chunks) {
-            buffer.append(chunk);
-            const auto result = HVJsonPaser::split(buffer, &scan);
-            buffer.remove(0, result.consumed);
-            for (const ParsedJson &object : result.objects) {
-                const QVariantMap reply = HVJsonPaser::replyMap(object);
-                benchmark::DoNotOptimize(reply.value(QLatin1String(HVJsonPaser::kListingKey)).toList().size());
-            }
-        }
+        splitPieces(chunks, [](const ParsedJson &object) {
+            const QVariantMap reply = HVJsonPaser::replyMap(object);
+            benchmark::DoNotOptimize(reply.value(QLatin1String(HVJsonPaser::kListingKey)).toList().size());
+        });
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }
