@@ -14,17 +14,13 @@ HVDownTask *HVDownTask::initWithNamePathStatusFileSize(const QString &name, cons
     const QString savePath = downloadSavePathFor(name, path);
     if (savePath.isEmpty())
         return nullptr;
-    HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
-    auto *task = new HVDownTask(manager);
-    task->m_name = name;
-    task->m_path = path;
+    HVDownTask *task = taskFor(name, path, savePath);
     task->m_bytesProgress = QStringLiteral("0.0 MB/") + formatByteCount(fileSize);
     task->m_totalSize = fileSize;
     task->m_speed = QStringLiteral("0KB");
     task->m_status = status;
     task->m_url = Endpoints::cameraFileUrl(path);
-    task->m_savePath = savePath;
-    manager->addDownTaskToQueue(task);
+    HVFileDownManager::sharedFileDownManager()->addDownTaskToQueue(task);
     return task;
 }
 
@@ -34,33 +30,22 @@ HVDownTask *HVDownTask::initWithSquareNamePathStatusImgUrl(const QString &name, 
     const QString savePath = downloadSavePathFor(name, path);
     if (savePath.isEmpty())
         return nullptr;
-    HVFileDownManager *manager = HVFileDownManager::sharedFileDownManager();
-    auto *task = new HVDownTask(manager);
-    task->m_name = name;
-    task->m_path = path;
+    HVDownTask *task = taskFor(name, path, savePath);
     task->m_url = path;
     task->m_status = status;
-    task->m_savePath = savePath;
     task->m_imgUrl = imgUrl;
-    manager->addDownTaskToQueue(task);
+    HVFileDownManager::sharedFileDownManager()->addDownTaskToQueue(task);
     return task;
 }
 
 HVDownTask *HVDownTask::initWithLoadingFireWareNamePath(const QString &name, const QString &path)
 {
-    const QString local = localFileNameFor(name, path);
-    const QString savePath =
-        local.isEmpty()
-            ? QString()
-            : HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder), local);
+    const QString savePath = savePathIn(HVFileUtilPlus::kFirmwareFolder, name, path);
     if (savePath.isEmpty())
         return nullptr; // a name that gives no file of its own in the firmware folder
-    auto *task = new HVDownTask(HVFileDownManager::sharedFileDownManager());
-    task->m_name = name;
-    task->m_path = path;
+    HVDownTask *task = taskFor(name, path, savePath);
     task->m_url = path;
     task->m_speed = QStringLiteral("0KB");
-    task->m_savePath = savePath;
     task->m_status = 0;
     return task;
 }
@@ -100,10 +85,24 @@ QString HVDownTask::formatByteCount(qint64 bytes)
 
 QString HVDownTask::downloadSavePathFor(const QString &name, const QString &path)
 {
+    return savePathIn(HVFileUtilPlus::kDownFolder, name, path);
+}
+
+QString HVDownTask::savePathIn(const QString &folder, const QString &name, const QString &path)
+{
     const QString local = localFileNameFor(name, path);
     if (local.isEmpty())
         return QString();
-    return HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder), local);
+    return HVFileUtilPlus::safeChildPath(HVFileUtilPlus::getFilePath(folder), local);
+}
+
+HVDownTask *HVDownTask::taskFor(const QString &name, const QString &path, const QString &savePath)
+{
+    auto *task = new HVDownTask(HVFileDownManager::sharedFileDownManager());
+    task->m_name = name;
+    task->m_path = path;
+    task->m_savePath = savePath;
+    return task;
 }
 
 QString HVDownTask::localFileNameFor(const QString &name, const QString &path)

@@ -83,6 +83,12 @@ public:
     void setImgUrl(const QString &v) { m_imgUrl = v; }
 
 private:
+    // The file for a download of name inside one of the app's folders, or empty
+    // when the name gives none of its own there.
+    static QString savePathIn(const QString &folder, const QString &name, const QString &path);
+    // A task for the camera path, owned by the shared manager, saving to savePath.
+    static HVDownTask *taskFor(const QString &name, const QString &path, const QString &savePath);
+
     QString m_url;
     double m_progress = 0;
     QString m_error;
