@@ -16,15 +16,18 @@
 #include <QIODevice>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
 const char *const kCreate = "create table if not exists t_totalInfo (id integer primary key autoincrement, dict blob);";
 const char *const kDrop = "drop table if exists t_totalInfo;";
 const char *const kInsert = "insert into t_totalInfo (dict) values (?);";
-const char *const kSelect = "select * from t_totalInfo;";
+const char *const kLastRow = "select rowid, length(dict) from t_totalInfo;";
 
 using CachedFeed = std::optional<QCborMap>;
 
@@ -203,29 +206,202 @@ void post(std::function<void()> job)
     queue.worker->post(std::move(job));
 }
 
+// The row's blob, read through SQLite's incremental I/O: the launch reads
+// only the head of a long feed.
+class RowBlob
+{
+public:
+    RowBlob(sqlite3 *db, sqlite3_int64 row)
+    {
+        if (sqlite3_blob_open(db, "main", "t_totalInfo", "dict", row, 0, &m_blob) != SQLITE_OK) {
+            sqlite3_blob_close(m_blob);
+            m_blob = nullptr;
+        }
+    }
+    ~RowBlob() { sqlite3_blob_close(m_blob); }
+    RowBlob(const RowBlob &) = delete;
+    RowBlob &operator=(const RowBlob &) = delete;
+
+    bool isOpen() const { return m_blob; }
+    qint64 size() const { return m_blob ? sqlite3_blob_bytes(m_blob) : 0; }
+    // length bytes from offset, or no value when they cannot be read (rc
+    // says why).
+    std::optional<QByteArray> read(qint64 offset, qint64 length, int *rc = nullptr) const
+    {
+        if (!m_blob || offset < 0 || length < 0 || offset + length > size())
+            return std::nullopt;
+        QByteArray bytes(length, Qt::Uninitialized);
+        const int code = sqlite3_blob_read(m_blob, bytes.data(), int(length), int(offset));
+        if (rc)
+            *rc = code;
+        if (code != SQLITE_OK)
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    sqlite3_blob *m_blob = nullptr;
+};
+
+// The rowid and length of the last row (a write leaves only one), or no
+// value when the table cannot be read (rc says why); a row id of 0 when it
+// is empty.
+std::optional<std::pair<sqlite3_int64, qint64>> lastRow(sqlite3 *db, int *rc)
+{
+    sqlite3_stmt *query = nullptr;
+    *rc = sqlite3_prepare_v2(db, kLastRow, -1, &query, nullptr);
+    std::pair<sqlite3_int64, qint64> row{0, 0};
+    if (*rc == SQLITE_OK) {
+        while ((*rc = sqlite3_step(query)) == SQLITE_ROW)
+            row = {sqlite3_column_int64(query, 0), sqlite3_column_int64(query, 1)};
+    }
+    sqlite3_finalize(query);
+    if (*rc != SQLITE_DONE)
+        return std::nullopt;
+    return row;
+}
+
+// A list the launch's read left in the file: the last member of a feed longer
+// than the head read first (the hot photos, a megabyte). It is kept as a
+// private tag over where it lies, and read when the list is asked for (off
+// the main thread once the first picture is on screen), from the row then
+// in the file: a row of another length, or a list of another length, since
+// written reads as no list at all.
+namespace DeferredList {
+
+// How much of a row the launch reads first.
+constexpr qint64 kHeadBytes = 64 * 1024;
+// A read waits this long for a write to end.
+constexpr int kBusyMs = 250;
+// Never written: a feed is archived from its dictionary, lists read.
+const QCborTag kTag = QCborTag(0x5a52564b);
+
+// The number of items an encoded array's head announces, or -1.
+qint64 announcedLength(const QByteArray &encoded)
+{
+    QCborStreamReader reader(encoded.left(9));
+    return reader.isArray() && reader.isLengthKnown() ? qint64(reader.length()) : -1;
+}
+
+bool isDeferred(const QCborValue &member)
+{
+    return member.isTag() && member.tag() == kTag && member.taggedValue().isMap();
+}
+
+qsizetype length(const QCborValue &member)
+{
+    return qsizetype(member.taggedValue().toMap().value(QStringLiteral("items")).toInteger());
+}
+
+QByteArray read(const QCborValue &member)
+{
+    const QCborMap where = member.taggedValue().toMap();
+    const QString path = where.value(QStringLiteral("path")).toString();
+    const qint64 rowBytes = where.value(QStringLiteral("rowBytes")).toInteger();
+    const qint64 offset = where.value(QStringLiteral("offset")).toInteger();
+    const qint64 bytes = where.value(QStringLiteral("bytes")).toInteger();
+    const qint64 items = where.value(QStringLiteral("items")).toInteger();
+    sqlite3 *db = nullptr;
+    QByteArray encoded;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyMs);
+        int rc = SQLITE_OK;
+        const auto row = lastRow(db, &rc);
+        if (row && row->first != 0 && row->second == rowBytes) {
+            const RowBlob blob(db, row->first);
+            const std::optional<QByteArray> read = blob.read(offset, bytes);
+            if (read && announcedLength(*read) == items)
+                encoded = *read;
+        }
+    }
+    sqlite3_close_v2(db);
+    return encoded;
+}
+
+// The feed from the head of a row of rowBytes, its last member deferred; no
+// value when that member is no encoded list that runs to the row's end, or
+// when another member does not fit in the head.
+std::optional<QCborMap> readHead(const QString &path, const QByteArray &head, qint64 rowBytes)
+{
+    QCborStreamReader reader(head);
+    if (!reader.isMap() || !reader.isLengthKnown())
+        return std::nullopt;
+    const qint64 entries = qint64(reader.length());
+    if (!reader.enterContainer())
+        return std::nullopt;
+    QCborMap feed;
+    for (qint64 i = 0; i < entries; ++i) {
+        const QCborValue key = QCborValue::fromCbor(reader);
+        if (reader.lastError() != QCborError::NoError || !key.isString())
+            return std::nullopt;
+        if (i == entries - 1 && reader.isTag() && reader.toTag() == QCborTag(QCborKnownTags::EncodedCbor)) {
+            if (!reader.next() || !reader.isByteArray() || !reader.isLengthKnown())
+                return std::nullopt;
+            // The bytes begin past the byte string's own head.
+            const qint64 at = reader.currentOffset();
+            const int info = quint8(head.at(at)) & 0x1f;
+            const qint64 offset = at + 1 + (info < 24 ? 0 : qint64(1) << (info - 24));
+            const qint64 bytes = qint64(reader.length());
+            if (offset + bytes != rowBytes || offset > head.size())
+                return std::nullopt;
+            const qint64 items = announcedLength(head.mid(offset));
+            if (items < 0)
+                return std::nullopt;
+            feed.insert(key, QCborValue(kTag, QCborMap{{QStringLiteral("path"), path},
+                                                       {QStringLiteral("rowBytes"), rowBytes},
+                                                       {QStringLiteral("offset"), offset},
+                                                       {QStringLiteral("bytes"), bytes},
+                                                       {QStringLiteral("items"), items}}));
+            return feed;
+        }
+        const QCborValue value = QCborValue::fromCbor(reader);
+        if (reader.lastError() != QCborError::NoError)
+            return std::nullopt;
+        feed.insert(key, value);
+    }
+    return std::nullopt;
+}
+
+} // namespace DeferredList
+
+// The feed in the row, its last list left in the file when it lies beyond
+// the head read first (a DeferredList); an earlier version's archive, or one
+// whose other members do not fit in the head, is read whole.
+CachedFeed readRow(const QString &path, const RowBlob &blob, int *rc)
+{
+    const qint64 size = blob.size();
+    const std::optional<QByteArray> head = blob.read(0, qMin(size, DeferredList::kHeadBytes), rc);
+    if (!head)
+        return std::nullopt;
+    if (size > head->size()) {
+        if (std::optional<QCborMap> feed = DeferredList::readHead(path, *head, size))
+            return feed;
+    }
+    const std::optional<QByteArray> whole = size > head->size() ? blob.read(0, size, rc) : head;
+    if (!whole)
+        return std::nullopt;
+    return JNFeedCacheTool::unarchiveFeed(*whole);
+}
+
 CachedFeed readOnQueue(const QString &path)
 {
     sqlite3 *db = databaseOnQueue(path);
     if (!db)
         return std::nullopt;
-    sqlite3_stmt *query = nullptr;
-    int rc = sqlite3_prepare_v2(db, kSelect, -1, &query, nullptr);
-    int dict = -1;
-    // The last row wins (a write leaves only one).
-    CachedFeed result = QCborMap();
-    if (rc == SQLITE_OK) {
-        for (int column = 0; column < sqlite3_column_count(query); ++column) {
-            if (qstrcmp(sqlite3_column_name(query, column), "dict") == 0)
-                dict = column;
-        }
-        while (dict >= 0 && (rc = sqlite3_step(query)) == SQLITE_ROW) {
-            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(query, dict));
-            result = JNFeedCacheTool::unarchiveFeed(QByteArray(bytes, sqlite3_column_bytes(query, dict)));
-        }
+    int rc = SQLITE_OK;
+    CachedFeed result;
+    if (const auto row = lastRow(db, &rc)) {
+        if (row->first == 0)
+            return QCborMap();
+        const RowBlob blob(db, row->first);
+        if (blob.isOpen())
+            result = readRow(path, blob, &rc);
+        else
+            rc = sqlite3_errcode(db);
+        if (result)
+            return result;
     }
-    sqlite3_finalize(query);
-    if (dict >= 0 && rc == SQLITE_DONE)
-        return result;
     // Damaged beyond its schema: nothing is cached until the next feed.
     if (isDamage(rc) && healOnQueue(path))
         return QCborMap();
@@ -254,25 +430,35 @@ QByteArray JNFeedCacheTool::archive(const QVariantMap &dictionary)
     // A CBOR map whose lists are each one encoded item: reading the feed back
     // leaves every list unparsed until it is asked for, so the square draws
     // its first picture without parsing thousands of hot photos.
+    // The lists come last, the longest at the very end: the launch reads the
+    // file up to that one and leaves it where it is until it is asked for.
     QCborMap feed;
+    std::vector<std::pair<QString, QByteArray>> lists;
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
         if (it->typeId() == QMetaType::QVariantList)
-            feed.insert(it.key(), QCborValue(QCborKnownTags::EncodedCbor, QCborValue::fromVariant(*it).toCbor()));
+            lists.emplace_back(it.key(), QCborValue::fromVariant(*it).toCbor());
         else
             feed.insert(it.key(), QCborValue::fromVariant(*it));
     }
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const auto &a, const auto &b) { return a.second.size() < b.second.size(); });
+    for (const auto &[name, encoded] : lists)
+        feed.insert(name, QCborValue(QCborKnownTags::EncodedCbor, encoded));
     return feed.toCborValue().toCbor();
 }
 
 bool JNFeedCacheTool::isList(const QCborValue &member)
 {
-    return member.isArray() || (member.tag() == QCborKnownTags::EncodedCbor && member.taggedValue().isByteArray());
+    return member.isArray() || (member.tag() == QCborKnownTags::EncodedCbor && member.taggedValue().isByteArray()) ||
+           DeferredList::isDeferred(member);
 }
 
 QCborArray JNFeedCacheTool::list(const QCborValue &member)
 {
     if (member.isArray())
         return member.toArray();
+    if (DeferredList::isDeferred(member))
+        return QCborValue::fromCbor(DeferredList::read(member)).toArray();
     if (!isList(member))
         return QCborArray();
     return QCborValue::fromCbor(member.taggedValue().toByteArray()).toArray();
@@ -282,6 +468,8 @@ qsizetype JNFeedCacheTool::listLength(const QCborValue &member)
 {
     if (member.isArray())
         return member.toArray().size();
+    if (DeferredList::isDeferred(member))
+        return DeferredList::length(member);
     if (!isList(member))
         return 0;
     // The array's head says how long it is; its items stay unread, and the
