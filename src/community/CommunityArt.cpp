@@ -1,11 +1,15 @@
 #include "CommunityArt.h"
 
+#include "Background.h"
 #include "FirstFrame.h"
 #include "ImageAssets.h"
 #include "ImageViewLoader.h"
 #include "Localization.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,15 +17,18 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
+#include <mutex>
 
 namespace CommunityArt {
 
 namespace {
-QPixmap placeholder(int w, int h)
+// Drawn into an image, not a pixmap, so that a worker can draw it too.
+QImage placeholderImage(int w, int h)
 {
-    QPixmap pixmap(w, h);
-    pixmap.fill(QColor(58, 58, 58));
-    QPainter p(&pixmap);
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(58, 58, 58));
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // A faint picture mark in the middle: a frame with a hill and a sun.
     const int side = qMin(w, h) / 3;
@@ -37,7 +44,83 @@ QPixmap placeholder(int w, int h)
     p.drawPath(hill);
     p.drawEllipse(QPointF(frame.right() - frame.width() * 0.25, frame.top() + frame.height() * 0.3), side / 10.0,
                   side / 10.0);
-    return pixmap;
+    p.end();
+    return image;
+}
+
+QPixmap placeholder(int w, int h)
+{
+    return QPixmap::fromImage(placeholderImage(w, h));
+}
+
+bool isPlaceholderName(const QString &name)
+{
+    return name == QStringLiteral("16：1") || name == QStringLiteral("1：1");
+}
+
+// A placeholder asked for without a size is drawn at its name's own.
+QSize placeholderSize(const QString &name)
+{
+    return name == QStringLiteral("16：1") ? QSize(320, 180) : QSize(200, 200);
+}
+
+QString sizedKey(const QString &name, const QSize &size)
+{
+    return QStringLiteral("community-art:%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+}
+
+// Placeholders drawn on a worker while the screen that shows them is built.
+// The screen takes a finished one; one still being drawn when it is asked for
+// is drawn on the spot instead, and the worker's copy dropped.
+class DrawnAhead
+{
+public:
+    static DrawnAhead &shared()
+    {
+        static DrawnAhead ahead;
+        return ahead;
+    }
+
+    void start(const QString &key, const QSize &size)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_wanted.contains(key))
+                return;
+            m_wanted.insert(key, QImage());
+        }
+        Background::run([this, key, size] {
+            QImage image = placeholderImage(size.width(), size.height());
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_wanted.find(key);
+            if (it != m_wanted.end())
+                *it = std::move(image);
+        });
+    }
+
+    // The finished picture for key, or a null one; either way key is no
+    // longer wanted.
+    QImage take(const QString &key)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_wanted.take(key);
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_wanted.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QImage> m_wanted;
+};
+
+QPixmap takeOrDraw(const QString &key, const std::function<QPixmap()> &draw)
+{
+    QImage ahead = DrawnAhead::shared().take(key);
+    return ahead.isNull() ? draw() : QPixmap::fromImage(std::move(ahead));
 }
 
 QPixmap canvas(int w, int h)
@@ -262,10 +345,10 @@ QPixmap phoneStep(int step, const QString &caption)
 
 QPixmap drawn(const QString &name)
 {
-    if (name == QStringLiteral("16：1"))
-        return placeholder(320, 180);
-    if (name == QStringLiteral("1：1"))
-        return placeholder(200, 200);
+    if (isPlaceholderName(name)) {
+        const QSize size = placeholderSize(name);
+        return placeholder(size.width(), size.height());
+    }
     if (name == QLatin1String("pxw_cameraload_circle")) {
         QPixmap pixmap(58, 58);
         pixmap.fill(Qt::transparent);
@@ -383,7 +466,7 @@ QPixmap imageNamed(const QString &name)
     const QString key = QStringLiteral("community-art:") + name;
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = drawn(name);
+        pixmap = isPlaceholderName(name) ? takeOrDraw(key, [&name] { return drawn(name); }) : drawn(name);
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
@@ -391,17 +474,28 @@ QPixmap imageNamed(const QString &name)
 
 QPixmap imageNamed(const QString &name, const QSize &size)
 {
-    const bool placeholderNamed = name == QStringLiteral("16：1") || name == QStringLiteral("1：1");
-    if (!placeholderNamed || size.isEmpty() || !ImageAssets::imageNamed(name).isNull())
+    if (!isPlaceholderName(name) || size.isEmpty() || !ImageAssets::imageNamed(name).isNull())
         return imageNamed(name).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Drawn at the size it is shown at: a view showing it has nothing to scale.
-    const QString key = QStringLiteral("community-art:%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+    const QString key = sizedKey(name, size);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = placeholder(size.width(), size.height());
+        pixmap = takeOrDraw(key, [&size] { return placeholder(size.width(), size.height()); });
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
+}
+
+void drawAhead(const QString &name, const QSize &size)
+{
+    // Only while the launch waits for its first picture: later a screen
+    // draws its placeholders when it asks for them.
+    if (!isPlaceholderName(name) || !FirstFrame::isHeld())
+        return;
+    const QString key = size.isEmpty() ? QStringLiteral("community-art:") + name : sizedKey(name, size);
+    DrawnAhead::shared().start(key, size.isEmpty() ? placeholderSize(name) : size);
+    // What the first picture did not take is not kept.
+    FirstFrame::run(QCoreApplication::instance(), [] { DrawnAhead::shared().clear(); });
 }
 
 QPixmap aspectFill(const QPixmap &picture, const QSize &size)

@@ -3,6 +3,7 @@
 
 #include "AppNames.h"
 #include "Clock.h"
+#include "CommunityArt.h"
 #include "CommunityScrollView.h"
 #include "FirstFrame.h"
 #include "FontconfigStart.h"
@@ -205,6 +206,11 @@ QStringList JNSquareController::mineArray()
 
 void JNSquareController::setupNewView()
 {
+    // The placeholders of the cells and the carousel the first picture shows
+    // are drawn on a worker meanwhile.
+    const int w = MainScreen::width();
+    CommunityArt::drawAhead(QStringLiteral("1：1"));
+    CommunityArt::drawAhead(QStringLiteral("16：1"), QSize(w, qRound(w * 9.0 / 16.0)));
     setupDiscoverAndMineView();
     setupFootView();
     // The cache first, whatever the network: drawn before the first paint.
