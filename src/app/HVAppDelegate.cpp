@@ -194,16 +194,16 @@ void HVAppDelegate::installRoutes()
 
 void HVAppDelegate::readAheadForLaunch()
 {
-    JNFeedCacheTool::prefetchCache();
-    // Once a process: the texts' table, and most of the font database,
-    // fontconfig's own start (its configuration files and cache), which needs
-    // no application object.
+    // Most of the font database, fontconfig's own start (its configuration
+    // files and cache), needs no application object and is the longest of
+    // these: it starts first. Then, once a process, the texts' table.
+    FontconfigStart::begin();
     static bool begun = false;
-    if (begun)
-        return;
-    begun = true;
-    Background::run([] { readCurrentTable(); });
-    Background::run([] { FontconfigStart::ensure(); });
+    if (!begun) {
+        begun = true;
+        Background::run([] { readCurrentTable(); });
+    }
+    JNFeedCacheTool::prefetchCache();
 }
 
 bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
