@@ -120,15 +120,23 @@ void JNFatherViewController::setupFootView()
     m_shade->raise();
 
     const double s = 49.0 * w / 320.0;
+    const QRect buttonFrame = QRectF(w / 2 - s / 2, h - s - 44 - 20, s, s).toRect();
     if (!m_cameraButton) {
         m_cameraButton = new CameraButton(content);
         m_cameraButton->setObjectName(QStringLiteral("cameraButton"));
         m_cameraButton->setFlat(true);
         m_cameraButton->setCursor(Qt::PointingHandCursor);
-        m_cameraButton->setIcon(ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png")));
         connect(m_cameraButton, &QPushButton::clicked, this, [this] { checkupEquipment(m_cameraButton); });
     }
-    m_cameraButton->setGeometry(QRectF(w / 2 - s / 2, h - s - 44 - 20, s, s).toRect());
+    if (m_cameraButton->icon().isNull() || m_cameraButton->iconSize() != buttonFrame.size()) {
+        // Drawn at the size it is shown at (in the screen's pixels): nothing
+        // to scale as it paints.
+        const qreal ratio = content->devicePixelRatioF();
+        QPixmap picture = ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png"), buttonFrame.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        m_cameraButton->setIcon(picture);
+    }
+    m_cameraButton->setGeometry(buttonFrame);
     m_cameraButton->setIconSize(m_cameraButton->size());
     m_cameraButton->show();
     m_cameraButton->raise();

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 namespace {
-QPixmap drawn(const QString &name)
+QPixmap drawn(const QString &name, const QSize &size = QSize())
 {
     if (name == QLatin1String("shade")) {
         QPixmap pixmap(320, 60);
@@ -19,10 +19,13 @@ QPixmap drawn(const QString &name)
         return pixmap;
     }
     if (name.startsWith(QLatin1String("pxw_toolbar_icon"))) {
-        QPixmap pixmap(147, 147);
+        // Drawn on a 147-pixel grid, at the size asked for.
+        const QSize side = size.isEmpty() ? QSize(147, 147) : size;
+        QPixmap pixmap(side);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(side.width() / 147.0, side.height() / 147.0);
         p.setBrush(QColor(206, 67, 49));
         p.setPen(QPen(Qt::white, 6));
         p.drawEllipse(QRectF(4, 4, 139, 139));
@@ -81,6 +84,17 @@ QPixmap imageNamed(const QString &name)
     if (QFile::exists(resource))
         return QPixmap(resource);
     return drawn(name);
+}
+
+QPixmap imageNamed(const QString &name, const QSize &size)
+{
+    const QString resource = QStringLiteral(":/images/") + name;
+    if (QFile::exists(resource))
+        return QPixmap(resource).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The camera button's picture is drawn at the size it is shown at.
+    if (name.startsWith(QLatin1String("pxw_toolbar_icon")))
+        return drawn(name, size);
+    return drawn(name).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace ImageAssets

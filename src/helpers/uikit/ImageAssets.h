@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 // The application's named images. A file under the ":/images/" resources wins;
@@ -8,4 +9,7 @@
 // looks right without shipping bitmaps.
 namespace ImageAssets {
 QPixmap imageNamed(const QString &name);
+// The same at size (in pixels): a bundled file scaled to it, a drawn one drawn
+// at it where it can be.
+QPixmap imageNamed(const QString &name, const QSize &size);
 } // namespace ImageAssets
