@@ -60,6 +60,11 @@ void SquareCollectionView::layoutItems()
 {
     m_frames.clear();
     m_headerFrames.clear();
+    qsizetype items = 0;
+    for (const Section &section : std::as_const(m_sections))
+        items += qMax(0, section.items);
+    // Thousands of hot photos: one allocation, not a copy at each growth.
+    m_frames.reserve(items);
     const double w = width();
     double y = m_topInset;
     for (int s = 0; s < m_sections.size(); ++s) {
