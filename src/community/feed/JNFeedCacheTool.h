@@ -16,7 +16,8 @@ class QObject;
 // for them: a write returns at once and a read answers by a queued call. A
 // file that is no database, or a damaged one, is moved aside
 // ("totalInfo.sqlite.damaged", the last one kept) and made again, so the next
-// feed is cached.
+// feed is cached. The archive keeps the feed's longest list last: a read takes
+// the row up to it and leaves that list in the file until it is asked for.
 class JNFeedCacheTool
 {
 public:
@@ -52,7 +53,10 @@ public:
     static std::optional<QCborMap> unarchiveFeed(const QByteArray &bytes);
     static QVariantMap toDictionary(const QCborMap &feed);
 
-    // A list member of a kept feed: an array, or one kept encoded until read.
+    // A list member of a kept feed: an array, one kept encoded until read, or
+    // one left in the file. Reading the last is disk work (off the main thread
+    // where it can be); it reads as empty once another feed has replaced the
+    // one it belongs to.
     static bool isList(const QCborValue &member);
     static QCborArray list(const QCborValue &member);
     // Its number of items, without reading them.
