@@ -132,7 +132,8 @@ void JNFatherViewController::setupFootView()
         // Drawn at the size it is shown at (in the screen's pixels): nothing
         // to scale as it paints.
         const qreal ratio = content->devicePixelRatioF();
-        QPixmap picture = ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png"), buttonFrame.size() * ratio);
+        QPixmap picture =
+            ImageAssets::imageNamed(QStringLiteral("pxw_toolbar_icon@3x.png"), buttonFrame.size() * ratio);
         picture.setDevicePixelRatio(ratio);
         m_cameraButton->setIcon(picture);
     }

@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 #include <utility>
 #include <vector>
-#include <sqlite3.h>
 
 namespace {
 const char *const kCreate = "create table if not exists t_totalInfo (id integer primary key autoincrement, dict blob);";
