@@ -324,6 +324,28 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
     ASSERT_TRUE(waitUntil([&] { return routes().contains(Route::CommunityAlbum); }));
 }
 
+// A cached feed with thousands of hot photos: the launch counts them without
+// reading them, and they are read once the first picture is on screen, so
+// the last of them shows its picture when the grid scrolls to it.
+TEST_F(SquareTest, ThousandsOfCachedHotPhotosAreReadAfterTheFirstPicture)
+{
+    QVariantMap feed = QJsonDocument::fromJson(makeFeed(server, "long", kRed)).toVariant().toMap();
+    const QVariant photo = feed.value("picInfoData").toList().first();
+    feed.insert("picInfoData", QVariantList(3000, photo));
+    JNFeedCacheTool::addTotalInfo(feed);
+    FirstFrame::hold();
+    launch();
+    ASSERT_NE(square->object(), nullptr);
+    EXPECT_EQ(square->object()->picInfoCount(), 3000);
+    ASSERT_TRUE(square->object()->picInfoReader()) << "not read for the first picture";
+
+    FirstFrame::release();
+    ASSERT_TRUE(waitUntil([&] { return !square->object()->picInfoReader(); }, 20000)) << "read once it is on screen";
+    EXPECT_EQ(square->object()->picInfoData().size(), 3000);
+    square->collectionView()->scrollToItem(1, 2999);
+    ASSERT_TRUE(waitUntil([&] { return cell(1, 2999) && showsColour(cell(1, 2999)->imageView(), kRed); }, 30000));
+}
+
 // The launch paints its window once the square has the cache's answer: its
 // first paint shows the cached feed, however late the cache's thread reads it.
 TEST_F(SquareTest, TheLaunchsFirstPaintShowsTheCacheHoweverLateItIsRead)
