@@ -64,8 +64,11 @@ QSize placeholderSize(const QString &name)
     return name == QStringLiteral("16：1") ? QSize(320, 180) : QSize(200, 200);
 }
 
-QString sizedKey(const QString &name, const QSize &size)
+// The picture cache's key for name, drawn at size (or at its own).
+QString artKey(const QString &name, const QSize &size = QSize())
 {
+    if (size.isEmpty())
+        return QStringLiteral("community-art:") + name;
     return QStringLiteral("community-art:%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
 }
 
@@ -81,12 +84,15 @@ public:
         return ahead;
     }
 
-    void start(const QString &key, const QSize &size)
+    // Starts drawing; true when nothing else was wanted yet.
+    bool start(const QString &key, const QSize &size)
     {
+        bool first = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_wanted.contains(key))
-                return;
+                return false;
+            first = m_wanted.isEmpty();
             m_wanted.insert(key, QImage());
         }
         Background::run([this, key, size] {
@@ -96,6 +102,7 @@ public:
             if (it != m_wanted.end())
                 *it = std::move(image);
         });
+        return first;
     }
 
     // The finished picture for key, or a null one; either way key is no
@@ -463,7 +470,7 @@ QPixmap imageNamed(const QString &name)
         return bundled;
     // Cells show the same stand-ins (placeholders, the play icon) over and
     // over: each is drawn once and shared.
-    const QString key = QStringLiteral("community-art:") + name;
+    const QString key = artKey(name);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = isPlaceholderName(name) ? takeOrDraw(key, [&name] { return drawn(name); }) : drawn(name);
@@ -477,7 +484,7 @@ QPixmap imageNamed(const QString &name, const QSize &size)
     if (!isPlaceholderName(name) || size.isEmpty() || !ImageAssets::imageNamed(name).isNull())
         return imageNamed(name).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Drawn at the size it is shown at: a view showing it has nothing to scale.
-    const QString key = sizedKey(name, size);
+    const QString key = artKey(name, size);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = takeOrDraw(key, [&size] { return placeholder(size.width(), size.height()); });
@@ -492,10 +499,9 @@ void drawAhead(const QString &name, const QSize &size)
     // draws its placeholders when it asks for them.
     if (!isPlaceholderName(name) || !FirstFrame::isHeld())
         return;
-    const QString key = size.isEmpty() ? QStringLiteral("community-art:") + name : sizedKey(name, size);
-    DrawnAhead::shared().start(key, size.isEmpty() ? placeholderSize(name) : size);
     // What the first picture did not take is not kept.
-    FirstFrame::run(QCoreApplication::instance(), [] { DrawnAhead::shared().clear(); });
+    if (DrawnAhead::shared().start(artKey(name, size), size.isEmpty() ? placeholderSize(name) : size))
+        FirstFrame::run(QCoreApplication::instance(), [] { DrawnAhead::shared().clear(); });
 }
 
 QPixmap aspectFill(const QPixmap &picture, const QSize &size)

@@ -135,6 +135,16 @@ protected:
     }
     int feedRequests() const { return int(server.requests(kFeedPath).size()); }
 
+    // The application's own launch; the square it opens on, or none when it
+    // did not finish launching.
+    static JNSquareController *launchApplication(HVAppDelegate &app)
+    {
+        HVAppDelegate::installHooks();
+        if (!app.applicationDidFinishLaunchingWithOptions())
+            return nullptr;
+        return qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    }
+
     JNSquareController *launch(bool waitForTheCache = true)
     {
         window = std::make_unique<Window>();
@@ -354,10 +364,8 @@ TEST_F(SquareTest, TheLaunchsFirstPaintShowsTheCacheHoweverLateItIsRead)
     JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
     UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
     CacheThreadHold hold;
-    HVAppDelegate::installHooks();
     HVAppDelegate app;
-    ASSERT_TRUE(app.applicationDidFinishLaunchingWithOptions());
-    auto *launched = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    JNSquareController *launched = launchApplication(app);
     ASSERT_NE(launched, nullptr);
     std::optional<bool> feedAtFirstPaint;
     PaintSpy firstPaint(launched, [&] { feedAtFirstPaint = launched->collectionView() != nullptr; });
@@ -378,10 +386,8 @@ TEST_F(SquareTest, ACacheThatNeverAnswersStillLetsTheWindowPaint)
     JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
     UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
     CacheThreadHold hold;
-    HVAppDelegate::installHooks();
     HVAppDelegate app;
-    ASSERT_TRUE(app.applicationDidFinishLaunchingWithOptions());
-    auto *launched = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    JNSquareController *launched = launchApplication(app);
     ASSERT_NE(launched, nullptr);
     std::optional<bool> feedAtFirstPaint;
     PaintSpy firstPaint(launched, [&] { feedAtFirstPaint = launched->collectionView() != nullptr; });
@@ -832,10 +838,8 @@ TEST_F(SquareTest, TheSimulatorsFeedWithItsPictures)
                    QStringLiteral("text/html; charset=utf-8"));
     qputenv("ZORVIK_SERVER_URL", files.baseUrl().toUtf8());
     UserDefaults::standard().setObjectForKey(true, QStringLiteral("sns"));
-    HVAppDelegate::installHooks();
     HVAppDelegate app;
-    ASSERT_TRUE(app.applicationDidFinishLaunchingWithOptions());
-    auto *launched = qobject_cast<JNSquareController *>(app.navigationController()->topViewController());
+    JNSquareController *launched = launchApplication(app);
     ASSERT_NE(launched, nullptr);
     auto pictureShown = [](QLabel *label) {
         const QImage image = label ? label->pixmap().toImage() : QImage();

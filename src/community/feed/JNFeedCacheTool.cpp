@@ -378,10 +378,15 @@ CachedFeed readRow(const QString &path, const RowBlob &blob, int *rc)
         if (std::optional<QCborMap> feed = DeferredList::readHead(path, *head, size))
             return feed;
     }
-    const std::optional<QByteArray> whole = size > head->size() ? blob.read(0, size, rc) : head;
-    if (!whole)
-        return std::nullopt;
-    return JNFeedCacheTool::unarchiveFeed(*whole);
+    // Read whole: the rest after the head.
+    QByteArray whole = *head;
+    if (size > head->size()) {
+        const std::optional<QByteArray> rest = blob.read(head->size(), size - head->size(), rc);
+        if (!rest)
+            return std::nullopt;
+        whole += *rest;
+    }
+    return JNFeedCacheTool::unarchiveFeed(whole);
 }
 
 CachedFeed readOnQueue(const QString &path)

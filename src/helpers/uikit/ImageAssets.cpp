@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <optional>
 
 namespace {
 QPixmap drawn(const QString &name, const QSize &size = QSize())
@@ -78,19 +79,28 @@ QPixmap drawn(const QString &name, const QSize &size = QSize())
 
 namespace ImageAssets {
 
-QPixmap imageNamed(const QString &name)
+namespace {
+// The bundled file of that name, when there is one.
+std::optional<QPixmap> bundled(const QString &name)
 {
     const QString resource = QStringLiteral(":/images/") + name;
-    if (QFile::exists(resource))
-        return QPixmap(resource);
+    if (!QFile::exists(resource))
+        return std::nullopt;
+    return QPixmap(resource);
+}
+} // namespace
+
+QPixmap imageNamed(const QString &name)
+{
+    if (std::optional<QPixmap> file = bundled(name))
+        return *file;
     return drawn(name);
 }
 
 QPixmap imageNamed(const QString &name, const QSize &size)
 {
-    const QString resource = QStringLiteral(":/images/") + name;
-    if (QFile::exists(resource))
-        return QPixmap(resource).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (const std::optional<QPixmap> file = bundled(name))
+        return file->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The camera button's picture is drawn at the size it is shown at.
     if (name.startsWith(QLatin1String("pxw_toolbar_icon")))
         return drawn(name, size);
