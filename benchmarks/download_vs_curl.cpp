@@ -16,13 +16,13 @@
 #include "HVHttpTransfer.h"
 #include "HttpFileServer.h"
 
+#include "NetworkAccess.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<HttpFileServer> server;
-    QNetworkAccessManager network;
+    NetworkAccess network;
 
     explicit Fixture(qint64 size)
     {

@@ -114,12 +114,16 @@ void JNSquareController::refreshNewData()
         loading->raise();
         m_loadingView = loading;
     }
-    QPointer<JNSquareController> self(this);
-    JNFirstSquareJSON::loadDataWithBlock(this,
-                                         [self](std::shared_ptr<JNFirstSquareProperties> model, const QString &error) {
-                                             if (self)
-                                                 self->feedArrived(std::move(model), error);
-                                         });
+    // The network's libraries are loaded for the request: not before the
+    // first picture, which shows the ring.
+    FirstFrame::run(this, [this] {
+        QPointer<JNSquareController> self(this);
+        JNFirstSquareJSON::loadDataWithBlock(
+            this, [self](std::shared_ptr<JNFirstSquareProperties> model, const QString &error) {
+                if (self)
+                    self->feedArrived(std::move(model), error);
+            });
+    });
 }
 
 void JNSquareController::feedArrived(std::shared_ptr<JNFirstSquareProperties> model, const QString &error)

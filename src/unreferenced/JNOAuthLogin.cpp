@@ -3,10 +3,10 @@
 #include "Endpoints.h"
 #include "HttpJsonClient.h"
 #include "OAuthAuthorization.h"
+#include "WebAddress.h"
 #include "WebImage.h"
 
 #include <QCryptographicHash>
-#include <QHostAddress>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
@@ -16,14 +16,6 @@ QString randomText(int bytes)
     QByteArray raw(bytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), bytes / 4);
     return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-bool isLoopback(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 int effectivePort(const QUrl &url)
@@ -44,7 +36,7 @@ JNOAuthLogin::~JNOAuthLogin() = default;
 QUrl JNOAuthLogin::secured(const QUrl &url)
 {
     QUrl result = url;
-    if (result.scheme() == QLatin1String("http") && !isLoopback(result.host())) {
+    if (result.scheme() == QLatin1String("http") && !WebAddress::isLoopbackHost(result.host())) {
         result.setScheme(QStringLiteral("https"));
         if (result.port() == 80)
             result.setPort(-1);

@@ -1,7 +1,7 @@
 // What the application loads before its first window is painted: the live
-// picture's, the web pages', the movies', Bluetooth's, the login's and the
-// keyring's libraries open on first use, so a start that shows the square
-// loads none of them.
+// picture's, the web pages', the movies', Bluetooth's, the login's, the
+// keyring's and the network's libraries open on first use, so a start that
+// shows the square loads none of them.
 #include "PluginModules.h"
 #include "TestEnv.h"
 
@@ -60,8 +60,9 @@ TEST(LaunchLibraries, FirstPaintLoadsNoLibraryOfAFeatureNotOnScreen)
     // The run did report what it loaded: Qt's widgets among them.
     ASSERT_FALSE(launch.loaded.filter(QStringLiteral("libQt6Widgets")).isEmpty())
         << launch.loaded.join(u' ').toStdString();
-    for (const char *library : {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine",
-                                "libQt6Multimedia", "libQt6Bluetooth", "libQt6NetworkAuth", "libqt6keychain"}) {
+    for (const char *library :
+         {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine", "libQt6Multimedia", "libQt6Bluetooth",
+          "libQt6NetworkAuth", "libqt6keychain", "libQt6Network.so", "libgssapi_krb5", "libproxy"}) {
         EXPECT_TRUE(launch.loaded.filter(QLatin1String(library)).isEmpty())
             << library << " loaded before the first paint";
     }

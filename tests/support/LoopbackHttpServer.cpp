@@ -2,9 +2,9 @@
 
 #include "HttpJsonClient.h"
 
+#include "NetworkAccess.h"
 #include <QBuffer>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPolygonF>
 #include <httplib.h>

@@ -1,48 +1,33 @@
 #include "FirmwareTransport.h"
 
 #include "HVFileUtilPlus.h"
+#include "NetworkAccess.h"
 #include "WebAddress.h"
 
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-
 namespace FirmwareTransport {
-
-namespace {
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-} // namespace
 
 bool isAllowedUrl(const QUrl &url)
 {
     if (!WebAddress::isWeb(url))
         return false;
-    return url.scheme() == QLatin1String("https") || isLoopbackHost(url.host());
+    return url.scheme() == QLatin1String("https") || WebAddress::isLoopbackHost(url.host());
 }
 
-QNetworkRequest request(const QUrl &url)
+NetworkRequest request(const QUrl &url)
 {
-    QNetworkRequest request(url);
+    NetworkRequest request(url);
     // HTTPS may move to another HTTPS address, never down to HTTP; a plain
     // loopback server is not followed anywhere.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                             ? QNetworkRequest::NoLessSafeRedirectPolicy
-                             : QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRedirectPolicy(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                                  ? NetworkRequest::RedirectPolicy::NoLessSafe
+                                  : NetworkRequest::RedirectPolicy::Manual);
     request.setTransferTimeout(30000);
     return request;
 }
 
-QNetworkAccessManager *network()
+NetworkAccess *network()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager();
+    static NetworkAccess *manager = new NetworkAccess();
     return manager;
 }
 

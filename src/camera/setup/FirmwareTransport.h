@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QNetworkRequest>
+#include "NetworkRequest.h"
+
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
+class NetworkAccess;
 
 // How the firmware side reaches the maker's server. The image it fetches is
 // flashed to the camera and checked only by an MD5 from the same server, so
@@ -15,9 +16,9 @@ namespace FirmwareTransport {
 // https, or http to a loopback host.
 bool isAllowedUrl(const QUrl &url);
 // A GET for url with the redirect rule above.
-QNetworkRequest request(const QUrl &url);
+NetworkRequest request(const QUrl &url);
 // The one network access manager of the firmware side (main thread).
-QNetworkAccessManager *network();
+NetworkAccess *network();
 
 // The name the file of url gets in the firmware folder: the last component of
 // its path when that is a plain file name, else empty (refused).

@@ -77,7 +77,7 @@ void JNFirmwareDownloadManager::startNext()
     transfer->setMaxTotal(m_maxImageBytes);
     m_running = transfer;
     transfer->requestFor = [](const QUrl &url, qint64 from) {
-        QNetworkRequest request = FirmwareTransport::request(url);
+        NetworkRequest request = FirmwareTransport::request(url);
         if (from > 0)
             request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(from) + '-');
         return request;

@@ -5,20 +5,20 @@
 #include "Endpoints.h"
 #include "FirmwareTransport.h"
 #include "HttpJsonClient.h"
+#include "NetworkAccess.h"
+#include "NetworkReply.h"
 #include "UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 // The reply is JSON served as "text/html"; any other type is refused.
-bool servedAsHtml(QNetworkReply *reply)
+bool servedAsHtml(NetworkReply *reply)
 {
-    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QString type = reply->contentType();
     return type.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0;
 }
 
@@ -62,9 +62,9 @@ bool JNSettingJSON::sendFirmwareUpdateRequestWithBlock(QObject *context, Complet
         });
         return true;
     }
-    QNetworkRequest request = FirmwareTransport::request(url);
+    NetworkRequest request = FirmwareTransport::request(url);
     BoundedReply::prepare(request);
-    QNetworkReply *reply = FirmwareTransport::network()->get(request);
+    NetworkReply *reply = FirmwareTransport::network()->get(request);
     // The record is a few texts: the reply is bounded like every JSON reply.
     auto *bounded = new BoundedReply(reply, HttpJsonClient::kMaxReplyBytes);
     QObject::connect(bounded, &BoundedReply::finished, context, [reply, bounded, finish] {
@@ -72,9 +72,9 @@ bool JNSettingJSON::sendFirmwareUpdateRequestWithBlock(QObject *context, Complet
         const auto fail = [&finish](const Error &error) { finish(nullptr, &error); };
         if (!bounded->limitError().isEmpty())
             return fail(failure(bounded->limitError()));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError)
-            return fail(failure(reply->errorString(), int(reply->error())));
+        const int status = reply->statusCode();
+        if (reply->error() != NetworkReply::Error::None)
+            return fail(failure(reply->errorString(), reply->errorCode()));
         if (status < 200 || status > 299)
             return fail(failure(QStringLiteral("HTTP %1").arg(status), status));
         if (!servedAsHtml(reply))

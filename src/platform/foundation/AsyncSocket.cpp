@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 
 #include <QPointer>
-#include <QTcpSocket>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -34,11 +33,7 @@ AsyncSocket::~AsyncSocket()
 {
     // No reports from a socket that is being destroyed.
     m_delegate = nullptr;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        delete m_socket;
-    }
+    m_socket.reset();
     releaseWatch();
 }
 
@@ -70,16 +65,16 @@ void AsyncSocket::releaseWatch()
 
 qintptr AsyncSocket::socketDescriptor() const
 {
-    return m_socket ? m_socket->socketDescriptor() : -1;
+    return m_socket ? m_socket->descriptor() : -1;
 }
 
 void AsyncSocket::applyKeepAlive()
 {
     if (m_keepAlive.idleSeconds <= 0 || !m_socket)
         return;
-    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    m_socket->setKeepAlive(true);
 #ifdef __linux__
-    const int fd = int(m_socket->socketDescriptor());
+    const int fd = int(m_socket->descriptor());
     if (fd < 0)
         return;
     const int idle = m_keepAlive.idleSeconds;
@@ -120,14 +115,23 @@ bool AsyncSocket::connectToHostOnPortWithTimeout(const QString &host, quint16 po
     m_started = true;
     m_connected = false;
 
-    m_socket = new QTcpSocket(this);
+    NetworkBackend *backend = NetworkBackend::shared();
+    if (!backend) {
+        m_started = false;
+        if (errorText)
+            *errorText = QStringLiteral("Network unavailable.");
+        return false;
+    }
+    // The socket goes before this object does, and with it its handlers.
+    NetworkBackend::SocketHandlers handlers;
+    handlers.connected = [this] { onConnected(); };
+    handlers.readyRead = [this] { onReadyRead(); };
+    handlers.bytesWritten = [this](qint64 bytes) { onBytesWritten(bytes); };
+    handlers.errorOccurred = [this] { onSocketError(); };
+    handlers.disconnected = [this] { onPeerDisconnected(); };
+    m_socket.reset(backend->createSocket(handlers));
     if (m_readLimit > 0)
         m_socket->setReadBufferSize(m_readLimit);
-    connect(m_socket, &QTcpSocket::connected, this, &AsyncSocket::onConnected);
-    connect(m_socket, &QTcpSocket::readyRead, this, &AsyncSocket::onReadyRead);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &AsyncSocket::onBytesWritten);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &AsyncSocket::onSocketError);
-    connect(m_socket, &QTcpSocket::disconnected, this, &AsyncSocket::onPeerDisconnected);
     if (timeoutSeconds >= 0)
         m_connectTimer.start(toMs(timeoutSeconds));
     m_socket->connectToHost(host, port);
@@ -136,7 +140,7 @@ bool AsyncSocket::connectToHostOnPortWithTimeout(const QString &host, quint16 po
 
 bool AsyncSocket::isConnected() const
 {
-    return m_connected && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_connected && m_socket && m_socket->isConnected();
 }
 
 QString AsyncSocket::connectedHost() const
@@ -213,8 +217,8 @@ void AsyncSocket::onConnected()
     applyKeepAlive();
 #ifdef __linux__
     releaseWatch();
-    if (m_socket->socketDescriptor() >= 0)
-        m_watchFd = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (m_socket->descriptor() >= 0)
+        m_watchFd = ::fcntl(int(m_socket->descriptor()), F_DUPFD_CLOEXEC, 0);
 #endif
     QPointer<AsyncSocket> self(this);
     if (m_delegate)
@@ -230,7 +234,7 @@ void AsyncSocket::pullSocketBytes()
     if (!m_socket || m_socket->bytesAvailable() <= 0)
         return;
     if (m_readLimit <= 0) {
-        m_buffer.append(m_socket->readAll());
+        m_buffer.append(m_socket->read(m_socket->bytesAvailable()));
         return;
     }
     // A fixed-length read may need more than the limit.
@@ -321,20 +325,20 @@ void AsyncSocket::onSocketError()
         return;
     SocketError error;
     switch (m_socket->error()) {
-    case QAbstractSocket::RemoteHostClosedError:
+    case NetworkBackend::SocketError::RemoteHostClosed:
         if (peerReset()) {
             closeWithError(SocketError{SocketError::ConnectionReset, QStringLiteral("Connection reset by peer")});
             return;
         }
         // A clean close by the peer; handled by onPeerDisconnected.
         return;
-    case QAbstractSocket::ConnectionRefusedError:
+    case NetworkBackend::SocketError::ConnectionRefused:
         error.code = SocketError::ConnectionRefused;
         break;
-    case QAbstractSocket::HostNotFoundError:
+    case NetworkBackend::SocketError::HostNotFound:
         error.code = SocketError::HostNotFound;
         break;
-    case QAbstractSocket::SocketTimeoutError:
+    case NetworkBackend::SocketError::Timeout:
         error.code = SocketError::ConnectTimeout;
         break;
     default:
@@ -403,13 +407,8 @@ void AsyncSocket::close()
     m_writes.clear();
     m_writeInFlight = false;
     m_disconnectAfterWriting = false;
-    if (m_socket) {
-        QTcpSocket *socket = m_socket;
-        m_socket = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
+    // The module lets its connection go later: this may run inside its report.
+    m_socket.reset();
     // Only now does the connection really close: the watch held it open.
     releaseWatch();
     if (m_delegate)

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include "Clock.h"
-#include <deque>
+#include "NetworkBackend.h"
 
-class QTcpSocket;
+#include <deque>
+#include <memory>
+
 class AsyncSocket;
 
 // Why a socket is closing. A peer that closes cleanly gives code None; a peer
@@ -46,8 +48,9 @@ public:
 };
 
 // The run-loop TCP client the camera link is written against: queued reads and
-// writes with tags and time-outs over one QTcpSocket. It is the only class that
-// touches QTcpSocket; everything above speaks its reports.
+// writes with tags and time-outs over one TCP connection of the network module.
+// It is the only class that touches a socket; everything above speaks its
+// reports.
 class AsyncSocket : public QObject
 {
     Q_OBJECT
@@ -144,7 +147,7 @@ private:
     void applyKeepAlive();
 
     AsyncSocketDelegate *m_delegate;
-    QTcpSocket *m_socket = nullptr;
+    std::unique_ptr<NetworkBackend::Socket> m_socket;
     ClockTimer m_connectTimer;
     ClockTimer m_readTimer;
     ClockTimer m_writeTimer;

@@ -1,22 +1,22 @@
 #include "BoundedReply.h"
 
 #include "LowSpeedRule.h"
+#include "NetworkReply.h"
+#include "NetworkRequest.h"
 
-#include <QNetworkReply>
-
-void BoundedReply::prepare(QNetworkRequest &request)
+void BoundedReply::prepare(NetworkRequest &request)
 {
     request.setRawHeader("Accept-Encoding", "identity");
 }
 
-BoundedReply::BoundedReply(QNetworkReply *reply, qint64 maxBytes)
+BoundedReply::BoundedReply(NetworkReply *reply, qint64 maxBytes)
     : QObject(reply), m_reply(reply), m_maxBytes(maxBytes), m_speed(new LowSpeedRule(this))
 {
     // Without a bound Qt reads the socket as fast as it can and queues it all for us.
     reply->setReadBufferSize(kReadAheadBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::checkAnnounced);
-    connect(reply, &QNetworkReply::readyRead, this, &BoundedReply::readAvailable);
-    connect(reply, &QNetworkReply::finished, this, &BoundedReply::end);
+    connect(reply, &NetworkReply::metaDataChanged, this, &BoundedReply::checkAnnounced);
+    connect(reply, &NetworkReply::readyRead, this, &BoundedReply::readAvailable);
+    connect(reply, &NetworkReply::finished, this, &BoundedReply::end);
     connect(m_speed, &LowSpeedRule::tooSlow, this, [this] { abortWith(QStringLiteral("transfer too slow")); });
     m_speed->start();
 }
@@ -25,8 +25,7 @@ void BoundedReply::checkAnnounced()
 {
     if (m_ended || !m_reply)
         return;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    m_announced = length.isValid() ? length.toLongLong() : -1;
+    m_announced = m_reply->contentLength();
     if (m_announced > m_maxBytes)
         abortWith(QStringLiteral("reply larger than %1 bytes").arg(m_maxBytes));
 }
@@ -69,7 +68,7 @@ void BoundedReply::abortWith(const QString &error)
     m_ended = true;
     m_speed->stop();
     if (m_reply) {
-        QNetworkReply *reply = m_reply;
+        NetworkReply *reply = m_reply;
         // finished() from the abort is ours already.
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class LowSpeedRule;
+class NetworkReply;
+class NetworkRequest;
 
 // Reads one reply's body into memory as its bytes arrive, never past a limit:
 // a body that announces or reaches more, or one that trickles under the
@@ -24,10 +25,10 @@ public:
     // a compressed body on its network thread with no regard for the bound (a
     // few KB of gzip become gigabytes); a body sent compressed all the same
     // then reaches us as it came, and fails as JSON or as a picture.
-    static void prepare(QNetworkRequest &request);
+    static void prepare(NetworkRequest &request);
 
     // Call right after the request is sent.
-    BoundedReply(QNetworkReply *reply, qint64 maxBytes);
+    BoundedReply(NetworkReply *reply, qint64 maxBytes);
 
     const QByteArray &body() const { return m_body; }
     // Empty unless a limit ended the transfer.
@@ -44,7 +45,7 @@ private:
     void end();
     void abortWith(const QString &error);
 
-    QPointer<QNetworkReply> m_reply;
+    QPointer<NetworkReply> m_reply;
     qint64 m_maxBytes;
     qint64 m_announced = -1;
     QByteArray m_body;

@@ -2,22 +2,23 @@
 
 #include "BoundedReply.h"
 
+#include "NetworkAccess.h"
+#include "NetworkReply.h"
+#include "NetworkRequest.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
 #include <algorithm>
 
 namespace HttpJsonClient {
 
-QNetworkAccessManager *manager()
+NetworkAccess *manager()
 {
-    static QPointer<QNetworkAccessManager> shared;
+    static QPointer<NetworkAccess> shared;
     if (!shared)
-        shared = new QNetworkAccessManager();
+        shared = new NetworkAccess();
     return shared;
 }
 
@@ -57,11 +58,11 @@ bool acceptable(const QString &contentType, const QStringList &types)
 void get(const QUrl &url, const QVariantMap &parameters, const QStringList &acceptableContentTypes, QObject *context,
          Handler handler)
 {
-    QNetworkRequest request(urlWithParameters(url, parameters));
+    NetworkRequest request(urlWithParameters(url, parameters));
     request.setTransferTimeout(kTimeoutMs);
     request.setRawHeader("Accept", "application/json, text/html");
     BoundedReply::prepare(request);
-    QNetworkReply *reply = manager()->get(request);
+    NetworkReply *reply = manager()->get(request);
     auto *bounded = new BoundedReply(reply, kMaxReplyBytes);
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
@@ -70,17 +71,17 @@ void get(const QUrl &url, const QVariantMap &parameters, const QStringList &acce
         if (guarded && !guard)
             return;
         Reply result;
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.status = reply->statusCode();
         result.body = bounded->body();
         if (!bounded->limitError().isEmpty()) {
             result.error = bounded->limitError();
-        } else if (reply->error() != QNetworkReply::NoError &&
+        } else if (reply->error() != NetworkReply::Error::None &&
                    (result.status == 0 || (result.status >= 200 && result.status <= 299))) {
             // No answer, or one cut short.
             result.error = reply->errorString();
         } else if (result.status < 200 || result.status > 299) {
             result.error = QStringLiteral("status %1").arg(result.status);
-        } else if (!acceptable(reply->header(QNetworkRequest::ContentTypeHeader).toString(), acceptableContentTypes)) {
+        } else if (!acceptable(reply->contentType(), acceptableContentTypes)) {
             result.error = QStringLiteral("unacceptable content type");
         } else {
             QJsonParseError parse;

@@ -7,7 +7,7 @@
 #include <QVariantMap>
 #include <functional>
 
-class QNetworkAccessManager;
+class NetworkAccess;
 
 // GET requests whose replies are JSON, for the community server. Parameters go
 // into the query sorted by key and percent-encoded; a reply counts only with a
@@ -35,7 +35,7 @@ QString queryString(const QVariantMap &parameters);
 QUrl urlWithParameters(const QUrl &url, const QVariantMap &parameters);
 
 // The one manager of the application's HTTP requests (main thread).
-QNetworkAccessManager *manager();
+NetworkAccess *manager();
 constexpr int kTimeoutMs = 30000;
 // Far above any feed, list page or record the server sends.
 constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;

@@ -4,15 +4,15 @@
 #include "BoundedReply.h"
 #include "DiskCache.h"
 #include "FirstFrame.h"
+#include "NetworkAccess.h"
+#include "NetworkReply.h"
+#include "NetworkRequest.h"
 #include "WebAddress.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 #include <utility>
 
@@ -50,10 +50,10 @@ ImageLoader::~ImageLoader()
     }
 }
 
-QNetworkAccessManager *ImageLoader::network()
+NetworkAccess *ImageLoader::network()
 {
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = new NetworkAccess(this);
     return m_network;
 }
 
@@ -204,10 +204,10 @@ void ImageLoader::fetch(quint64 id)
     Request *request = requestById(id);
     if (!request)
         return;
-    QNetworkRequest httpRequest(request->url);
+    NetworkRequest httpRequest(request->url);
     httpRequest.setTransferTimeout(kTransferTimeoutMs);
     BoundedReply::prepare(httpRequest);
-    QNetworkReply *reply = network()->get(httpRequest);
+    NetworkReply *reply = network()->get(httpRequest);
     request->reply = reply;
     // The limit is checked as the bytes arrive, not once they are all in.
     auto *bounded = new BoundedReply(reply, m_maxBytes);
@@ -226,8 +226,8 @@ void ImageLoader::fetch(quint64 id)
         Request *r = requestById(id);
         if (!r || r->reply != reply)
             return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!bounded->limitError().isEmpty() || reply->error() != QNetworkReply::NoError ||
+        const int status = reply->statusCode();
+        if (!bounded->limitError().isEmpty() || reply->error() != NetworkReply::Error::None ||
             (status != 0 && (status < 200 || status > 299))) {
             const QString error = !bounded->limitError().isEmpty() ? bounded->limitError() : reply->errorString();
             m_failedUrls.insert(diskKey(r->url));
@@ -317,7 +317,7 @@ void ImageLoader::cancel(quint64 ticket)
     if (!request->waiters.isEmpty())
         return;
     request->cancelled->store(true);
-    QPointer<QNetworkReply> reply = request->reply;
+    QPointer<NetworkReply> reply = request->reply;
     m_requestByKey.remove(request->key);
     m_requests.remove(id);
     if (reply)

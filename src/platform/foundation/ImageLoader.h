@@ -14,8 +14,8 @@
 #include <memory>
 
 class DiskCache;
-class QNetworkAccessManager;
-class QNetworkReply;
+class NetworkAccess;
+class NetworkReply;
 
 // How a picture is loaded.
 struct ImageLoadOptions
@@ -95,7 +95,7 @@ private:
         QString key;
         QUrl url;
         QSize target;
-        QPointer<QNetworkReply> reply;
+        QPointer<NetworkReply> reply;
         std::shared_ptr<std::atomic_bool> cancelled;
         QList<Waiter> waiters;
     };
@@ -106,11 +106,11 @@ private:
     void finish(quint64 id, const QImage &image, const QString &error);
     void deliverLater(Waiter waiter, const QImage &image, const QString &error);
     Request *requestById(quint64 id);
-    QNetworkAccessManager *network();
+    NetworkAccess *network();
 
     // Shared with the decodes still running when the loader goes.
     std::shared_ptr<DiskCache> m_disk;
-    QNetworkAccessManager *m_network = nullptr;
+    NetworkAccess *m_network = nullptr;
     QHash<quint64, Request> m_requests;
     QHash<QString, quint64> m_requestByKey;
     QHash<quint64, quint64> m_requestByTicket;

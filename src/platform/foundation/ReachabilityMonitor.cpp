@@ -2,8 +2,7 @@
 
 #include "FirstFrame.h"
 #include "MainThread.h"
-
-#include <QNetworkInformation>
+#include "NetworkBackend.h"
 
 #include <algorithm>
 
@@ -18,24 +17,18 @@ ReachabilityMonitor &ReachabilityMonitor::sharedManager()
 
 int ReachabilityMonitor::realStatus() const
 {
-    QNetworkInformation *info = QNetworkInformation::instance();
-    if (!info)
+    // Before the backend is watched nothing is known (and nothing is loaded).
+    if (!m_backendConnected || !NetworkBackend::isLoaded())
         return Unknown;
-    switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Unknown:
+    switch (NetworkBackend::shared()->reachability()) {
+    case NetworkBackend::Reachability::Unknown:
         return Unknown;
-    case QNetworkInformation::Reachability::Disconnected:
+    case NetworkBackend::Reachability::Disconnected:
         return NotReachable;
-    default:
+    case NetworkBackend::Reachability::Cellular:
+        return ReachableViaWWAN;
+    case NetworkBackend::Reachability::Other:
         break;
-    }
-    if (info->supports(QNetworkInformation::Feature::TransportMedium)) {
-        switch (info->transportMedium()) {
-        case QNetworkInformation::TransportMedium::Cellular:
-            return ReachableViaWWAN;
-        default:
-            return ReachableViaWiFi;
-        }
     }
     // A desktop without transport information: treat a working link as Wi-Fi.
     return ReachableViaWiFi;
@@ -55,15 +48,9 @@ void ReachabilityMonitor::connectBackendAndReport()
 {
     if (!m_fake && !m_backendConnected) {
         m_backendConnected = true;
-        // Without NetworkManager the GLib monitor still tells whether a link is up.
-        if (QNetworkInformation::loadDefaultBackend() ||
-            QNetworkInformation::loadBackendByName(QStringLiteral("glib"))) {
-            QNetworkInformation *info = QNetworkInformation::instance();
-            connect(info, &QNetworkInformation::reachabilityChanged, this, [this] {
-                if (!m_fake)
-                    statusChanged(realStatus());
-            });
-            connect(info, &QNetworkInformation::transportMediumChanged, this, [this] {
+        if (NetworkBackend *backend = NetworkBackend::shared()) {
+            // The monitor lives for the run.
+            backend->watchReachability([this] {
                 if (!m_fake)
                     statusChanged(realStatus());
             });

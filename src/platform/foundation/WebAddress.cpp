@@ -1,5 +1,8 @@
 #include "WebAddress.h"
 
+#include <arpa/inet.h>
+#include <cstring>
+
 namespace WebAddress {
 
 bool isWeb(const QUrl &url)
@@ -13,6 +16,25 @@ bool isWeb(const QUrl &url)
 bool isWeb(const QString &address)
 {
     return isWeb(QUrl(address));
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = host.toLatin1();
+    if (text.size() != host.size())
+        return false;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(v6.s6_addr, loopback, 16) == 0 ||
+           (std::memcmp(v6.s6_addr, mappedPrefix, 12) == 0 && v6.s6_addr[12] == 127);
 }
 
 } // namespace WebAddress

@@ -12,4 +12,7 @@ namespace WebAddress {
 // An http or https address with a host.
 bool isWeb(const QUrl &url);
 bool isWeb(const QString &address);
+// "localhost" (in any case), an IPv4 address in 127.0.0.0/8, or ::1 (an IPv4
+// loopback address mapped into IPv6 too): a host on this machine.
+bool isLoopbackHost(const QString &host);
 } // namespace WebAddress

@@ -3,6 +3,9 @@
 #include "Background.h"
 #include "BoundedReply.h"
 #include "ImageLoader.h"
+#include "NetworkAccess.h"
+#include "NetworkReply.h"
+#include "NetworkRequest.h"
 #include "WebAddress.h"
 #include "Window.h"
 
@@ -11,8 +14,6 @@
 #include <QLabel>
 #include <QMap>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -218,16 +219,16 @@ void FullScreenPhotoViewer::load(int index)
         return;
     page.requested = true;
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(page.photo.url);
+        m_network = new NetworkAccess(this);
+    NetworkRequest request(page.photo.url);
     request.setTransferTimeout(kTransferTimeoutMs);
     BoundedReply::prepare(request);
-    QNetworkReply *reply = m_network->get(request);
+    NetworkReply *reply = m_network->get(request);
     auto *bounded = new BoundedReply(reply, ImageLoader::kMaxPictureBytes);
     const quint64 generation = m_generation;
     connect(bounded, &BoundedReply::finished, this, [this, reply, bounded, index, generation] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError || !bounded->limitError().isEmpty())
+        if (reply->error() != NetworkReply::Error::None || !bounded->limitError().isEmpty())
             return; // the page keeps its small picture
         const QByteArray bytes = bounded->body();
         Background::run(

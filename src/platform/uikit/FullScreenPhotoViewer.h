@@ -9,7 +9,7 @@
 #include <functional>
 
 class QLabel;
-class QNetworkAccessManager;
+class NetworkAccess;
 class QScrollArea;
 
 // One page of the viewer: the image view it was opened from (its picture shows
@@ -94,7 +94,7 @@ private:
     QWidget *m_content;
     QWidget *m_toolbar;
     QLabel *m_indexLabel;
-    QNetworkAccessManager *m_network = nullptr;
+    NetworkAccess *m_network = nullptr;
     int m_current = 0;
     // Grows with every setPhotos, so a picture for an earlier set is dropped.
     quint64 m_generation = 0;

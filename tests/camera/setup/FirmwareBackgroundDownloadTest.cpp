@@ -429,7 +429,13 @@ TEST(FirmwareTransport, OnlyHttpsOrALoopbackServerMayDeliverFirmware)
         {"http://localhost/a.bin", true},
         {"http://[::1]:80/a.bin", true},
         {"http://127.9.9.9/a.bin", true},
+        {"http://[::ffff:127.0.0.1]/a.bin", true},
+        {"http://LocalHost/a.bin", true},
         {"http://api.zorvik.example/a.bin", false},
+        {"http://128.0.0.1/a.bin", false},
+        {"http://0.0.0.0/a.bin", false},
+        {"http://[::2]/a.bin", false},
+        {"http://[::ffff:10.0.0.1]/a.bin", false},
         {"http://10.0.0.1/a.bin", false},
         {"http://127.0.0.1.example/a.bin", false},
         {"ftp://127.0.0.1/a.bin", false},
@@ -439,10 +445,10 @@ TEST(FirmwareTransport, OnlyHttpsOrALoopbackServerMayDeliverFirmware)
     for (const auto &row : rows)
         EXPECT_EQ(FirmwareTransport::isAllowedUrl(QUrl(QString::fromLatin1(row.url))), row.allowed) << row.url;
     // Redirects: HTTPS never down to HTTP; a plain loopback server is not followed.
-    EXPECT_EQ(FirmwareTransport::request(QUrl(QStringLiteral("https://a.example/x")))
-                  .attribute(QNetworkRequest::RedirectPolicyAttribute)
-                  .toInt(),
-              int(QNetworkRequest::NoLessSafeRedirectPolicy));
+    EXPECT_EQ(FirmwareTransport::request(QUrl(QStringLiteral("https://a.example/x"))).redirectPolicy(),
+              NetworkRequest::RedirectPolicy::NoLessSafe);
+    EXPECT_EQ(FirmwareTransport::request(QUrl(QStringLiteral("http://127.0.0.1/x"))).redirectPolicy(),
+              NetworkRequest::RedirectPolicy::Manual);
 }
 
 TEST(FirmwareServerRecord, ACodeBeyondSixtyFourBitsIsNoSuccess)

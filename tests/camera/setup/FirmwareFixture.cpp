@@ -3,6 +3,7 @@
 #include "AppNames.h"
 #include "FirmwareTransport.h"
 #include "HVFileUtilPlus.h"
+#include "NetworkAccess.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 
 QByteArray firmwareBytes(qsizetype size, quint32 seed)
 {

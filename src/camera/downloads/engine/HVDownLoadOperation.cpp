@@ -1,12 +1,11 @@
 #include "HVDownLoadOperation.h"
 
 #include "HVHttpTransfer.h"
+#include "NetworkAccess.h"
 
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 
-HVDownLoadOperation::HVDownLoadOperation(QNetworkAccessManager *network, QObject *parent)
-    : QObject(parent), m_network(network)
+HVDownLoadOperation::HVDownLoadOperation(NetworkAccess *network, QObject *parent) : QObject(parent), m_network(network)
 {
 }
 
@@ -22,10 +21,9 @@ qint64 HVDownLoadOperation::cacheFileWithPath(const QString &path)
     return !path.isEmpty() && info.isFile() ? info.size() : 0;
 }
 
-QNetworkRequest HVDownLoadOperation::requestWithUrlRange(const QUrl &url, qint64 rangeStart)
+NetworkRequest HVDownLoadOperation::requestWithUrlRange(const QUrl &url, qint64 rangeStart)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    NetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
     if (rangeStart != 0)
         request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(rangeStart) + '-');

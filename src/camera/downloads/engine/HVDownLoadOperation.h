@@ -2,14 +2,14 @@
 
 #include "HVHttpTransfer.h"
 
-#include <QNetworkRequest>
+#include "NetworkRequest.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
 
-class QNetworkAccessManager;
+class NetworkAccess;
 
 // One resumable download of the second downloader: streams the reply into the
 // local file, asking for "Range: bytes=N-" when the file already holds N bytes.
@@ -27,7 +27,7 @@ public:
 
     static constexpr int kTimeoutMs = 60000;
 
-    HVDownLoadOperation(QNetworkAccessManager *network, QObject *parent = nullptr);
+    HVDownLoadOperation(NetworkAccess *network, QObject *parent = nullptr);
     ~HVDownLoadOperation() override;
 
     void downloadWithUrlCachePathProgressBlockSuccessFailure(const QUrl &url, std::function<QString()> cachePath,
@@ -39,7 +39,7 @@ public:
     static qint64 cacheFileWithPath(const QString &path);
     // A request that bypasses local caches, 60 s without data ends it, and with
     // "Range: bytes=N-" only when N is above 0.
-    static QNetworkRequest requestWithUrlRange(const QUrl &url, qint64 rangeStart);
+    static NetworkRequest requestWithUrlRange(const QUrl &url, qint64 rangeStart);
 
     void pause();
     void resume();
@@ -55,7 +55,7 @@ public:
 private:
     void startTransfer();
 
-    QNetworkAccessManager *m_network;
+    NetworkAccess *m_network;
     QUrl m_url;
     std::function<QString()> m_cachePath;
     ProgressBlock m_progressBlock;

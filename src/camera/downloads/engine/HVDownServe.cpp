@@ -4,6 +4,7 @@
 #include "HVDownLoadOperation.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
+#include "NetworkAccess.h"
 #include "NotificationCenter.h"
 #include "WebAddress.h"
 
@@ -11,7 +12,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <atomic>
 #include <mutex>
 
@@ -158,7 +158,7 @@ void HVDownServe::downloadFromURLSavePath(const QUrl &url, const QString &savePa
     }
     m_localName = name;
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = new NetworkAccess(this);
     auto *operation = new HVDownLoadOperation(m_network, this);
     operation->setTimeoutMs(m_transferTimeoutMs);
     // Camera files only: a redirect never leads off the camera.

@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <memory>
 
-class QNetworkAccessManager;
+class NetworkAccess;
 
 // The second downloader: an older queue of camera files fetched one at a time
 // over HTTP into <Caches>/QuonFileDown, resumed from the local file's size, and
@@ -91,7 +91,7 @@ private:
     bool m_isMin = false;
     HVQueueManager m_queue;
     QHash<HVSendObject *, Retry> m_retries;
-    QNetworkAccessManager *m_network = nullptr;
+    NetworkAccess *m_network = nullptr;
     ClockTimer m_tick;
     ClockTimer m_retryTimer;
     bool m_startScheduled = false;

@@ -7,6 +7,7 @@
 #include "JNSettingProperties.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "NetworkAccess.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 #include "WebAddress.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QUrl>
 #include <mutex>
 
@@ -341,7 +341,7 @@ void HVFileDownManager::startDownload(HVDownTask *task)
     task->setLoadedBytes(n);
 
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = new NetworkAccess(this);
     if (m_operation)
         m_operation->deleteLater();
     auto *transfer = new HVHttpTransfer(m_network, url, task->savePath(), n, this);
@@ -477,7 +477,7 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
     task->setDate(Clock::nowMs());
     task->setTotal(0);
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = new NetworkAccess(this);
     if (m_requestOperation) {
         m_requestOperation->pause();
         m_requestOperation->deleteLater();

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <functional>
 
-class QNetworkAccessManager;
+class NetworkAccess;
 class HVHttpTransfer;
 
 using HVDownTaskList = QList<HVDownTask *>;
@@ -103,7 +103,7 @@ private:
     QPointer<HVDownTask> m_runningTask;
     HVHttpTransfer *m_operation = nullptr;
     HVHttpTransfer *m_requestOperation = nullptr;
-    QNetworkAccessManager *m_network = nullptr;
+    NetworkAccess *m_network = nullptr;
     ClockTimer m_poll;
     bool m_startScheduled = false;
     int m_transferTimeoutMs = 30000;

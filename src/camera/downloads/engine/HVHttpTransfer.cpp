@@ -1,11 +1,10 @@
 #include "HVHttpTransfer.h"
 
 #include "Localization.h"
+#include "NetworkAccess.h"
+#include "NetworkReply.h"
+#include "WebAddress.h"
 
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 namespace {
@@ -20,14 +19,11 @@ int defaultPort(const QUrl &url)
 
 bool isLoopback(const QUrl &url)
 {
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return WebAddress::isLoopbackHost(url.host());
 }
 } // namespace
 
-HVHttpTransfer::HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
+HVHttpTransfer::HVHttpTransfer(NetworkAccess *network, const QUrl &url, const QString &filePath, qint64 offset,
                                QObject *parent)
     : QObject(parent), m_network(network), m_url(url), m_currentUrl(url), m_file(filePath),
       m_offset(qMax<qint64>(0, offset))
@@ -71,13 +67,12 @@ void HVHttpTransfer::start()
     if (m_file.size() != m_offset)
         m_offset = m_file.size();
 
-    QNetworkRequest request;
+    NetworkRequest request;
     if (requestFor) {
         request = requestFor(m_url, m_offset);
     } else {
         request.setUrl(m_url);
         request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_offset) + '-');
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     }
     // The request's time-out becomes ours, on the application's clock.
     if (request.transferTimeout() > 0)
@@ -104,7 +99,7 @@ void HVHttpTransfer::stop()
     m_idleTimer.stop();
     m_speed.stop();
     if (m_reply) {
-        QNetworkReply *reply = m_reply;
+        NetworkReply *reply = m_reply;
         m_reply = nullptr;
         reply->disconnect(this);
         reply->abort(); // closes the connection at once
@@ -242,7 +237,7 @@ void HVHttpTransfer::finishIfComplete()
 
 void HVHttpTransfer::complete()
 {
-    QNetworkReply *reply = m_reply;
+    NetworkReply *reply = m_reply;
     m_running = false;
     m_reply = nullptr;
     m_idleTimer.stop();
@@ -259,19 +254,18 @@ void HVHttpTransfer::complete()
         onSuccess();
 }
 
-// ---------------------------------------------------------------- QNetworkAccessManager
+// ---------------------------------------------------------------- NetworkAccess
 
-void HVHttpTransfer::startReply(const QNetworkRequest &requestIn)
+void HVHttpTransfer::startReply(const NetworkRequest &requestIn)
 {
-    QNetworkRequest request = requestIn;
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    NetworkRequest request = requestIn;
+    request.setHttp2Allowed(false);
+    request.setRedirectPolicy(NetworkRequest::RedirectPolicy::UserVerified);
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(kReadBuffer);
-    connect(m_reply, &QNetworkReply::readyRead, this, &HVHttpTransfer::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &HVHttpTransfer::onFinished);
-    connect(m_reply, &QNetworkReply::redirected, this, &HVHttpTransfer::onRedirected);
+    connect(m_reply, &NetworkReply::readyRead, this, &HVHttpTransfer::onReadyRead);
+    connect(m_reply, &NetworkReply::finished, this, &HVHttpTransfer::onFinished);
+    connect(m_reply, &NetworkReply::redirected, this, &HVHttpTransfer::onRedirected);
 }
 
 void HVHttpTransfer::onRedirected(const QUrl &target)
@@ -283,7 +277,7 @@ void HVHttpTransfer::onRedirected(const QUrl &target)
         return;
     }
     m_currentUrl = target;
-    Q_EMIT m_reply->redirectAllowed();
+    m_reply->redirectAllowed();
 }
 
 bool HVHttpTransfer::writeAvailable()
@@ -299,15 +293,13 @@ void HVHttpTransfer::onReadyRead()
 {
     if (!m_running || !m_reply)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = m_reply->statusCode();
     if (status < 200 || status > 299)
         return; // reported when the reply finishes
     Head head;
     head.status = status;
     head.contentRange = m_reply->rawHeader("Content-Range");
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid())
-        head.contentLength = length.toLongLong();
+    head.contentLength = m_reply->contentLength();
     if (!checkHead(head))
         return;
     writeAvailable();
@@ -317,12 +309,12 @@ void HVHttpTransfer::onFinished()
 {
     if (!m_running || !m_reply)
         return;
-    QNetworkReply *reply = m_reply;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
+    NetworkReply *reply = m_reply;
+    const int status = reply->statusCode();
+    if (reply->error() != NetworkReply::Error::None) {
         // A lost connection leaves good bytes to resume from; an answer that
         // refuses the request (404, 416, ...) does not.
-        fail(reply->errorString(), reply->error() < QNetworkReply::ProxyConnectionRefusedError);
+        fail(reply->errorString(), reply->error() == NetworkReply::Error::Connection);
         return;
     }
     if (status < 200 || status > 299) {
@@ -381,8 +373,8 @@ void HVHttpTransfer::onSocketDidConnectToHostPort(AsyncSocket *sock, const QStri
     if (m_currentUrl.port() > 0)
         host += ':' + QByteArray::number(m_currentUrl.port());
     QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    for (const QByteArray &name : m_request.rawHeaderList())
-        request += name + ": " + m_request.rawHeader(name) + "\r\n";
+    for (const QPair<QByteArray, QByteArray> &header : m_request.rawHeaders())
+        request += header.first + ": " + header.second + "\r\n";
     request += "Connection: close\r\nAccept-Encoding: identity\r\n\r\n";
     sock->writeDataWithTimeoutTag(request, -1, 0);
     sock->readDataWithTimeoutTag(-1, 0);

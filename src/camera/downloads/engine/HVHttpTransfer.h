@@ -3,16 +3,16 @@
 #include "AsyncSocket.h"
 #include "Clock.h"
 #include "LowSpeedRule.h"
+#include "NetworkRequest.h"
 
 #include <QFile>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class NetworkAccess;
+class NetworkReply;
 
 // One HTTP GET streamed into a file. With an offset above 0 it asks for
 // "Range: bytes=N-" and appends; it accepts 206 only when Content-Range starts at
@@ -24,7 +24,7 @@ class QNetworkReply;
 //
 // A plain http:// address (the camera's) is read on this thread straight from
 // its socket into the file, one reused buffer and no second thread; https://
-// goes through the QNetworkAccessManager. Both keep the same checks, time-outs
+// goes through the NetworkAccess. Both keep the same checks, time-outs
 // and error texts.
 class HVHttpTransfer : public QObject, private AsyncSocketDelegate
 {
@@ -39,7 +39,7 @@ public:
 
     static constexpr int kMaxRedirects = 5;
 
-    HVHttpTransfer(QNetworkAccessManager *network, const QUrl &url, const QString &filePath, qint64 offset,
+    HVHttpTransfer(NetworkAccess *network, const QUrl &url, const QString &filePath, qint64 offset,
                    QObject *parent = nullptr);
     ~HVHttpTransfer() override;
 
@@ -67,7 +67,7 @@ public:
 
     // Builds the request for the address and the offset the file ends at; when
     // unset every request asks for "Range: bytes=N-", N = 0 included.
-    std::function<QNetworkRequest(const QUrl &, qint64)> requestFor;
+    std::function<NetworkRequest(const QUrl &, qint64)> requestFor;
     // (bytes of this chunk, bytes read in this transfer, length announced for this
     // transfer or -1 when the reply gave none)
     std::function<void(qint64, qint64, qint64)> onProgress;
@@ -85,8 +85,8 @@ private:
         qint64 contentLength = -1;
     };
 
-    // The QNetworkAccessManager path.
-    void startReply(const QNetworkRequest &request);
+    // The NetworkAccess path.
+    void startReply(const NetworkRequest &request);
     void onReadyRead();
     void onFinished();
     void onRedirected(const QUrl &target);
@@ -111,10 +111,10 @@ private:
     void fail(const QString &error, bool keepsFile = true);
     void stop();
 
-    QNetworkAccessManager *m_network;
+    NetworkAccess *m_network;
     QUrl m_url;
     QUrl m_currentUrl;
-    QNetworkRequest m_request;
+    NetworkRequest m_request;
     QFile m_file;
     qint64 m_offset;
     qint64 m_read = 0;
@@ -127,7 +127,7 @@ private:
     bool m_checked = false;
     bool m_running = false;
     bool m_failureKeepsFile = true;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<NetworkReply> m_reply;
     ClockTimer m_idleTimer;
     // A trickle holds the only transfer slot: it is given up, the bytes stay.
     LowSpeedRule m_speed;

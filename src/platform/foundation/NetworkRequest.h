@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+// One HTTP GET as the application asks for it: the address, raw headers, a
+// transfer time-out and where redirects may lead. A plain value of Qt Core
+// types, so that the network module reads it without anything of the
+// program's (it is all inline).
+class NetworkRequest
+{
+public:
+    // Manual: a redirect is the answer. NoLessSafe: followed unless it leads
+    // from https to http. UserVerified: each one waits for the reply's
+    // redirectAllowed().
+    enum class RedirectPolicy { Manual, NoLessSafe, UserVerified };
+
+    NetworkRequest() = default;
+    explicit NetworkRequest(const QUrl &url) : m_url(url) {}
+
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl &url) { m_url = url; }
+
+    // Replaces a header of the same name (compared without regard to case).
+    void setRawHeader(const QByteArray &name, const QByteArray &value)
+    {
+        for (QPair<QByteArray, QByteArray> &header : m_headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+                header.second = value;
+                return;
+            }
+        }
+        m_headers.append({name, value});
+    }
+    QByteArray rawHeader(const QByteArray &name) const
+    {
+        for (const QPair<QByteArray, QByteArray> &header : m_headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                return header.second;
+        }
+        return QByteArray();
+    }
+    bool hasRawHeader(const QByteArray &name) const
+    {
+        for (const QPair<QByteArray, QByteArray> &header : m_headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+    const QList<QPair<QByteArray, QByteArray>> &rawHeaders() const { return m_headers; }
+
+    // Milliseconds without a byte before the transfer fails; 0: none.
+    int transferTimeout() const { return m_transferTimeoutMs; }
+    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
+
+    RedirectPolicy redirectPolicy() const { return m_redirects; }
+    void setRedirectPolicy(RedirectPolicy policy) { m_redirects = policy; }
+
+    // HTTP/2 over https when the server offers it.
+    bool http2Allowed() const { return m_http2Allowed; }
+    void setHttp2Allowed(bool allowed) { m_http2Allowed = allowed; }
+
+private:
+    QUrl m_url;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    int m_transferTimeoutMs = 0;
+    RedirectPolicy m_redirects = RedirectPolicy::NoLessSafe;
+    bool m_http2Allowed = true;
+};
