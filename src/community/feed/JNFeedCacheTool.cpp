@@ -3,6 +3,7 @@
 #include "MainThread.h"
 #include "Paths.h"
 #include "SerialWorker.h"
+#include "SqliteLibrary.h"
 
 #include <QCborMap>
 #include <QCborStreamReader>
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <sqlite3.h>
 #include <utility>
 #include <vector>
 
@@ -81,6 +81,13 @@ CacheQueue &cacheQueue()
     return *queue;
 }
 
+// SQLite's functions. Every call but an open has a connection that an open
+// made, and the opens check that the library is there first.
+const SqliteLibrary &sqlite()
+{
+    return *SqliteLibrary::get();
+}
+
 // What SQLite says of a file that is no database, or a damaged one.
 bool isDamage(int code)
 {
@@ -93,14 +100,14 @@ bool isDamage(int code)
 bool exec(sqlite3 *db, const char *statement, const QByteArray *blob = nullptr, bool *damaged = nullptr)
 {
     sqlite3_stmt *query = nullptr;
-    int rc = sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
+    int rc = sqlite().sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
     if (rc == SQLITE_OK) {
         if (blob)
-            sqlite3_bind_blob64(query, 1, blob->constData(), sqlite3_uint64(blob->size()), SQLITE_STATIC);
-        while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+            sqlite().sqlite3_bind_blob64(query, 1, blob->constData(), sqlite3_uint64(blob->size()), SQLITE_STATIC);
+        while ((rc = sqlite().sqlite3_step(query)) == SQLITE_ROW) {
         }
     }
-    sqlite3_finalize(query);
+    sqlite().sqlite3_finalize(query);
     if (rc != SQLITE_DONE && damaged && isDamage(rc))
         *damaged = true;
     return rc == SQLITE_DONE;
@@ -121,7 +128,8 @@ void moveAside(const QString &path)
 void closeOnQueue()
 {
     CacheQueue &queue = cacheQueue();
-    sqlite3_close_v2(queue.db);
+    if (queue.db)
+        sqlite().sqlite3_close_v2(queue.db);
     queue.db = nullptr;
     queue.openPath.clear();
 }
@@ -129,15 +137,18 @@ void closeOnQueue()
 sqlite3 *openOnQueue(const QString &path, bool *damaged)
 {
     CacheQueue &queue = cacheQueue();
+    if (!SqliteLibrary::get())
+        return nullptr; // no cache, and nothing damaged
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+    if (sqlite().sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr) == SQLITE_OK &&
         exec(db, kCreate, nullptr, damaged)) {
         queue.db = db;
         queue.openPath = path;
         return db;
     }
-    sqlite3_close_v2(db);
+    sqlite().sqlite3_close_v2(db);
     return nullptr;
 }
 
@@ -213,17 +224,17 @@ class RowBlob
 public:
     RowBlob(sqlite3 *db, sqlite3_int64 row)
     {
-        if (sqlite3_blob_open(db, "main", "t_totalInfo", "dict", row, 0, &m_blob) != SQLITE_OK) {
-            sqlite3_blob_close(m_blob);
+        if (sqlite().sqlite3_blob_open(db, "main", "t_totalInfo", "dict", row, 0, &m_blob) != SQLITE_OK) {
+            sqlite().sqlite3_blob_close(m_blob);
             m_blob = nullptr;
         }
     }
-    ~RowBlob() { sqlite3_blob_close(m_blob); }
+    ~RowBlob() { sqlite().sqlite3_blob_close(m_blob); }
     RowBlob(const RowBlob &) = delete;
     RowBlob &operator=(const RowBlob &) = delete;
 
     bool isOpen() const { return m_blob; }
-    qint64 size() const { return m_blob ? sqlite3_blob_bytes(m_blob) : 0; }
+    qint64 size() const { return m_blob ? sqlite().sqlite3_blob_bytes(m_blob) : 0; }
     // length bytes from offset, or no value when they cannot be read (rc
     // says why).
     std::optional<QByteArray> read(qint64 offset, qint64 length, int *rc = nullptr) const
@@ -231,7 +242,7 @@ public:
         if (!m_blob || offset < 0 || length < 0 || offset + length > size())
             return std::nullopt;
         QByteArray bytes(length, Qt::Uninitialized);
-        const int code = sqlite3_blob_read(m_blob, bytes.data(), int(length), int(offset));
+        const int code = sqlite().sqlite3_blob_read(m_blob, bytes.data(), int(length), int(offset));
         if (rc)
             *rc = code;
         if (code != SQLITE_OK)
@@ -249,13 +260,13 @@ private:
 std::optional<std::pair<sqlite3_int64, qint64>> lastRow(sqlite3 *db, int *rc)
 {
     sqlite3_stmt *query = nullptr;
-    *rc = sqlite3_prepare_v2(db, kLastRow, -1, &query, nullptr);
+    *rc = sqlite().sqlite3_prepare_v2(db, kLastRow, -1, &query, nullptr);
     std::pair<sqlite3_int64, qint64> row{0, 0};
     if (*rc == SQLITE_OK) {
-        while ((*rc = sqlite3_step(query)) == SQLITE_ROW)
-            row = {sqlite3_column_int64(query, 0), sqlite3_column_int64(query, 1)};
+        while ((*rc = sqlite().sqlite3_step(query)) == SQLITE_ROW)
+            row = {sqlite().sqlite3_column_int64(query, 0), sqlite().sqlite3_column_int64(query, 1)};
     }
-    sqlite3_finalize(query);
+    sqlite().sqlite3_finalize(query);
     if (*rc != SQLITE_DONE)
         return std::nullopt;
     return row;
@@ -301,11 +312,13 @@ QByteArray read(const QCborValue &member)
     const qint64 offset = where.value(QStringLiteral("offset")).toInteger();
     const qint64 bytes = where.value(QStringLiteral("bytes")).toInteger();
     const qint64 items = where.value(QStringLiteral("items")).toInteger();
+    if (!SqliteLibrary::get())
+        return QByteArray();
     sqlite3 *db = nullptr;
     QByteArray encoded;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyMs);
+    if (sqlite().sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                 nullptr) == SQLITE_OK) {
+        sqlite().sqlite3_busy_timeout(db, kBusyMs);
         int rc = SQLITE_OK;
         const auto row = lastRow(db, &rc);
         if (row && row->first != 0 && row->second == rowBytes) {
@@ -315,7 +328,7 @@ QByteArray read(const QCborValue &member)
                 encoded = *read;
         }
     }
-    sqlite3_close_v2(db);
+    sqlite().sqlite3_close_v2(db);
     return encoded;
 }
 
@@ -403,7 +416,7 @@ CachedFeed readOnQueue(const QString &path)
         if (blob.isOpen())
             result = readRow(path, blob, &rc);
         else
-            rc = sqlite3_errcode(db);
+            rc = sqlite().sqlite3_errcode(db);
         if (result)
             return result;
     }
