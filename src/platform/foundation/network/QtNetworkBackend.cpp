@@ -53,10 +53,10 @@ public:
     }
     ~QtReply() override
     {
-        // m_context goes after this body: nothing of ours hears the abort.
-        QObject::disconnect(m_reply, nullptr, &m_context, nullptr);
         if (!m_reply)
             return;
+        // m_context goes after this body: nothing of ours hears the abort.
+        QObject::disconnect(m_reply, nullptr, &m_context, nullptr);
         if (!m_reply->isFinished())
             m_reply->abort();
         // Later: this may run inside one of the reply's own signals.
