@@ -43,7 +43,7 @@ TEST(NetworkWithoutModuleChild, RequestsAndConnectionsFailCleanly)
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(raw->error(), NetworkReply::Error::Connection);
     EXPECT_EQ(raw->bytesAvailable(), 0);
-    EXPECT_TRUE(raw->readAll().isEmpty());
+    EXPECT_TRUE(raw->read(1024).isEmpty());
 
     AsyncSocket socket;
     QString why;

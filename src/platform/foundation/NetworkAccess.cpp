@@ -12,7 +12,7 @@ NetworkAccess::~NetworkAccess()
 
 NetworkReply *NetworkAccess::get(const NetworkRequest &request)
 {
-    auto *reply = new NetworkReply(request.url(), this);
+    auto *reply = new NetworkReply(this);
     if (!m_access) {
         if (NetworkBackend *backend = NetworkBackend::shared())
             m_access.reset(backend->createAccess());

@@ -7,7 +7,7 @@ namespace {
 constexpr int kUnavailableCode = 99;
 } // namespace
 
-NetworkReply::NetworkReply(const QUrl &url, QObject *parent) : QObject(parent), m_url(url) {}
+NetworkReply::NetworkReply(QObject *parent) : QObject(parent) {}
 
 NetworkReply::~NetworkReply() = default;
 
@@ -56,11 +56,6 @@ qint64 NetworkReply::bytesAvailable() const
 QByteArray NetworkReply::read(qint64 maxBytes)
 {
     return m_reply ? m_reply->read(maxBytes) : QByteArray();
-}
-
-QByteArray NetworkReply::readAll()
-{
-    return read(bytesAvailable());
 }
 
 void NetworkReply::setReadBufferSize(qint64 bytes)

@@ -21,13 +21,12 @@ public:
     // or the protocol refused the request.
     enum class Error { None, Connection, Answer };
 
-    NetworkReply(const QUrl &url, QObject *parent);
+    explicit NetworkReply(QObject *parent);
     ~NetworkReply() override;
 
-    QUrl url() const { return m_url; }
     qint64 bytesAvailable() const;
+    // Every reader counts the bytes as they come and stops at its own limit.
     QByteArray read(qint64 maxBytes);
-    QByteArray readAll();
     // At most this many bytes are read from the network ahead of read().
     void setReadBufferSize(qint64 bytes);
     void abort();
@@ -60,7 +59,6 @@ private:
     void attach(NetworkBackend::Reply *reply);
     void failWithoutNetwork();
 
-    QUrl m_url;
     std::unique_ptr<NetworkBackend::Reply> m_reply;
     bool m_failed = false; // no module
 };
