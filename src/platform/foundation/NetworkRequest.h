@@ -26,30 +26,18 @@ public:
     // Replaces a header of the same name (compared without regard to case).
     void setRawHeader(const QByteArray &name, const QByteArray &value)
     {
-        for (QPair<QByteArray, QByteArray> &header : m_headers) {
-            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
-                header.second = value;
-                return;
-            }
-        }
-        m_headers.append({name, value});
+        const qsizetype at = indexOf(name);
+        if (at >= 0)
+            m_headers[at].second = value;
+        else
+            m_headers.append({name, value});
     }
     QByteArray rawHeader(const QByteArray &name) const
     {
-        for (const QPair<QByteArray, QByteArray> &header : m_headers) {
-            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-                return header.second;
-        }
-        return QByteArray();
+        const qsizetype at = indexOf(name);
+        return at >= 0 ? m_headers.at(at).second : QByteArray();
     }
-    bool hasRawHeader(const QByteArray &name) const
-    {
-        for (const QPair<QByteArray, QByteArray> &header : m_headers) {
-            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }
+    bool hasRawHeader(const QByteArray &name) const { return indexOf(name) >= 0; }
     const QList<QPair<QByteArray, QByteArray>> &rawHeaders() const { return m_headers; }
 
     // Milliseconds without a byte before the transfer fails; 0: none.
@@ -64,6 +52,15 @@ public:
     void setHttp2Allowed(bool allowed) { m_http2Allowed = allowed; }
 
 private:
+    qsizetype indexOf(const QByteArray &name) const
+    {
+        for (qsizetype i = 0; i < m_headers.size(); ++i) {
+            if (m_headers.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
     QUrl m_url;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_transferTimeoutMs = 0;
