@@ -1,5 +1,6 @@
 #include "JNNewCell.h"
 
+#include "CommunityArt.h"
 #include "MainScreen.h"
 
 #include <QLabel>
@@ -9,6 +10,8 @@
 
 namespace {
 // A picture that fills its view, keeping its aspect and cutting the overflow.
+// A picture of the view's own size (the placeholders) is drawn as it is;
+// another is scaled once for the view's size, not at every paint.
 class AspectFillLabel : public QLabel
 {
 public:
@@ -21,19 +24,31 @@ protected:
         if (picture.isNull())
             return;
         QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF filled = QSizeF(picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((width() - filled.width()) / 2, (height() - filled.height()) / 2, filled.width(),
-                            filled.height());
-        p.setClipRect(rect());
-        p.drawPixmap(target, picture, QRectF(picture.rect()));
+        if (picture.size() == size()) {
+            p.drawPixmap(0, 0, picture);
+            return;
+        }
+        if (m_filledFrom != picture.cacheKey() || m_filled.size() != size()) {
+            m_filled = CommunityArt::aspectFill(picture, size());
+            m_filledFrom = picture.cacheKey();
+        }
+        p.drawPixmap(0, 0, m_filled);
     }
+
+private:
+    QPixmap m_filled;
+    qint64 m_filledFrom = 0;
 };
 } // namespace
 
 double JNNewCell::side()
 {
     return (MainScreen::width() - 12) / 2.0;
+}
+
+QSize JNNewCell::pictureSize()
+{
+    return QRectF(0, 0, side(), side()).toAlignedRect().size();
 }
 
 JNNewCell::JNNewCell(QWidget *parent) : QWidget(parent)

@@ -8,6 +8,7 @@
 #include "FirstFrame.h"
 #include "FontconfigStart.h"
 #include "JNFirstSquareProperties.h"
+#include "JNNewCell.h"
 #include "Localization.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
@@ -209,7 +210,7 @@ void JNSquareController::setupNewView()
     // The placeholders of the cells and the carousel the first picture shows
     // are drawn on a worker meanwhile.
     const int w = MainScreen::width();
-    CommunityArt::drawAhead(QStringLiteral("1：1"));
+    CommunityArt::drawAhead(QStringLiteral("1：1"), JNNewCell::pictureSize());
     CommunityArt::drawAhead(QStringLiteral("16：1"), QSize(w, qRound(w * 9.0 / 16.0)));
     setupDiscoverAndMineView();
     setupFootView();

@@ -214,7 +214,7 @@ void JNSquareController::configureCell(JNNewCell *cell, int section, int row)
     const QString key = section == 0 ? QStringLiteral("typePic") : QStringLiteral("thumbnailUrl");
     cell->setObjectName(QStringLiteral("newCell_%1_%2").arg(section).arg(row));
     CommunityArt::setImageAfterFirstFrame(cell->imageView(), QUrl(items.at(row).toMap().value(key).toString()),
-                                          CommunityArt::imageNamed(QStringLiteral("1：1")));
+                                          CommunityArt::imageNamed(QStringLiteral("1：1"), cell->size()));
 }
 
 void JNSquareController::setupNewIndexCarousel()

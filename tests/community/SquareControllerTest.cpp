@@ -315,6 +315,12 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
     EXPECT_EQ(square->collectionView()->cellForItem(1, 0), nullptr) << "tiles kept ahead of a scroll come later";
     settleEvents();
     EXPECT_FALSE(showsColour(cell(0, 0)->imageView(), kRed)) << "the placeholder until then";
+    // Drawn at the tiles' own size: the first paint scales no picture.
+    for (JNNewCell *tile : square->findChildren<JNNewCell *>()) {
+        if (tile->isVisibleTo(square)) {
+            EXPECT_EQ(tile->imageView()->pixmap().size(), tile->size()) << tile->objectName().toStdString();
+        }
+    }
     saveScreenshot(window.get(), QStringLiteral("square_first_picture_from_cache"));
 
     FirstFrame::release();
