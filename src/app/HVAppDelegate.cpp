@@ -380,15 +380,12 @@ int HVAppDelegate::applicationSupportedInterfaceOrientationsForWindow() const
 int HVAppDelegate::applicationMain(QApplication &app)
 {
     quitOnSignals(app);
-    // The font database is made on a worker while the launch builds the
-    // square, once fontconfig has started (begun with the read-ahead, and not
-    // started twice); the first text measured waits for it there instead of
-    // making it on the main thread.
+    // The font database is made on fontconfig's thread right after its start
+    // (begun with the read-ahead, and not started twice) while the launch
+    // builds the square; the first text measured waits for it there instead
+    // of making it on the main thread.
     readAheadForLaunch();
-    Background::run([] {
-        FontconfigStart::ensure();
-        QFontDatabase::families();
-    });
+    FontconfigStart::thenRun([] { QFontDatabase::families(); });
     HVAppDelegate delegate;
     // What the first picture does not need waits until it is on screen.
     FirstFrame::hold();

@@ -1,7 +1,9 @@
 #include "FontconfigStart.h"
 
+#include "Background.h"
 #include "SerialWorker.h"
 
+#include <QCoreApplication>
 #include <condition_variable>
 #include <fontconfig/fontconfig.h>
 #include <memory>
@@ -16,8 +18,11 @@ struct Start
     std::condition_variable finished;
     bool begun = false;
     bool done = false;
-    // Joined at exit, its one job long done.
+    // The start's thread, which then runs what waits for the start. Joined
+    // with the application object once it ran jobs that use it, else at exit.
     std::unique_ptr<SerialWorker> thread;
+    bool finishesWithApplication = false;
+    bool threadFinished = false;
 };
 
 Start &start()
@@ -35,6 +40,16 @@ void run()
         state.done = true;
     }
     state.finished.notify_all();
+}
+
+void finishWithApplication()
+{
+    Start &state = start();
+    {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        state.threadFinished = true;
+    }
+    state.thread->finish();
 }
 } // namespace
 
@@ -61,6 +76,28 @@ void ensure()
         return;
     }
     state.finished.wait(lock, [&state] { return state.done; });
+}
+
+void thenRun(std::function<void()> job)
+{
+    Start &state = start();
+    {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.thread && !state.threadFinished) {
+            // Jobs here use the application object: they end before it goes,
+            // as the pool's do.
+            if (!state.finishesWithApplication && QCoreApplication::instance()) {
+                state.finishesWithApplication = true;
+                qAddPostRoutine(finishWithApplication);
+            }
+            state.thread->post(std::move(job));
+            return;
+        }
+    }
+    Background::run([job = std::move(job)] {
+        ensure();
+        job();
+    });
 }
 
 } // namespace FontconfigStart
