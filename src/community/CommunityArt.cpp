@@ -17,8 +17,10 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QUrl>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace CommunityArt {
 
@@ -84,24 +86,24 @@ public:
         return ahead;
     }
 
-    // Starts drawing; true when nothing else was wanted yet.
+    // Starts drawing; true when nothing else was wanted yet. One worker
+    // draws them one after another: the launch asks for several at once, and
+    // each would otherwise start a thread of its own.
     bool start(const QString &key, const QSize &size)
     {
         bool first = false;
+        bool drawing = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_wanted.contains(key))
                 return false;
             first = m_wanted.isEmpty();
             m_wanted.insert(key, QImage());
+            m_queue.push_back({key, size});
+            drawing = std::exchange(m_drawing, true);
         }
-        Background::run([this, key, size] {
-            QImage image = placeholderImage(size.width(), size.height());
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            const auto it = m_wanted.find(key);
-            if (it != m_wanted.end())
-                *it = std::move(image);
-        });
+        if (!drawing)
+            Background::run([this] { drawQueued(); });
         return first;
     }
 
@@ -120,8 +122,40 @@ public:
     }
 
 private:
+    struct Queued
+    {
+        QString key;
+        QSize size;
+    };
+
+    void drawQueued()
+    {
+        for (;;) {
+            Queued next;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_queue.empty()) {
+                    m_drawing = false;
+                    return;
+                }
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+                // Taken or cleared meanwhile: nobody waits for it.
+                if (!m_wanted.contains(next.key))
+                    continue;
+            }
+            QImage image = placeholderImage(next.size.width(), next.size.height());
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_wanted.find(next.key);
+            if (it != m_wanted.end())
+                *it = std::move(image);
+        }
+    }
+
     std::mutex m_mutex;
     QHash<QString, QImage> m_wanted;
+    std::deque<Queued> m_queue;
+    bool m_drawing = false;
 };
 
 QPixmap takeOrDraw(const QString &key, const std::function<QPixmap()> &draw)
