@@ -46,11 +46,6 @@ double JNNewCell::side()
     return (MainScreen::width() - 12) / 2.0;
 }
 
-QSize JNNewCell::pictureSize()
-{
-    return QRectF(0, 0, side(), side()).toAlignedRect().size();
-}
-
 JNNewCell::JNNewCell(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("newCell"));

@@ -14,8 +14,6 @@ public:
     explicit JNNewCell(QWidget *parent = nullptr);
 
     static double side();
-    // The size of a tile placed at whole coordinates, its picture's size.
-    static QSize pictureSize();
     QLabel *imageView() const { return m_imageView; }
 
 Q_SIGNALS:

@@ -210,7 +210,8 @@ void JNSquareController::setupNewView()
     // The placeholders of the cells and the carousel the first picture shows
     // are drawn on a worker meanwhile.
     const int w = MainScreen::width();
-    CommunityArt::drawAhead(QStringLiteral("1：1"), JNNewCell::pictureSize());
+    for (const QSize &size : firstPictureTileSizes())
+        CommunityArt::drawAhead(QStringLiteral("1：1"), size);
     CommunityArt::drawAhead(QStringLiteral("16：1"), QSize(w, qRound(w * 9.0 / 16.0)));
     setupDiscoverAndMineView();
     setupFootView();

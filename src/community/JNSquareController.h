@@ -64,6 +64,9 @@ public:
     void getCacheDict(std::function<void(const std::optional<QVariantMap> &)> answer);
     void setupNewDiscover();
     void setupCollectionView();
+    // The sizes of the categories' tiles in sight at launch, first row first:
+    // their placeholders are drawn ahead.
+    static QList<QSize> firstPictureTileSizes();
     void setupNewIndexCarousel();
     void setupErrorView();
     void refreshPersonalInformation() {}

@@ -22,8 +22,26 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMarginsF>
 #include <QPushButton>
 #include <QUrl>
+
+namespace {
+// The grid: under the carousel (its height, 9/16 of the width), above the
+// bottom 64 points, square tiles 4 points apart.
+constexpr double kGridSpacing = 4;
+constexpr int kGridBottomMargin = 64;
+
+double gridTopInset(int width)
+{
+    return width * 9.0 / 16.0;
+}
+
+QMarginsF categoryInsets(int width)
+{
+    return QMarginsF(4, 4, 4, width > 320 ? 30 : 20);
+}
+} // namespace
 
 void JNSquareController::getCacheDict(std::function<void(const std::optional<QVariantMap> &)> answer)
 {
@@ -169,15 +187,15 @@ void JNSquareController::setupCollectionView()
     if (m_collectionView)
         m_collectionView->deleteLater();
     auto *grid = new SquareCollectionView(m_discoverAndMineView->contentView());
-    grid->setGeometry(0, 0, w, h - 64);
-    grid->setTopInset(w * 9.0 / 16.0);
+    grid->setGeometry(0, 0, w, h - kGridBottomMargin);
+    grid->setTopInset(gridTopInset(w));
     grid->setBottomInset(49);
     grid->setItemSide(JNNewCell::side());
-    grid->setSpacing(4);
+    grid->setSpacing(kGridSpacing);
     const bool wide = w > 320;
     SquareCollectionView::Section categories;
     categories.items = m_object ? int(m_object->typeInfoData().size()) : 0;
-    categories.insets = QMarginsF(4, 4, 4, wide ? 30 : 20);
+    categories.insets = categoryInsets(w);
     SquareCollectionView::Section hotPhotos;
     hotPhotos.items = m_object ? int(m_object->picInfoCount()) : 0;
     hotPhotos.insets = wide ? QMarginsF(4, 10, 4, 4) : QMarginsF(4, 4, 4, 4);
@@ -202,6 +220,27 @@ void JNSquareController::setupCollectionView()
         addHeader();
     else
         FirstFrame::run(grid, addHeader);
+}
+
+QList<QSize> JNSquareController::firstPictureTileSizes()
+{
+    // Placed as the grid places them: rows below the carousel start at
+    // fractions of a pixel, so their tiles are a pixel taller or wider.
+    const int w = MainScreen::width();
+    const double side = JNNewCell::side();
+    const QMarginsF insets = categoryInsets(w);
+    const int columns = SquareCollectionView::columnCount(w - insets.left() - insets.right(), side, kGridSpacing);
+    const double bottom = MainScreen::height() - kGridBottomMargin;
+    QList<QSize> sizes;
+    for (double y = gridTopInset(w) + insets.top(); y < bottom; y += side + kGridSpacing) {
+        for (int column = 0; column < columns; ++column) {
+            const QRectF frame(insets.left() + column * (side + kGridSpacing), y, side, side);
+            const QSize size = frame.toAlignedRect().size();
+            if (!sizes.contains(size))
+                sizes << size;
+        }
+    }
+    return sizes;
 }
 
 void JNSquareController::configureCell(JNNewCell *cell, int section, int row)

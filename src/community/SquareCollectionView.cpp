@@ -72,8 +72,7 @@ void SquareCollectionView::layoutItems()
         const QRectF header(0, y, w, section.headerHeight);
         m_headerFrames << header;
         y += section.headerHeight + section.insets.top();
-        const double usable = w - section.insets.left() - section.insets.right();
-        const int columns = qMax(1, int((usable + m_spacing) / (m_side + m_spacing) + 1e-6));
+        const int columns = columnCount(w - section.insets.left() - section.insets.right(), m_side, m_spacing);
         for (int row = 0; row < section.items; ++row) {
             const int column = row % columns;
             const int line = row / columns;
@@ -92,6 +91,11 @@ void SquareCollectionView::layoutItems()
         if (QWidget *header = it.value())
             placeHeader(it.key(), header);
     }
+}
+
+int SquareCollectionView::columnCount(double usable, double side, double spacing)
+{
+    return qMax(1, int((usable + spacing) / (side + spacing) + 1e-6));
 }
 
 QRectF SquareCollectionView::itemFrame(int section, int row) const

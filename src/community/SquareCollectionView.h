@@ -45,6 +45,8 @@ public:
 
     // Lays the sections out again and refills the visible tiles.
     void reloadData();
+    // The columns a section of that width (less its side insets) holds.
+    static int columnCount(double usable, double side, double spacing);
 
     QRectF itemFrame(int section, int row) const;
     QRectF headerFrame(int section) const;
