@@ -18,6 +18,10 @@
 // of the same size with one label (bench_qt_hello, linked to Qt Widgets
 // alone), started and timed the same way. The …Cold pair does the same after
 // dropping each program's files from the page cache before every start.
+// BM_StartToFirstPaintInTurns: the two started in turns, one each (which
+// goes first alternates), so that both meet the same moments of whatever else
+// the machine runs: their medians (app_ms, hello_ms) and the median of each
+// turn's ratio (vs_hello). The figure to read beside other work.
 #include "JNFatherNavigationController.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareProperties.h"
@@ -35,6 +39,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <memory>
@@ -289,6 +294,42 @@ void BM_QtHelloStartToFirstPaint(benchmark::State &state)
     timeProcess(state, QStringLiteral(ZORVIK_HELLO_PATH), {});
 }
 BENCHMARK(BM_QtHelloStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void BM_StartToFirstPaintInTurns(benchmark::State &state)
+{
+    Fixture::shared();
+    std::vector<double> app;
+    std::vector<double> hello;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool appFirst = app.size() % 2 == 0;
+        double a = appFirst ? startToFirstPaint(QStringLiteral(ZORVIK_APP_PATH), {}) : 0;
+        const double h = startToFirstPaint(QStringLiteral(ZORVIK_HELLO_PATH), {});
+        if (!appFirst)
+            a = startToFirstPaint(QStringLiteral(ZORVIK_APP_PATH), {});
+        if (a < 0 || h <= 0) {
+            state.SkipWithError("no first paint");
+            return;
+        }
+        app.push_back(a);
+        hello.push_back(h);
+        ratios.push_back(a / h);
+        state.SetIterationTime(a);
+    }
+    state.counters["app_ms"] = median(app) * 1e3;
+    state.counters["hello_ms"] = median(hello) * 1e3;
+    state.counters["vs_hello"] = median(ratios);
+}
+BENCHMARK(BM_StartToFirstPaintInTurns)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 // Cold: before each start the files the program maps (its libraries, plugins,
 // fonts and caches, listed from a first start) leave the page cache.
