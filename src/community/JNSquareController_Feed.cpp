@@ -37,9 +37,15 @@ double gridTopInset(int width)
     return width * 9.0 / 16.0;
 }
 
+// Screens wider than the smallest phones' 320 points get roomier margins.
+bool isWide(int width)
+{
+    return width > 320;
+}
+
 QMarginsF categoryInsets(int width)
 {
-    return QMarginsF(4, 4, 4, width > 320 ? 30 : 20);
+    return QMarginsF(4, 4, 4, isWide(width) ? 30 : 20);
 }
 } // namespace
 
@@ -192,13 +198,12 @@ void JNSquareController::setupCollectionView()
     grid->setBottomInset(49);
     grid->setItemSide(JNNewCell::side());
     grid->setSpacing(kGridSpacing);
-    const bool wide = w > 320;
     SquareCollectionView::Section categories;
     categories.items = m_object ? int(m_object->typeInfoData().size()) : 0;
     categories.insets = categoryInsets(w);
     SquareCollectionView::Section hotPhotos;
     hotPhotos.items = m_object ? int(m_object->picInfoCount()) : 0;
-    hotPhotos.insets = wide ? QMarginsF(4, 10, 4, 4) : QMarginsF(4, 4, 4, 4);
+    hotPhotos.insets = isWide(w) ? QMarginsF(4, 10, 4, 4) : QMarginsF(4, 4, 4, 4);
     hotPhotos.headerHeight = 44;
     grid->setSections({categories, hotPhotos});
     grid->setCellConfigurator([this](JNNewCell *cell, int section, int row) { configureCell(cell, section, row); });
