@@ -209,10 +209,9 @@ void JNSquareController::setupNewView()
 {
     // The placeholders of the cells and the carousel the first picture shows
     // are drawn on a worker meanwhile.
-    const int w = MainScreen::width();
     for (const QSize &size : firstPictureTileSizes())
         CommunityArt::drawAhead(QStringLiteral("1：1"), size);
-    CommunityArt::drawAhead(QStringLiteral("16：1"), QSize(w, qRound(w * 9.0 / 16.0)));
+    CommunityArt::drawAhead(QStringLiteral("16：1"), carouselSize());
     setupDiscoverAndMineView();
     setupFootView();
     // The cache first, whatever the network: drawn before the first paint.

@@ -67,6 +67,8 @@ public:
     // The sizes of the categories' tiles in sight at launch, first row first:
     // their placeholders are drawn ahead.
     static QList<QSize> firstPictureTileSizes();
+    // The carousel's size: the full width, 9/16 of it high.
+    static QSize carouselSize();
     void setupNewIndexCarousel();
     void setupErrorView();
     void refreshPersonalInformation() {}

@@ -261,13 +261,18 @@ void JNSquareController::configureCell(JNNewCell *cell, int section, int row)
                                           CommunityArt::imageNamed(QStringLiteral("1：1"), cell->size()));
 }
 
+QSize JNSquareController::carouselSize()
+{
+    const int w = MainScreen::width();
+    return QSize(w, qRound(gridTopInset(w)));
+}
+
 void JNSquareController::setupNewIndexCarousel()
 {
     if (!m_collectionView)
         return;
-    const int w = MainScreen::width();
     auto *carousel = new ADScrollPagingView(m_collectionView->contentView());
-    carousel->setGeometry(0, 0, w, qRound(w * 9.0 / 16.0));
+    carousel->setGeometry(QRect(QPoint(0, 0), carouselSize()));
     carousel->setCarousel(m_object ? m_object->indexCarouselData() : QVariantList());
     carousel->setDelegateInADScrollPagingView(this);
     carousel->show();
