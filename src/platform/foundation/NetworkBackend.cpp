@@ -1,16 +1,13 @@
 #include "NetworkBackend.h"
 
+#include "Logging.h"
 #include "PluginModules.h"
-
-#include <QLoggingCategory>
 
 #ifndef ZORVIK_NETWORK_MODULE
 #define ZORVIK_NETWORK_MODULE "libzorvik_network.so"
 #endif
 
 namespace {
-Q_LOGGING_CATEGORY(lcNetwork, "zorvik.network")
-
 struct Loaded
 {
     bool tried = false;

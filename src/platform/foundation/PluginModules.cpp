@@ -1,16 +1,14 @@
 #include "PluginModules.h"
 
+#include "Logging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
-#include <QLoggingCategory>
 
 namespace PluginModules {
-namespace {
-Q_LOGGING_CATEGORY(lcModules, "zorvik.modules")
-} // namespace
 
 QStringList folders()
 {
