@@ -200,9 +200,15 @@ void KDSocketServe::success()
 
 void KDSocketServe::setContinuance(bool value)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     m_continuance = value;
     if (value)
         scheduleSend();
+}
+
+int KDSocketServe::socketWriteLevel(const QString &, qint64)
+{
+    return 0;
 }
 
 void KDSocketServe::sendMsgOnThread(const QString &cmd)

@@ -62,6 +62,13 @@ public:
     void sendObjectToSocket(const HVSendObjectPtr &object);
     void removeQueue();
     void success(); // the next command may be written
+    // Allows (true) or holds (false) the next write. The link itself moves the
+    // flag through success(), enterSocketServe() and exitSocketServe(); a
+    // caller that sets it by hand takes over the one-command-in-flight rule.
+    void setContinuance(bool value);
+    // Takes a text and a level and does nothing: the camera is never written
+    // to this way (every command goes through the send queue). Returns 0.
+    int socketWriteLevel(const QString &text, qint64 level);
 
     // Data transfer and upload.
     void downloading(const QVariantMap &reply);
@@ -78,6 +85,9 @@ public:
     quint64 size() const { return m_size; }
     void setSize(quint64 size) { m_size = size; }
     double percent() const { return m_percent; }
+    // The upload sets its own percentage as the bytes go out; the camera never
+    // needs it set from outside (a new upload starts again at 0).
+    void setPercent(double percent) { m_percent = percent; }
     KDSocketServeDelegate *delegate() const { return m_delegate; }
     void setDelegate(KDSocketServeDelegate *delegate) { m_delegate = delegate; }
 
@@ -110,8 +120,6 @@ private:
 
     KDSocketServe();
     ~KDSocketServe() override;
-
-    void setContinuance(bool value);
 
     void onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &host, quint16 port) override;
     void onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long tag) override;

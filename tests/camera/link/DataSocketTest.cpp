@@ -199,10 +199,13 @@ TEST_F(DataSocket, UploadProgressRisesAndIsHundredOnlyAtTheEnd)
     file.write(firmware);
     file.flush();
     serve->setSize(quint64(firmware.size()));
+    serve->setPercent(42.5);
+    EXPECT_EQ(serve->percent(), 42.5);
     serve->uploadFileToCamera(file.fileName());
     ASSERT_TRUE(waitUntil([&] { return !delegate.percents.isEmpty() && delegate.percents.last() == 100.0; }, 20000));
     ASSERT_TRUE(camera.waitForDataBytes(firmware.size(), 20000));
     EXPECT_EQ(camera.dataBytes(), firmware);
+    EXPECT_LT(delegate.percents.first(), 42.5) << "a new upload counts from 0";
     for (int i = 1; i < delegate.percents.size(); ++i)
         EXPECT_GT(delegate.percents.at(i), delegate.percents.at(i - 1));
     EXPECT_EQ(delegate.percents.count(100.0), 1);

@@ -92,6 +92,22 @@ TEST_F(Session, KeepAliveIsAnsweredAtOnceWhileACommandWaits)
     ASSERT_TRUE(camera.waitForCommand(13));
 }
 
+// The flag that lets the next command out can be held and freed from
+// outside; the level write takes nothing to the camera.
+TEST_F(Session, ContinuanceHoldsOrFreesTheNextWriteAndTheLevelWriteSendsNothing)
+{
+    connectAndStart();
+    serve->setContinuance(false);
+    EXPECT_FALSE(serve->continuance());
+    HVSendCommandHandler::getBatteryStatus();
+    EXPECT_EQ(serve->socketWriteLevel(QStringLiteral(R"({"token":0,"msg_id":1})"), 1), 0);
+    roundTrip();
+    EXPECT_TRUE(sentIds(camera).isEmpty());
+    serve->setContinuance(true);
+    ASSERT_TRUE(camera.waitForCommand(13));
+    EXPECT_EQ(sentIds(camera), QList<int>{13});
+}
+
 TEST_F(Session, EventsGoToObserversOnlyAndRepliesWithoutRvalSucceed)
 {
     connectAndStart();
