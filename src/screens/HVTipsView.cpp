@@ -8,9 +8,8 @@
 namespace {
 constexpr int kLabelWidth = 320;
 constexpr int kLabelHeight = 30;
-// The dark layer alone leaves white words on a light screen (the settings
-// list) hard to read: each line sits on a plate of its own.
-const QString kPlate = QStringLiteral("color: white; background: rgba(0, 0, 0, 150); border-radius: 6px;");
+// White words on a clear background, over the dark layer.
+const QString kLine = QStringLiteral("color: white; background: transparent;");
 
 QFont bannerFont(int pointSize)
 {
@@ -53,14 +52,14 @@ void HVTipsView::initView()
     m_labelTip->setObjectName(QStringLiteral("labelTip"));
     m_labelTip->setAlignment(Qt::AlignCenter);
     m_labelTip->setFont(bannerFont(18));
-    m_labelTip->setStyleSheet(kPlate);
+    m_labelTip->setStyleSheet(kLine);
     m_labelTip->setAttribute(Qt::WA_TransparentForMouseEvents, true);
 
     m_labelHint = new QLabel(localized("alert_user_label"), this);
     m_labelHint->setObjectName(QStringLiteral("labelUserHint"));
     m_labelHint->setAlignment(Qt::AlignCenter);
     m_labelHint->setFont(bannerFont(16));
-    m_labelHint->setStyleSheet(kPlate);
+    m_labelHint->setStyleSheet(kLine);
     m_labelHint->setAttribute(Qt::WA_TransparentForMouseEvents, true);
 
     layoutLabels();

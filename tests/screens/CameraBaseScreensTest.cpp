@@ -130,12 +130,18 @@ TEST_F(CameraBaseScreens, BannerFollowsTheCameraOnASubScreen)
     EXPECT_EQ(store("system_mode"), "capture");
     settleEvents();
     saveScreenshot(window.get(), "camera_event_banner");
-    // Its white lines read over the light screen beneath.
+    // Its lines are white words on a clear background: beside the words the
+    // label shows what lies beneath it, as just outside its frame.
     const QImage shot = window->grab().toImage();
     for (QLabel *line : banner->findChildren<QLabel *>()) {
         SCOPED_TRACE(line->text().toStdString());
+        const QRect frame = TextFit::inWindow(line);
         const QRect letters = TextFit::labelTextInWindow(line);
-        EXPECT_GE(TextFit::inkContrast(shot, letters, shot.pixel(letters.left() - 3, letters.center().y())), 4.5);
+        ASSERT_GT(letters.left() - frame.left(), 4);
+        const int y = letters.center().y();
+        const QRgb beneath = shot.pixel(frame.left() - 2, y);
+        EXPECT_EQ(shot.pixel(frame.left() + 2, y), beneath);
+        EXPECT_EQ(TextFit::inkColour(shot, letters, beneath), qRgb(255, 255, 255) & RGB_MASK);
     }
 
     // A double tap hides the banner and returns to the live view.

@@ -81,4 +81,22 @@ inline double inkContrast(const QImage &shot, const QRect &text, QRgb background
     return best;
 }
 
+// The colour drawn text is in: the pixel of shot inside the text's rectangle
+// that stands out most from background (a stroke's fully covered pixel).
+inline QRgb inkColour(const QImage &shot, const QRect &text, QRgb background)
+{
+    double best = 0.0;
+    QRgb ink = background;
+    const QRect inside = text & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const double c = contrast(shot.pixel(x, y), background);
+            if (c > best) {
+                best = c;
+                ink = shot.pixel(x, y);
+            }
+        }
+    return ink & RGB_MASK;
+}
+
 } // namespace TextFit
