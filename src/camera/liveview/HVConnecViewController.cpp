@@ -112,8 +112,7 @@ void HVConnecViewController::creatConnectingView()
     alert->setGeometry(20, 60, w - 40, 40);
     alert->setWordWrap(true);
     alert->setFont(CameraScreenArt::systemFont(15));
-    // White like the head: the rule's pale red is too faint for words on this red.
-    alert->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    alert->setStyleSheet(QStringLiteral("color: rgb(224, 153, 146); background: transparent;"));
 
     auto *rule = new QWidget(this);
     rule->setObjectName(QStringLiteral("connectRule"));

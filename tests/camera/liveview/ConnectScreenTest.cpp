@@ -353,13 +353,15 @@ TEST_F(ConnectScreenTest, BackSendsStopSessionAndNothingIsPushedLater)
     ASSERT_TRUE(camera.waitForCommand(259));
     QCoreApplication::processEvents();
     saveScreenshot(window.get(), "camera_connect_screen");
-    // The explanation reads as well as the head above it.
+    // The head in white, the explanation in the rule's pale red, both on the screen's red.
     const QImage shot = window->grab().toImage();
     const QRgb red = shot.pixel(5, 5);
+    EXPECT_EQ(red & RGB_MASK, qRgb(206, 67, 49) & RGB_MASK);
     const auto ink = [&](const char *name) {
-        return TextFit::inkContrast(shot, TextFit::labelTextInWindow(connect->findChild<QLabel *>(name)), red);
+        return TextFit::inkColour(shot, TextFit::labelTextInWindow(connect->findChild<QLabel *>(name)), red);
     };
-    EXPECT_GE(ink("connectAlertLabel"), ink("connectHeadLabel") - 0.1);
+    EXPECT_EQ(ink("connectHeadLabel"), qRgb(255, 255, 255) & RGB_MASK);
+    EXPECT_EQ(ink("connectAlertLabel"), qRgb(224, 153, 146) & RGB_MASK);
     // vf_start has armed the live view; back comes before it.
     ASSERT_TRUE(waitUntil([&] { return pendingPush(HVConnecViewController::kGoMainKey); }));
     QTest::mouseClick(connect->findChild<QPushButton *>("connectBackButton"), Qt::LeftButton);
