@@ -11,9 +11,8 @@
 
 namespace {
 const char *kGreyText = "rgb(126,126,126)";
+const char *kCaptionText = "rgb(72,72,72)";
 const char *kStandardGrey = "rgb(142,142,147)";
-// The battery captions: a darker grey would vanish into the live view's dark panel.
-const char *kCaptionText = kStandardGrey;
 const char *kStandardGreen = "rgb(76,217,100)";
 
 struct PhotoModeLook
