@@ -85,11 +85,6 @@ void HVCameraViewController::showLeadImageOnce(bool photo)
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.boolForKey(key))
         return;
-    // A layout set while another screen covers this one (a mode switch heard
-    // on the settings list, the wait after appearing) keeps its guide for later.
-    NavigationController *nav = navigationController();
-    if (nav && nav->topViewController() != this)
-        return;
     HVLeadImgView::shareLeadImgView()->addLeadImageViewWithImage(leadImageName(photo));
     defaults.setObjectForKey(true, key);
     defaults.synchronize();

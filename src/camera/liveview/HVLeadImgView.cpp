@@ -94,6 +94,7 @@ bool HVLeadImgView::eventFilter(QObject *watched, QEvent *event)
 
 void HVLeadImgView::stackChanged()
 {
+    // A screen pushed under the guide must not lose its first tap to it.
     if (isHidden() || !m_stack)
         return;
     ViewController *top = m_stack->topViewController();

@@ -11,9 +11,10 @@ class Window;
 
 // The first-use guide: one full-window picture over the whole application that
 // the first touch removes (the touch goes no further). Shared for the life of
-// the application; sized to the window when first asked for. A guide explains
-// the screen that was on top when it came; when another screen comes on top
-// without a touch (a lost camera opens the failure screen) the guide goes.
+// the application; sized to the window when first asked for. The window keeps
+// it above whatever screen the stack shows, so a screen that comes on top
+// without a touch (a lost camera opens the failure screen) would sit under it
+// and lose its first tap to it: the guide goes when another screen comes on top.
 class HVLeadImgView : public QLabel
 {
     Q_OBJECT

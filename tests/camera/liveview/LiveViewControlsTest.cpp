@@ -740,6 +740,41 @@ TEST_F(LiveViewControls, FirmwarePromptsFollowTheDecisionTable)
     }
 }
 
+// A guide over the live view is taken away before a firmware prompt shows,
+// the forced one and the optional one alike.
+TEST_F(LiveViewControls, TheGuideGoesBeforeAFirmwarePrompt)
+{
+    HVManagerCenter::setValueForKey("Z47Q0000001", "serial_number");
+    HVManagerCenter::setValueForKey("Z47_1.0.8_x", "sw_version");
+    storeFirmware("1.0.8", true);
+    HVCameraViewController *live = pushLive();
+    ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(AlertView::visibleAlerts().isEmpty());
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    struct Case
+    {
+        const char *sw;
+        const char *expected;
+    };
+    for (const Case &c : {Case{"Z47_1.0.6_x", "firm_lower107AndUpdate"}, Case{"Z47_1.0.7_x", "firm_newFirmToUpdate"}}) {
+        SCOPED_TRACE(c.sw);
+        HVCameraViewController::setCheckFirmwareToken(false);
+        HVManagerCenter::setValueForKey(c.sw, "sw_version");
+        guide->addLeadImageViewWithImage("lead_image_photo_6");
+        ASSERT_TRUE(guide->isShown());
+        live->checkUpFirmware();
+        ASSERT_TRUE(waitUntil([&] { return live->isFirmwareCheckIdle(); }));
+        QCoreApplication::processEvents();
+        const QList<AlertView *> alerts = AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->message(), localized(c.expected));
+        EXPECT_FALSE(guide->isShown());
+        EXPECT_EQ(nav->topViewController(), live) << "no other screen took the guide";
+        AlertView::dismissAll();
+    }
+}
+
 TEST_F(LiveViewControls, FirmwareBatteryRuleAndLeavingThroughThePrompts)
 {
     storeFirmware("1.0.8", true);

@@ -453,7 +453,11 @@ TEST_F(LiveViewScreen, CameraEventsRowByRow)
         SCOPED_TRACE(c.captureMode);
         live->setCurrentPhotoMode(0);
         HVManagerCenter::setValueForKey(c.captureMode, "capture_mode");
+        // A capture started from the camera takes the guide away.
+        HVLeadImgView::shareLeadImgView()->addLeadImageViewWithImage("lead_photo");
+        ASSERT_TRUE(HVLeadImgView::shareLeadImgView()->isShown());
         event("start_photo_capture");
+        EXPECT_FALSE(HVLeadImgView::shareLeadImgView()->isShown());
         EXPECT_EQ(live->currentPhotoMode(), c.photoMode);
         EXPECT_EQ(live->cameraStatus(), c.status);
         EXPECT_EQ(live->currentRecord(), 5);

@@ -32,6 +32,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -281,22 +282,49 @@ TEST_F(LiveViewUse, AGuideGoesWhenAnotherScreenComesOnTopOfItsOwn)
 }
 
 // A layout set while another screen covers the live view (the user went on
-// before the layout's wait ended) shows no guide over that screen and keeps
-// the guide for the live view.
-TEST_F(LiveViewUse, AGuideIsNotShownOverTheScreenOnTop)
+// before the layout's wait ended, a mode switch the camera reports on a
+// sub-screen) shows its guide all the same, over the whole application, and
+// marks it shown; the first tap takes it away and goes no further.
+TEST_F(LiveViewUse, ALayoutsGuideIsShownWhateverScreenIsOnTop)
 {
+    UserDefaults::standard().removeObjectForKey("photo");
     UserDefaults::standard().removeObjectForKey("video");
     auto *live = new HVCameraViewController();
     nav->pushViewController(live, false);
     auto *above = new ViewController();
+    auto *button = new QPushButton(QStringLiteral("above"), above);
+    button->setGeometry(100, 300, 120, 44);
+    int taps = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++taps; });
     nav->pushViewController(above, false);
-    clock->advance(HVCameraViewController::kLayoutWaitMs);
-    live->setCameraType(0);
-    EXPECT_FALSE(HVLeadImgView::shareLeadImgView()->isShown());
-    EXPECT_FALSE(UserDefaults::standard().boolForKey("video")) << "kept for the live view";
+    HVLeadImgView *guide = HVLeadImgView::shareLeadImgView();
+    struct Case
+    {
+        int type;
+        const char *picture;
+        const char *flag;
+    };
+    // The restore after appearing sets the record layout; the camera then
+    // reports the photo mode.
+    for (const Case &c : {Case{0, "lead_image_video_6", "video"}, Case{1, "lead_image_photo_6", "photo"}}) {
+        SCOPED_TRACE(c.picture);
+        if (c.type == 0)
+            clock->advance(HVCameraViewController::kLayoutWaitMs);
+        else
+            live->setCameraType(c.type);
+        ASSERT_TRUE(guide->isShown());
+        EXPECT_EQ(guide->imageName(), c.picture);
+        EXPECT_EQ(guide->geometry(), window->rect());
+        EXPECT_TRUE(UserDefaults::standard().boolForKey(c.flag));
+        EXPECT_EQ(nav->topViewController(), above);
+        tap(button);
+        EXPECT_FALSE(guide->isShown());
+        EXPECT_EQ(taps, 0) << "the tap went to the guide";
+    }
     nav->popViewControllerAnimated(false);
     live->setCameraType(0);
-    EXPECT_TRUE(HVLeadImgView::shareLeadImgView()->isShown());
+    live->setCameraType(1);
+    EXPECT_FALSE(guide->isShown()) << "each guide once";
 }
 
 TEST_F(LiveViewUse, FrozenPictureSitsWhereTheLivePictureWasAndPlaysAgainAfterARecording)
