@@ -194,7 +194,8 @@ void HVFileDownTableViewCell::setTask(HVDownTask *task)
         m_progress->setVisible(true);
         m_progress->setProgress(task->progress());
         m_labelDownloadNum->setText(task->bytesProgress());
-        m_labelSpeed->setText(rateText(task->status() == HVDownTask::Stopped ? QStringLiteral("0 KB") : task->speed()));
+        // A stopped task shows "0 KB" as it stands; a running or waiting one its rate.
+        m_labelSpeed->setText(task->status() == HVDownTask::Stopped ? QStringLiteral("0 KB") : rateText(task->speed()));
         setStatusImage(task->status() == HVDownTask::Downloading ? QStringLiteral("down_begin")
                        : task->status() == HVDownTask::Waiting   ? QStringLiteral("status_waiting")
                                                                  : QStringLiteral("down_stop"));

@@ -143,9 +143,9 @@ TEST_F(ListScreenTest, RowsFollowTheManagersListAndTapsStopOrQueue)
         QString speed;
     };
     const QList<Case> cases = {
-        {0, 0, 4, QStringLiteral("down_stop"), QStringLiteral("0 KB/s")},
+        {0, 0, 4, QStringLiteral("down_stop"), QStringLiteral("0 KB")},
         {0, 4, 2, QStringLiteral("status_waiting"), QStringLiteral("300 KB/S")},
-        {1, 2, 4, QStringLiteral("down_stop"), QStringLiteral("0 KB/s")},
+        {1, 2, 4, QStringLiteral("down_stop"), QStringLiteral("0 KB")},
         {3, 5, 2, QStringLiteral("status_waiting"), QStringLiteral("300 KB/S")},
         {4, 1, 1, QString(), QString()},
         {5, 6, 6, QString(), QString()},

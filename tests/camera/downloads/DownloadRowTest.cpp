@@ -85,7 +85,7 @@ TEST_F(RowTest, StatusTable)
         {6, false, localized("file_saving"), kAccent, QString(), QString()},
         {2, true, task.bytesProgress(), Qt::white, task.speed(), QStringLiteral("status_waiting")},
         {1, false, task.bytesProgress(), Qt::white, QString(), QString()},
-        {4, true, task.bytesProgress(), Qt::white, QStringLiteral("0 KB/s"), QStringLiteral("down_stop")},
+        {4, true, task.bytesProgress(), Qt::white, QStringLiteral("0 KB"), QStringLiteral("down_stop")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
@@ -120,7 +120,7 @@ TEST_F(RowTest, StatusTable)
     // An unknown status leaves everything as it was.
     task.setStatus(3);
     row.setTask(&task);
-    EXPECT_EQ(row.labelSpeed()->text(), QStringLiteral("0 KB/s"));
+    EXPECT_EQ(row.labelSpeed()->text(), QStringLiteral("0 KB"));
     EXPECT_EQ(row.statusImageName(), QStringLiteral("down_stop"));
     // The status image takes no touches: a tap on it is a tap on the row.
     EXPECT_TRUE(row.buttonDown()->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -161,7 +161,7 @@ TEST_F(RowTest, MessagesAndSpeedsFitTheRow)
     for (const Speed &c : {Speed{HVDownTask::Downloading, QStringLiteral("783 MB"), QStringLiteral("783 MB/s")},
                            Speed{HVDownTask::Downloading, QStringLiteral("999.9 KB"), QStringLiteral("999.9 KB/s")},
                            Speed{HVDownTask::Waiting, QStringLiteral("0KB"), QStringLiteral("0KB/s")},
-                           Speed{HVDownTask::Stopped, QStringLiteral("783 MB"), QStringLiteral("0 KB/s")}}) {
+                           Speed{HVDownTask::Stopped, QStringLiteral("783 MB"), QStringLiteral("0 KB")}}) {
         SCOPED_TRACE(c.speed.toStdString());
         task.setSpeed(c.speed);
         task.setStatus(c.status);
