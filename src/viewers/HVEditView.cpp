@@ -4,9 +4,7 @@
 #include "MainScreen.h"
 #include "ViewerArt.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -78,28 +76,8 @@ void HVEditView::initView()
     m_delete->setObjectName(QStringLiteral("editDeleteButton"));
     m_deleteLabel =
         caption(this, QStringLiteral("photo_edit_delete_label"), QRect(half + 44, 44, 58, 16), Qt::AlignLeft);
-    m_downloadLabel->installEventFilter(this);
-    m_deleteLabel->installEventFilter(this);
     connect(m_download, &QPushButton::clicked, this, [this] { actionClick(m_download); });
     connect(m_delete, &QPushButton::clicked, this, [this] { actionClick(m_delete); });
-}
-
-bool HVEditView::eventFilter(QObject *watched, QEvent *event)
-{
-    QPushButton *button = watched == m_downloadLabel ? m_download : watched == m_deleteLabel ? m_delete : nullptr;
-    const QEvent::Type type = event->type();
-    if (!button || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-                    type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
-        return QWidget::eventFilter(watched, event);
-    // The button hears the touch where it is: on its middle while the finger
-    // is on the words, away from it once the finger has left them.
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    const bool onWords = static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
-    const QPointF at = onWords ? QPointF(button->rect().center()) : QPointF(-button->width(), -button->height());
-    QMouseEvent forwarded(type, at, button->mapTo(button->window(), at), button->mapToGlobal(at), mouse->button(),
-                          mouse->buttons(), mouse->modifiers());
-    QCoreApplication::sendEvent(button, &forwarded);
-    return true;
 }
 
 void HVEditView::actionClick(QPushButton *button)

@@ -17,8 +17,9 @@ public:
 };
 
 // The camera side's bottom bar with a download and a delete button, each an
-// icon with a caption under it; a tap on the caption is a tap on its button. Users give it the screen width, a height
-// of 64 at the bottom of their screen and the red background; it draws none itself.
+// icon with a caption under it; only the buttons take taps, the captions are
+// labels. Users give it the screen width, a height of 64 at the bottom of their
+// screen and the red background; it draws none itself.
 class HVEditView : public QWidget
 {
     Q_OBJECT
@@ -41,10 +42,6 @@ public:
     QLabel *deleteLabel() const { return m_deleteLabel; }
     // The tag a button carries ("tag" property).
     static int tagOf(const QWidget *button);
-
-protected:
-    // A caption is part of its button: a touch on the words is a touch on the button.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     WeakDelegate<HVEditViewDelegate> m_delegate;

@@ -181,9 +181,7 @@ TEST_F(CameraBrowserTest, DownloadLandsInTheAlbumAndTheSameFileIsNotQueuedTwice)
     settleEvents();
     saveScreenshot(screen->window.get(), QStringLiteral("photo_browser_camera_page"));
 
-    // The finger on the button's word, under its icon.
-    EXPECT_EQ(browser->editView()->downloadLabel()->text(), localized("photo_edit_download_label"));
-    tap(browser->editView()->downloadLabel());
+    tap(browser->editView()->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return hintShown("camera_file_download_add"); }));
     ASSERT_EQ(m->fileList().size(), 1);
     HVDownTask *task = m->fileList().constFirst();
@@ -371,9 +369,9 @@ TEST_F(CameraBrowserTest, DeleteReplyRemovesTheFileItNamesEvenAfterPaging)
     EXPECT_EQ(records.size(), 3);
     EXPECT_EQ(screen->nav->topViewController(), browser);
 
-    // The user pages on while the camera takes its time (this time the word "Delete" was tapped).
+    // The user pages on while the camera takes its time.
     camera.setSilent(1281);
-    tap(browser->editView()->deleteLabel());
+    tap(browser->editView()->deleteButton());
     ASSERT_TRUE(answerAlert(444, 1));
     ASSERT_TRUE(camera.waitForCommand(1281, 5000, 2));
     dragPage(currentPage(browser), -200);

@@ -177,8 +177,9 @@ TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
     saveScreenshot(window.get(), "file_browser_downloads");
 }
 
-// In select mode the bar's words "Save" and "Delete" are as good as their icons.
-TEST_F(FileBrowserSelection, TheBarsWordsActLikeTheirIcons)
+// In select mode the bar's words "Save" and "Delete" are captions: a tap on
+// them does nothing; the icons above them act.
+TEST_F(FileBrowserSelection, TheBarsWordsAreCaptionsAndItsIconsAct)
 {
     setFolders({"100MEDIA/"});
     addPhotos(2);
@@ -187,14 +188,20 @@ TEST_F(FileBrowserSelection, TheBarsWordsActLikeTheirIcons)
     longPress(0, clock);
     HVEditView *bar = browser->multiEditView();
     EXPECT_EQ(bar->deleteLabel()->text(), localized("photo_edit_delete_label"));
+    manager->setBytesTotalFree(qint64(1) << 40);
     tapBar(bar->deleteLabel());
+    tapBar(bar->downloadLabel());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(AlertView::visibleAlertWithTag(HVFileViewController::kDeleteAlertTag));
+    EXPECT_TRUE(manager->fileList().isEmpty());
+
+    tapBar(bar->deleteButton());
     ASSERT_TRUE(AlertView::visibleAlertWithTag(HVFileViewController::kDeleteAlertTag));
     EXPECT_TRUE(isDrawnInsideItsWindow(AlertView::visibleAlertWithTag(HVFileViewController::kDeleteAlertTag)));
-    saveScreenshot(window.get(), "file_browser_delete_by_its_word");
+    saveScreenshot(window.get(), "file_browser_delete_by_its_icon");
     ASSERT_TRUE(answerAlert(HVFileViewController::kDeleteAlertTag, 0)); // cancel: still selected
 
-    manager->setBytesTotalFree(qint64(1) << 40);
-    tapBar(bar->downloadLabel());
+    tapBar(bar->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return manager->fileList().size() == 1; }));
     EXPECT_EQ(manager->fileList().at(0)->path(), browser->mutArrPhoto().at(0)->path);
 }
