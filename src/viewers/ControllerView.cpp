@@ -10,9 +10,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <cmath>
 
@@ -131,9 +129,6 @@ void ControllerView::setAlpha(QWidget *control, double alpha)
     effect->setOpacity(alpha);
     // A control faded out is not touchable, as on the phone.
     control->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0.01);
-    // The shade behind the controls fades with them.
-    if (QWidget *overlay = control->parentWidget())
-        overlay->update();
 }
 
 void ControllerView::setControlsAlpha(double alpha)
@@ -149,7 +144,6 @@ void ControllerView::setControlsHidden(bool hidden)
         if (!hidden)
             setAlpha(control, 1.0);
     }
-    update();
 }
 
 void ControllerView::hideOrShow()
@@ -188,8 +182,7 @@ void ControllerView::setBadgeVisible(bool visible)
 
 void ControllerView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    paintShades(painter);
+    // The overlay's own background is clear: it draws nothing itself.
     // The delegate gets the controls when the overlay is first drawn.
     if (m_delegateTold)
         return;
@@ -200,26 +193,6 @@ void ControllerView::paintEvent(QPaintEvent *)
                 this, m_leftButton, nullptr, m_sliderView, m_start, nullptr, m_didPlayTimeLabel, m_willPlayTimeLabel,
                 m_titleLabel);
     }
-}
-
-void ControllerView::paintShades(QPainter &painter)
-{
-    // White titles and times over a bright movie need a dark shade behind
-    // them: one along the top and one along the bottom, shown with the controls.
-    const auto shade = [&](const QWidget *control, const QRect &band, bool darkAtTop) {
-        const double alpha = control->isVisibleTo(this) ? alphaOf(control) : 0.0;
-        if (alpha <= 0.01)
-            return;
-        const QColor dark(0, 0, 0, int(190 * alpha));
-        const QColor clear(0, 0, 0, 0);
-        QLinearGradient gradient(band.topLeft(), band.bottomLeft());
-        gradient.setColorAt(0.0, darkAtTop ? dark : clear);
-        gradient.setColorAt(darkAtTop ? 0.65 : 0.35, dark);
-        gradient.setColorAt(1.0, darkAtTop ? clear : dark);
-        painter.fillRect(band, gradient);
-    };
-    shade(m_titleLabel, QRect(0, 0, width(), 90), true);
-    shade(m_didPlayTimeLabel, QRect(0, height() - 110, width(), 110), false);
 }
 
 void ControllerView::mousePressEvent(QMouseEvent *event)

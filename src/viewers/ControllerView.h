@@ -1,7 +1,5 @@
 #pragma once
 
-class QPainter;
-
 #include "PlayerTimer.h"
 #include "WeakDelegate.h"
 
@@ -89,7 +87,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void paintShades(QPainter &painter);
     void setBadgeVisible(bool visible);
 
     int m_direction = DirectionNone;

@@ -67,36 +67,31 @@ TEST(PlayerOverlay, ControlsFadeAndComeBackOnATouch)
     saveScreenshot(o.host.get(), QStringLiteral("player_overlay_landscape"));
 }
 
-// Over a white movie the white title and times still read: a dark shade
-// comes behind them with the controls and goes when they fade out.
-TEST(PlayerOverlay, TitleAndTimesReadOverABrightMovie)
+// The overlay's own background is clear: over a white movie, with the
+// controls shown or faded, beside its white title and times the movie shows
+// as it is.
+TEST(PlayerOverlay, ItsBackgroundIsClearOverTheMovie)
 {
     Overlay o;
     o.host->setStyleSheet(QStringLiteral("background: white;"));
     o.controls->titleLabel()->setText(QStringLiteral("Ride"));
     o.controls->didPlayTimeLabel()->setText(QStringLiteral("00:01"));
     o.controls->willPlayTimeLabel()->setText(QStringLiteral("00:07"));
-    struct Case
-    {
-        double alpha;
-        bool readable;
-    };
-    for (const Case &c : {Case{1.0, true}, Case{0.0, false}}) {
-        SCOPED_TRACE(c.alpha);
-        o.controls->setControlsAlpha(c.alpha);
+    for (double alpha : {1.0, 0.0}) {
+        SCOPED_TRACE(alpha);
+        o.controls->setControlsAlpha(alpha);
         settleEvents();
         const QImage shot = o.host->grab().toImage();
         for (QLabel *text :
              {o.controls->titleLabel(), o.controls->didPlayTimeLabel(), o.controls->willPlayTimeLabel()}) {
             const QRect letters = TextFit::labelTextInWindow(text);
-            const QRgb behind = shot.pixel(letters.left() - 3, letters.center().y());
-            if (c.readable) {
-                EXPECT_GE(TextFit::inkContrast(shot, letters, behind), 4.5) << text->text().toStdString();
-            } else {
-                EXPECT_GT(qGray(behind), 250) << "no shade without the controls";
-            }
+            EXPECT_EQ(shot.pixel(letters.left() - 3, letters.center().y()) & RGB_MASK, qRgb(255, 255, 255) & RGB_MASK)
+                << text->text().toStdString();
         }
-        if (c.readable)
+        for (const QPoint at :
+             {QPoint(5, 5), QPoint(shot.width() / 2, shot.height() / 2), QPoint(shot.width() - 5, shot.height() - 5)})
+            EXPECT_EQ(shot.pixel(at) & RGB_MASK, qRgb(255, 255, 255) & RGB_MASK);
+        if (alpha == 1.0)
             saveScreenshot(o.host.get(), QStringLiteral("player_overlay_over_a_bright_movie"));
     }
 }
