@@ -21,7 +21,6 @@
 #include "RQPhotoBrowser.h"
 #include "ViewerAnimation.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -140,11 +139,15 @@ void HVFileViewController::initUI()
 
     m_backButton = new QPushButton(m_topBar);
     m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setGeometry(-5, 9, 60, 44); // at least the platform's 44-point touch target
+    // The button shows its picture at (-5, 9, 60, 40); its touch area reaches
+    // 4 points lower, to the platform's 44-point target.
+    m_backButton->setGeometry(-5, 9, 60, 40 + kBackTouchExtra);
     m_backButton->setFocusPolicy(Qt::NoFocus);
     m_backButton->setIcon(FileBrowserArt::imageNamed(QStringLiteral("back_nor")));
     m_backButton->setIconSize(QSize(60, 40));
-    m_backButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_backButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; "
+                                               "padding: 0px 0px %1px 0px; }")
+                                    .arg(kBackTouchExtra));
     connect(m_backButton, &QPushButton::pressed, m_backButton,
             [this] { m_backButton->setIcon(FileBrowserArt::imageNamed(QStringLiteral("back_pre"))); });
     connect(m_backButton, &QPushButton::released, m_backButton,
@@ -166,20 +169,20 @@ void HVFileViewController::initUI()
                 [this](int index) { segmentAction(index); });
     }
     if (!m_labelNumber) {
-        // A white pill with the count in the bar's red, at the download title's
-        // top right: a bare small number on the red bar reads as a stray mark.
+        // At (135, -10, 40, 30) on the page control as the phone places it, at
+        // (W/2 - 80, 9): over the download title, wherever the control's wider
+        // titles put its left edge here. The top bar holds it, so that the
+        // part above the control is not clipped away.
         m_labelNumber = new QLabel(QStringLiteral("0"), m_topBar);
         m_labelNumber->setObjectName(QStringLiteral("labelNumber"));
+        m_labelNumber->setGeometry(QRect(QPoint(w / 2 - 80, 9) + QPoint(135, -10), QSize(40, 30)));
         m_labelNumber->setAlignment(Qt::AlignCenter);
         QFont font;
-        font.setPixelSize(12);
-        font.setBold(true);
+        font.setPixelSize(10);
         m_labelNumber->setFont(font);
-        m_labelNumber->setStyleSheet(
-            QStringLiteral("color: rgb(206, 67, 49); background: white; border-radius: %1px;").arg(kBadgeHeight / 2));
+        m_labelNumber->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         m_labelNumber->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_labelNumber->hide();
-        placeBadge();
     }
 
     const int pagerHeight = h - kTopBarHeight;
@@ -458,22 +461,6 @@ void HVFileViewController::reloadCurrentPage()
     }
 }
 
-void HVFileViewController::placeBadge()
-{
-    // Beside the upper half of the download title, clear of its letters and
-    // inside the bar; as wide as the count needs.
-    const QPushButton *title = m_segmentedControl->segmentButton(2);
-    if (!title)
-        return;
-    const QRect segment = title->geometry().translated(m_segmentedControl->pos());
-    const QFontMetrics titleMetrics(title->font());
-    const int titleRight = segment.center().x() + titleMetrics.horizontalAdvance(title->text()) / 2;
-    const int capTop = segment.center().y() - titleMetrics.capHeight() / 2;
-    const int w = qMax(kBadgeHeight, m_labelNumber->fontMetrics().horizontalAdvance(m_labelNumber->text()) + 10);
-    const int x = qMin(titleRight + 2, m_topBar->width() - w - 2);
-    m_labelNumber->setGeometry(x, qMax(0, capTop - kBadgeHeight / 2), w, kBadgeHeight);
-}
-
 void HVFileViewController::updateBadge()
 {
     const int count = HVFileDownManager::sharedFileDownManager()->downingCount();
@@ -481,7 +468,6 @@ void HVFileViewController::updateBadge()
         return;
     if (count > 0) {
         m_labelNumber->setText(QString::number(count));
-        placeBadge();
         m_labelNumber->show();
     } else {
         m_labelNumber->hide();

@@ -64,8 +64,8 @@ public:
     static constexpr int kPagerTag = 8;
     static constexpr int kStorageBarTag = 3555;
     static constexpr int kTopBarHeight = 64;
-    // The download count badge's height; its width grows with the count.
-    static constexpr int kBadgeHeight = 18;
+    // The back button's touch area reaches this far below its picture.
+    static constexpr int kBackTouchExtra = 4;
     static constexpr const char *kFailKey = "7878";
     static constexpr int kFailDelayMs = 1000;
     static constexpr int kPageAnimationMs = 500;
@@ -180,7 +180,6 @@ private:
     void showNotices();
     // Views.
     void updateBadge();
-    void placeBadge();
     void updateStorageBar();
     void reloadCurrentPage();
     void showPage(int pagerPage);

@@ -2,6 +2,7 @@
 
 #include "AppNames.h"
 #include "Clock.h"
+#include "FileBrowserArt.h"
 #include "HVDownTask.h"
 #include "HVFailViewController.h"
 #include "HVFileDownTableViewCell.h"
@@ -11,6 +12,9 @@
 #include "MainScreen.h"
 #include "MainThread.h"
 #include "RQPhotoBrowser.h"
+
+#include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -212,4 +216,34 @@ TEST_F(FileBrowserEvents, BackAsksWhileDownloadsAreUnfinished)
         window.reset();
         settleEvents();
     }
+}
+
+// The back button shows its picture at (-5, 9, 60, 40) in the top bar; its
+// touch area reaches to the platform's 44 points, so a tap just below the
+// picture still goes back.
+TEST_F(FileBrowserEvents, BackButtonsPictureSitsAtItsFrameAndATapBelowItStillCounts)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(1);
+    open();
+    QPushButton *back = browser->backButton();
+    QWidget *bar = back->parentWidget();
+    QImage expected(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(QColor(206, 67, 49));
+    {
+        QPainter painter(&expected);
+        painter.drawPixmap(QRect(-5, 9, 60, 40), FileBrowserArt::imageNamed(QStringLiteral("back_nor")));
+    }
+    const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < bar->height(); ++y)
+        for (int x = 0; x < 55; ++x) {
+            const QRgb a = shot.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
+    EXPECT_GE(back->height(), 44);
+    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(30, 42)); // below the picture
+    ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == root; }));
 }

@@ -31,26 +31,32 @@ protected:
         QTest::mouseRelease(cell, Qt::LeftButton, {}, at);
     }
     void tapBar(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
-    // The count badge: a filled pill around its whole count, beside the
-    // download title's letters rather than on them, inside the phone's window.
-    void expectBadgeReadable(const QString &count)
+    // The count badge: white digits in the system font 10 on a clear
+    // background, at (135, -10, 40, 30) on the page control as the phone
+    // places it (W/2 - 80, 9), whole inside the window and clear of the
+    // download title's letters.
+    void expectBadge(const QString &count)
     {
         QLabel *badge = browser->labelNumber();
         EXPECT_EQ(badge->text(), count);
-        EXPECT_TRUE(TextFit::labelShowsAll(badge));
-        EXPECT_GE(badge->height(), 18);
-        EXPECT_GE(badge->width(), badge->height());
-        QPushButton *title = browser->segmentedControl()->segmentButton(2);
+        HVFilePageControl *control = browser->segmentedControl();
+        EXPECT_EQ(TextFit::inWindow(badge), QRect(window->width() / 2 - 80 + 135, 9 - 10, 40, 30));
+        EXPECT_EQ(badge->font().pixelSize(), 10);
+        EXPECT_EQ(badge->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_TRUE(window->rect().contains(TextFit::labelTextInWindow(badge)));
+        QPushButton *title = control->segmentButton(2);
         const QFontMetrics metrics(title->font());
         const QRect letters = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
                                                   QSize(metrics.horizontalAdvance(title->text()), metrics.height()),
                                                   TextFit::inWindow(title));
-        EXPECT_FALSE(TextFit::inWindow(badge).intersects(letters));
-        EXPECT_TRUE(window->rect().contains(TextFit::inWindow(badge)));
-        // Its plate is drawn: the pixel left of the digits is the pill's white, not the bar's red.
+        EXPECT_FALSE(TextFit::labelTextInWindow(badge).intersects(letters));
         const QImage shot = window->grab().toImage();
-        const QPoint plate = TextFit::inWindow(badge).center() - QPoint(badge->width() / 2 - 3, 0);
-        EXPECT_GT(qGray(shot.pixel(plate)), 230);
+        const QRect digits = TextFit::labelTextInWindow(badge);
+        const QRgb red = shot.pixel(TextFit::inWindow(badge).left() + 2, digits.center().y());
+        EXPECT_EQ(red & RGB_MASK, qRgb(206, 67, 49) & RGB_MASK) << "nothing drawn behind the digits";
+        // The strokes of digits this small cover few pixels whole: white within a shade.
+        const QRgb ink = TextFit::inkColour(shot, digits, red);
+        EXPECT_GE(qMin(qRed(ink), qMin(qGreen(ink), qBlue(ink))), 240) << std::hex << ink;
     }
     QStringList selectedNames() const
     {
@@ -153,7 +159,7 @@ TEST_F(FileBrowserSelection, SelectedPhotosDownloadIntoTheAlbum)
     EXPECT_FALSE(browser->isSelectMode());
     EXPECT_TRUE(hintShown(localized("camera_file_download_add")));
     EXPECT_FALSE(browser->labelNumber()->isHidden());
-    expectBadgeReadable("2");
+    expectBadge("2");
     saveScreenshot(window.get(), "file_browser_download_badge");
     ASSERT_TRUE(
         waitUntil([&] { return PhotoLibrary::shared().assetsInAlbum(QStringLiteral("zorvik")).size() == 2; }, 20000));
