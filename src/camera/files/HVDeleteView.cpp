@@ -66,9 +66,10 @@ void HVDeleteView::initView()
 
     m_labelPercentage =
         cardLabel(m_card, "labelPercentage", QRect(18, 90, 100, 30), QStringLiteral("50%"), grey, 15, Qt::AlignLeft);
-    // Level with the bar's right end on every screen width, as the percentage is with its left end.
-    m_labelNumber = cardLabel(m_card, "labelNumber", QRect(w - 18 - 100, 90, 100, 30), QStringLiteral("50/100"), grey,
-                              15, Qt::AlignRight);
+    // At the fixed x 202 on every width: level with the bar's right end on a
+    // 320-point screen.
+    m_labelNumber =
+        cardLabel(m_card, "labelNumber", QRect(202, 90, 100, 30), QStringLiteral("50/100"), grey, 15, Qt::AlignRight);
 
     m_cancel = new QPushButton(localized("Cancel"), m_card);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));

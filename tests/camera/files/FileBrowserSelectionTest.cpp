@@ -8,6 +8,7 @@
 #include "HVFinishedTableViewCell.h"
 #include "HVSelectFileView.h"
 #include "Localization.h"
+#include "MainScreen.h"
 #include "OlderCameraButton.h"
 #include "PhotoLibrary.h"
 #include "QXProgressView.h"
@@ -284,12 +285,14 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     ASSERT_TRUE(waitUntil([&] { return paramsOf(1281).size() == 5; }));
     saveScreenshot(window.get(), "file_browser_delete_panel");
     {
-        // The count ends where the bar ends, as the percentage starts where it starts,
-        // and the panel's grey texts read on its white card.
+        // The percentage starts where the bar starts; the count stands at the
+        // fixed x 202 of the card, whole; the panel's grey texts read on its white card.
         HVDeleteView *panel = browser->deleteView();
         const QRect bar = TextFit::inWindow(panel->progress());
         EXPECT_EQ(TextFit::labelTextInWindow(panel->labelPercentage()).left(), bar.left());
-        EXPECT_NEAR(TextFit::labelTextInWindow(panel->labelNumber()).right(), bar.right(), 1);
+        EXPECT_EQ(panel->labelNumber()->geometry(), QRect(202, 90, 100, 30));
+        EXPECT_TRUE(TextFit::labelShowsAll(panel->labelNumber()));
+        EXPECT_FALSE(TextFit::inWindow(panel->labelNumber()).intersects(TextFit::inWindow(panel->labelPercentage())));
         const QImage shot = window->grab().toImage();
         for (QLabel *text : {panel->labelPercentage(), panel->labelNumber()})
             EXPECT_GE(TextFit::inkContrast(shot, TextFit::labelTextInWindow(text), qRgb(255, 255, 255)), 4.5)
@@ -303,6 +306,22 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     EXPECT_TRUE(selectedNames().isEmpty());
     EXPECT_TRUE(KDSocketServe::sharedSocketServe()->queue().isEmpty()) << "the third delete was dropped";
     EXPECT_EQ(paramsOf(1281).size(), 5);
+}
+
+// On a 320-point screen the count at x 202 ends level with the bar's right
+// end, 18 points from the edge; on a wider one it stays at 202.
+TEST(FileBrowserBars, DeleteCountStaysAtXTwoHundredAndTwo)
+{
+    for (const int width : {320, 375, 414}) {
+        SCOPED_TRACE(width);
+        MainScreen::setSize(QSize(width, 667));
+        HVDeleteView panel(QRect(0, 0, width, 667));
+        EXPECT_EQ(panel.labelNumber()->geometry(), QRect(202, 90, 100, 30));
+        if (width == 320) {
+            EXPECT_EQ(panel.labelNumber()->geometry().right(), panel.progress()->geometry().right());
+        }
+    }
+    MainScreen::reset();
 }
 
 // The two bars report their buttons by tag, and nothing without a delegate.
