@@ -85,8 +85,7 @@ void HVSettingTableViewCell::setSetting(const HVSetting::Ptr &setting)
     QColor titleColor = Qt::black;
     switch (setting->type) {
     case HVSetting::SectionTitle:
-        // Darker than the rows' light grey, which all but vanishes on white.
-        titleColor = QColor(109, 109, 114);
+        titleColor = CustomColors::customGrayColor();
         setSelectionStyle(SelectionStyleNone);
         break;
     case HVSetting::Choice:
