@@ -23,17 +23,17 @@
 
 namespace {
 
-// A field's caption: right-aligned so that each ends just before its field,
-// in a grey that reads on white (the rows' light grey does not).
+// A field's caption: centred in customGrayColor on a clear background.
 QLabel *rowLabel(const QString &text, const QRect &frame, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setGeometry(frame);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     font.setPixelSize(15);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgb(109, 109, 114); background: transparent;"));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(CustomColors::customGrayColor().name()));
     return label;
 }
 
@@ -72,10 +72,10 @@ void HVWiFiViewController::viewDidLoad()
     background->setFocusPolicy(Qt::NoFocus);
     connect(background, &QPushButton::clicked, this, [this] { actionKeyboard(); });
 
-    rowLabel(localized("wifi_name_label"), QRect(10, 20, 82, 30), content)->setObjectName(QStringLiteral("nameLabel"));
+    rowLabel(localized("wifi_name_label"), QRect(10, 20, 90, 30), content)->setObjectName(QStringLiteral("nameLabel"));
     m_wifiName = textField(localized("wifi_name_placeholder"), QRect(100, 20, 200, 30), content);
     m_wifiName->setObjectName(QStringLiteral("wifiName"));
-    rowLabel(localized("wifi_password_lalbel"), QRect(10, 70, 82, 30), content)
+    rowLabel(localized("wifi_password_lalbel"), QRect(10, 70, 90, 30), content)
         ->setObjectName(QStringLiteral("passwordLabel"));
     m_wifiPassword = textField(localized("wifi_password_placeholder"), QRect(100, 70, 200, 30), content);
     m_wifiPassword->setObjectName(QStringLiteral("wifiPassword"));

@@ -101,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"OnlyPassword", "Q47_CAMERA", "abcdefgh", nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The captions read on the white screen and each ends just before its field.
-TEST_F(WiFiScreenTest, CaptionsAreReadableAndMeetTheirFields)
+// The field captions are 90 points wide at x 10, centred, in
+// customGrayColor; the show-password caption has the same look, and its
+// words, wider than 90 points, stand whole beside the toggle.
+TEST_F(WiFiScreenTest, CaptionsAreCentredInTheirGreyAndWhole)
 {
     pushWiFi();
     settleEvents();
@@ -110,22 +112,25 @@ TEST_F(WiFiScreenTest, CaptionsAreReadableAndMeetTheirFields)
     struct Case
     {
         const char *caption;
-        QLineEdit *field;
+        QRect frame; // empty: not fixed
     };
-    for (const Case &c : {Case{"nameLabel", screen->wifiName()}, Case{"passwordLabel", screen->wifiPassword()},
-                          Case{"showPasswordLabel", nullptr}}) {
+    for (const Case &c : {Case{"nameLabel", QRect(10, 20, 90, 30)}, Case{"passwordLabel", QRect(10, 70, 90, 30)},
+                          Case{"showPasswordLabel", QRect()}}) {
         SCOPED_TRACE(c.caption);
         auto *caption = screen->findChild<QLabel *>(c.caption);
         ASSERT_TRUE(caption);
-        const QRect text = TextFit::labelTextInWindow(caption);
-        EXPECT_TRUE(TextFit::labelShowsAll(caption));
-        EXPECT_GE(TextFit::inkContrast(shot, text, qRgb(255, 255, 255)), 4.5);
-        if (c.field) {
-            const int gap = TextFit::inWindow(c.field).left() - text.right();
-            EXPECT_GE(gap, 4);
-            EXPECT_LE(gap, 12);
+        if (!c.frame.isEmpty()) {
+            EXPECT_EQ(caption->geometry(), c.frame);
+            EXPECT_EQ(caption->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         }
+        EXPECT_TRUE(TextFit::labelShowsAll(caption));
+        const QRect text = TextFit::labelTextInWindow(caption);
+        EXPECT_EQ(TextFit::inkColour(shot, text, qRgb(255, 255, 255)), qRgb(197, 197, 197) & RGB_MASK);
     }
+    auto *show = screen->findChild<QLabel *>("showPasswordLabel");
+    EXPECT_GT(TextFit::labelTextInWindow(show).width(), 90) << "the reason it is wider";
+    EXPECT_FALSE(
+        TextFit::labelTextInWindow(show).intersects(TextFit::inWindow(screen->findChild<QWidget *>("secureButton"))));
     saveScreenshot(window.get(), "wifi_screen_captions");
 }
 
