@@ -39,11 +39,6 @@ void HVSDCardViewController::viewWillAppear(bool animated)
     KDSocketServe::sharedSocketServe()->setDelegate(this);
 }
 
-namespace {
-// Room for "100.0%".
-constexpr int kPercentWidth = 60;
-} // namespace
-
 void HVSDCardViewController::viewInit()
 {
     const int w = MainScreen::width();
@@ -52,7 +47,7 @@ void HVSDCardViewController::viewInit()
     // Wider than its given 200 points so two sizes in any language fit.
     m_labelSapce = new QLabel(localized("sdcard_size").arg(QStringLiteral("0G"), QStringLiteral("0G")), content);
     m_labelSapce->setObjectName(QStringLiteral("labelSapce"));
-    m_labelSapce->setGeometry(20, 30, w - 40 - kPercentWidth - 8, 20);
+    m_labelSapce->setGeometry(20, 30, w - 100, 20);
     QFont font = m_labelSapce->font();
     font.setPixelSize(14);
     m_labelSapce->setFont(font);
@@ -60,8 +55,7 @@ void HVSDCardViewController::viewInit()
 
     m_labelProgress = new QLabel(QStringLiteral("0%"), content);
     m_labelProgress->setObjectName(QStringLiteral("labelProgress"));
-    // On the sizes' line, its right edge at the bar's.
-    m_labelProgress->setGeometry(w - 20 - kPercentWidth, 30, kPercentWidth, 20);
+    m_labelProgress->setGeometry(w - 70, 40, 50, 20);
     m_labelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_labelProgress->setFont(font);
     m_labelProgress->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
@@ -124,8 +118,18 @@ void HVSDCardViewController::dealNumber()
     m_labelSapce->setText(
         localized("sdcard_size").arg(HVFileUtilPlus::turnToGMK(free), HVFileUtilPlus::turnToGMK(total)));
     m_labelProgress->setText(QString::asprintf("%.1f%%", used * 100));
+    placePercentage();
     m_progress->setProgress(used);
     m_shownProgress = used;
+}
+
+void HVSDCardViewController::placePercentage()
+{
+    // At (W - 70, 40, 50, 20), unless the text needs more than 50 points
+    // ("100.0%" does): then it grows to the left, its right edge kept.
+    const int right = MainScreen::width() - 20;
+    const int width = qMax(50, m_labelProgress->fontMetrics().horizontalAdvance(m_labelProgress->text()) + 2);
+    m_labelProgress->setGeometry(right - width, 40, width, 20);
 }
 
 bool HVSDCardViewController::hasUnfinishedDownloads()

@@ -47,6 +47,7 @@ public:
 
 private:
     static void abandonDownloads();
+    void placePercentage();
 
     QVariantList m_mutArrSpace;
     QLabel *m_labelSapce = nullptr;

@@ -2,6 +2,7 @@
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
 #include "HVSDCardViewController.h"
+#include "MainScreen.h"
 #include "QXProgressView.h"
 #include "SettingsArt.h"
 #include "SetupTestSupport.h"
@@ -75,16 +76,25 @@ TEST_P(CardSpace, ShowsFreeAndTotalWithTheUsedShare)
     EXPECT_EQ(screen->labelProgress()->text(), c.percent);
     EXPECT_DOUBLE_EQ(screen->shownProgress(), c.share);
     EXPECT_EQ(screen->labelSapce()->text(), localized("sdcard_size").arg(c.freeText, c.totalText));
-    // The share stands on the sizes' line, right-aligned with the bar, and both are whole.
-    const QRect sizes = TextFit::labelTextInWindow(screen->labelSapce());
-    const QRect share = TextFit::labelTextInWindow(screen->labelProgress());
+    // The share at (W - 70, 40, 50, 20), the bar at (20, 75, W - 40, 10); both texts whole and
+    // apart. "100.0%" needs more than 50 points: its label grows to the left, its right edge kept.
+    const int w = MainScreen::width();
+    const QRect share = screen->labelProgress()->geometry();
+    if (QString(c.percent) == "100.0%") {
+        EXPECT_GT(screen->labelProgress()->fontMetrics().horizontalAdvance(c.percent), 50);
+        EXPECT_EQ(share.topRight(), QPoint(w - 21, 40));
+        EXPECT_EQ(share.height(), 20);
+    } else {
+        EXPECT_EQ(share, QRect(w - 70, 40, 50, 20));
+    }
+    EXPECT_EQ(screen->progress()->geometry(), QRect(20, 75, w - 40, 10));
     EXPECT_TRUE(TextFit::labelShowsAll(screen->labelSapce()));
     EXPECT_TRUE(TextFit::labelShowsAll(screen->labelProgress()));
-    EXPECT_EQ(share.bottom(), sizes.bottom());
-    EXPECT_NEAR(share.right(), TextFit::inWindow(screen->progress()).right(), 1);
-    EXPECT_LT(sizes.right(), share.left());
+    EXPECT_FALSE(TextFit::inWindow(screen->labelSapce()).intersects(TextFit::inWindow(screen->labelProgress())));
     if (QString(c.name) == "Half")
         saveScreenshot(window.get(), "sdcard_screen");
+    if (QString(c.name) == "Full")
+        saveScreenshot(window.get(), "sdcard_screen_full");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardSpace,
