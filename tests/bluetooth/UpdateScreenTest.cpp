@@ -74,8 +74,10 @@ TEST_F(UpdateScreenTest, ErrorsShowTheErrorAlertAndNoLeavesTheDeviceAsItIs)
         QString message;
     };
     const QList<Case> cases{
-        {"wrong status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; },
-         "Unexpected status 17 from the device: Invalid image bank"},
+        {"wrong status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; }, "Invalid image bank"},
+        // Where 0x10 is awaited, status 2 shows the text of code 2.
+        {"status 2 where 0x10 is awaited", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 2; },
+         "SPOTA process completed successfully."},
         {"write refused",
          [](FakeSuotaPeripheral &p) { p.writeErrors.insert(FakeSuotaPeripheral::patchLength(), "Not permitted"); },
          "Writing to the device failed: Not permitted"},

@@ -341,9 +341,9 @@ void SUOTAProcedure::didUpdateValueForCharacteristic(const Notification &notific
         doStep();
         return;
     }
-    // The status's own text is in the log already; the failure says it was
-    // not the one awaited (a success text would tell the opposite).
-    fail(SUOTAStatusMessages::unexpected(code));
+    // Any other status stops the update; the "Error" alert gives that
+    // status's own text, which is in the log already.
+    fail(message, false);
 }
 
 void SUOTAProcedure::didDisconnectFromDevice(const Notification &notification)

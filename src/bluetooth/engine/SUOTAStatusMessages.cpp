@@ -43,12 +43,4 @@ QString text(int code)
     }
 }
 
-QString unexpected(int code)
-{
-    const QString head = QStringLiteral("Unexpected status %1 from the device").arg(code);
-    if (code == MemoryConfigured || code == CompletedOk || code == ImageStarted)
-        return head + QLatin1Char('.');
-    return head + QStringLiteral(": ") + text(code);
-}
-
 } // namespace SUOTAStatusMessages
