@@ -111,7 +111,9 @@ TEST(OlderFileHelpers, DownloadRecordKeepsSizesPastTwoGibibytes)
     record.setType("video");
     record.setPath("/tmp/fuse_d/DCIM/100MEDIA/ZRVK0001.mp4");
     record.setStatus("status_loading");
-    // The bytes earlier runs wrote.
+    // The digest of this record as the archiver before the shared KeyedArchive
+    // (commit a20720e, built from its own sources) writes it: the stored
+    // format is the one earlier runs wrote.
     EXPECT_EQ(MD5(record.encodeWithCoder()), "e177c7879f02e8fe8d26b42fb6217324");
     const auto back = HVFileDowningObject::initWithCoder(record.encodeWithCoder());
     ASSERT_TRUE(back.has_value());

@@ -71,7 +71,9 @@ TEST(FirmwareRecordTest, ArchiveKeepsAllFieldsAndRefusesDamage)
     const auto restored = JNSettingProperties::fromArchivedData(p.archivedData());
     ASSERT_TRUE(restored.has_value());
     EXPECT_EQ(*restored, p);
-    // The bytes earlier runs stored, so that their archives still read.
+    // The digest of this record as the archiver before the shared KeyedArchive
+    // (commit a20720e, built from its own sources) writes it: archives that
+    // earlier runs stored still read.
     EXPECT_EQ(MD5(p.archivedData()), "77282f4ea223873df98a1bd8f65cfce7");
 
     EXPECT_EQ(*JNSettingProperties::fromArchivedData(JNSettingProperties().archivedData()), JNSettingProperties());

@@ -479,7 +479,9 @@ TEST(FirmwareAccountRecord, ArchivesNineFieldsAndReadsNothingWithoutAFile)
     account.needUpdate = QStringLiteral("0");
     account.hardwareVersion = QStringLiteral("47Q");
     account.firmwareVersion = QStringLiteral("1.0.7");
-    // The bytes earlier runs stored, so that their files still read.
+    // The digest of this account as the archiver before the shared KeyedArchive
+    // (commit a20720e, built from its own sources) writes it: files that
+    // earlier runs stored still read.
     EXPECT_EQ(MD5(account.encodeWithCoder()), "cb47376eed28ba9c3d985b45132ad269");
     JNSettingAccountTool::saveAccount(account);
     const std::optional<JNSettingAccount> read = JNSettingAccountTool::accountInformation();
