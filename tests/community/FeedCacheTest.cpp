@@ -1,5 +1,7 @@
 // The square's feed: its model, its request against a loopback server and its
 // SQLite cache file.
+#include "FeedArchive.h"
+#include "FeedCacheDamage.h"
 #include "FeedCacheSupport.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareJSON.h"
@@ -17,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -357,4 +360,91 @@ TEST(FeedCache, ADamagedFileIsMovedAsideAndTheNextFeedCached)
         EXPECT_EQ(aside.readAll(), c.bytes) << "the damaged file, for a look at it";
     }
     qputenv("ZORVIK_HOME", testHome().toUtf8());
+}
+
+// The read is one statement over every row, and the last row it meets is the
+// cache (a file written by another hand may hold more than one).
+TEST(FeedCache, OneStatementReadsEveryRowAndTheLastIsTaken)
+{
+    EXPECT_STREQ(JNFeedCacheTool::kReadStatement, "select * from t_totalInfo;");
+    const QVariantMap first = feed(R"({"code":"20000","typeInfoData":[{"typeId":1,"typeName":"Surf"}]})");
+    const QVariantMap second = feed(R"({"code":"20000","typeInfoData":[{"typeId":2,"typeName":"Dive"}]})");
+    writeCacheRow(JNFeedCacheTool::databasePath(), JNFeedCacheTool::archive(first));
+    writeCacheRow(JNFeedCacheTool::databasePath(), JNFeedCacheTool::archive(second));
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(second));
+}
+
+// Rows an earlier version wrote or a damaged disk left, and anything but a
+// file in the cache's place, are read within bounds, never followed and never
+// opened: each is moved aside (the older copy kept there goes) with a warning
+// naming the file and why, the next feed is cached and the next start reads
+// it, and no file outside the cache's folder changes.
+TEST(FeedCache, DamageIsMovedAsideAndTheNextFeedCached)
+{
+    const QVariantMap good = feed(R"({"code":"20000","typeInfoData":[{"typeId":3,"typeName":"Ski"}]})");
+    for (const CacheDamage &damage : cacheDamages()) {
+        SCOPED_TRACE(damage.name);
+        const QString root = QDir(testHome()).filePath(QString::fromLatin1(damage.name));
+        qputenv("ZORVIK_HOME", root.toUtf8());
+        const QString path = JNFeedCacheTool::databasePath();
+        const QString aside = path + QStringLiteral(".damaged");
+        damage.make(path);
+        ASSERT_TRUE(QDir().mkpath(QDir(aside).filePath(QStringLiteral("older"))));
+        const QByteArray outside = fileBytes(outsideDatabasePath(path));
+
+        FeedWarnings warnings;
+        const std::optional<QVariantMap> read = cachedDictionary();
+        EXPECT_TRUE(!read || read->isEmpty()) << "no feed";
+        EXPECT_TRUE(isAsideOfKind(aside, damage.aside)) << "moved aside as it was";
+        EXPECT_TRUE(isAsideOfKind(path, CacheDamage::Aside::File)) << "made again";
+        EXPECT_TRUE(warnings.anyNames({path, QString::fromLatin1(damage.reason)}))
+            << warnings.messages().join('\n').toStdString();
+
+        JNFeedCacheTool::addTotalInfo(good);
+        EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(good));
+        // The next start opens the file anew.
+        qputenv("ZORVIK_HOME", testHome().toUtf8());
+        waitForCacheWrites();
+        qputenv("ZORVIK_HOME", root.toUtf8());
+        EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(good));
+        EXPECT_EQ(fileBytes(outsideDatabasePath(path)), outside) << "untouched";
+    }
+    qputenv("ZORVIK_HOME", testHome().toUtf8());
+}
+
+// A FIFO in place of the journal is removed unopened: the feed beside it
+// reads.
+TEST(FeedCache, AFifoInPlaceOfTheJournalIsRemovedAndTheFeedRead)
+{
+    const QVariantMap good = feed(R"({"code":"20000","typeInfoData":[{"typeId":3,"typeName":"Ski"}]})");
+    const QString path = JNFeedCacheTool::databasePath();
+    writeCacheRow(path, JNFeedCacheTool::archive(good));
+    const QString journal = path + QStringLiteral("-journal");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    FeedWarnings warnings;
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(good));
+    EXPECT_FALSE(isAsideOfKind(journal, CacheDamage::Aside::Fifo));
+    EXPECT_TRUE(warnings.anyNames({journal, QStringLiteral("a FIFO")}));
+}
+
+// A feed nested as deep as the cache's bounds allow is kept and read back;
+// one a level deeper is not written (a read would refuse it), and the feed
+// kept before stays.
+TEST(FeedCache, AFeedBeyondTheBoundsIsNotKept)
+{
+    const auto nested = [](int levels) {
+        QVariant value = 1;
+        for (int i = 0; i < levels; ++i)
+            value = QVariantList{value};
+        return QVariantMap{{QStringLiteral("code"), QStringLiteral("20000")}, {QStringLiteral("picInfoData"), value}};
+    };
+    // The row's map and the encoded list around the lists take two levels.
+    const QVariantMap deepest = nested(FeedArchive::kMaxDepth - 2);
+    JNFeedCacheTool::addTotalInfo(deepest);
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(deepest));
+
+    FeedWarnings warnings;
+    JNFeedCacheTool::addTotalInfo(nested(FeedArchive::kMaxDepth - 1));
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(deepest)) << "the feed kept before stays";
+    EXPECT_TRUE(warnings.anyNames({JNFeedCacheTool::databasePath(), QStringLiteral("nested deeper than 64")}));
 }

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommunityScrollView.h"
 #include "Endpoints.h"
+#include "FeedCacheDamage.h"
 #include "FeedCacheSupport.h"
 #include "FirstFrame.h"
 #include "HVAppDelegate.h"
@@ -502,6 +503,33 @@ TEST_F(SquareTest, ADamagedCacheIsMadeAgainAndTheNextStartShowsTheFeed)
     EXPECT_EQ(feedRequests(), 1);
     EXPECT_TRUE(QFileInfo::exists(JNFeedCacheTool::databasePath() + QStringLiteral(".damaged")));
 }
+
+// Every other kind of damage the cache meets: the start fetches the feed and
+// caches it, and the next start shows it from the cache; nothing outside the
+// cache's folder changes.
+class DamagedCacheSquareTest : public SquareTest, public ::testing::WithParamInterface<CacheDamage>
+{
+};
+
+TEST_P(DamagedCacheSquareTest, TheStartFetchesTheFeedAndTheNextStartShowsItFromTheCache)
+{
+    const QString path = JNFeedCacheTool::databasePath();
+    GetParam().make(path);
+    const QByteArray outside = fileBytes(outsideDatabasePath(path));
+    serve(200, makeFeed(server, "heal", kBlue));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+    serve(500, QByteArray());
+    launch();
+    EXPECT_EQ(square->loadingView(), nullptr) << "drawn from the cache";
+    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_TRUE(isAsideOfKind(path + QStringLiteral(".damaged"), GetParam().aside));
+    EXPECT_EQ(fileBytes(outsideDatabasePath(path)), outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedCacheSquareTest, ::testing::ValuesIn(cacheDamages()),
+                         [](const ::testing::TestParamInfo<CacheDamage> &info) { return info.param.name; });
 
 TEST_F(SquareTest, AFailedFirstRequestIsRetriedWhenTheNetworkComes)
 {

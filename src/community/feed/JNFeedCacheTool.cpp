@@ -1,5 +1,7 @@
 #include "JNFeedCacheTool.h"
 
+#include "FeedArchive.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "Paths.h"
 #include "SerialWorker.h"
@@ -10,24 +12,24 @@
 #include <QCborStreamWriter>
 #include <QCborValue>
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QVariant>
 
-#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <utility>
-#include <vector>
 
 namespace {
 const char *const kCreate = "create table if not exists t_totalInfo (id integer primary key autoincrement, dict blob);";
 const char *const kDrop = "drop table if exists t_totalInfo;";
 const char *const kInsert = "insert into t_totalInfo (dict) values (?);";
-const char *const kLastRow = "select rowid, length(dict) from t_totalInfo;";
+// A row's length beyond the archive's: its header and id.
+constexpr int kRowOverhead = 64;
 
 using CachedFeed = std::optional<QCborMap>;
 
@@ -95,9 +97,14 @@ bool isDamage(int code)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+QString sqliteError(int code)
+{
+    return QString::fromUtf8(sqlite().sqlite3_errstr(code));
+}
+
 // Runs one statement to its end, with blob bound to its parameter when given;
-// damaged is set when SQLite found the file damaged.
-bool exec(sqlite3 *db, const char *statement, const QByteArray *blob = nullptr, bool *damaged = nullptr)
+// damage is set to SQLite's code when it found the file damaged.
+bool exec(sqlite3 *db, const char *statement, const QByteArray *blob = nullptr, int *damage = nullptr)
 {
     sqlite3_stmt *query = nullptr;
     int rc = sqlite().sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
@@ -108,21 +115,69 @@ bool exec(sqlite3 *db, const char *statement, const QByteArray *blob = nullptr, 
         }
     }
     sqlite().sqlite3_finalize(query);
-    if (rc != SQLITE_DONE && damaged && isDamage(rc))
-        *damaged = true;
+    if (rc != SQLITE_DONE && damage && isDamage(rc))
+        *damage = rc;
     return rc == SQLITE_DONE;
 }
 
+// What stands at path when it is no regular file (a link, which is not
+// followed, a directory, a FIFO, a device); empty for a regular file or none.
+QString notARegularFile(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return QString();
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("a directory");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("a FIFO");
+    return QStringLiteral("no regular file");
+}
+
+// Removes what stands at path, a directory with what it holds; a link goes,
+// never what it points to.
+void removeEntry(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return;
+    if (S_ISDIR(status.st_mode))
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
 // A damaged file is moved aside, one copy kept for a look at it, so that a
-// fresh one takes its place; the next good feed is cached again.
-void moveAside(const QString &path)
+// fresh one takes its place; the next good feed is cached again. Whatever
+// stands there is renamed itself: a link is not followed, nor a file copied.
+void moveAside(const QString &path, const QString &why)
 {
     const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside))
-        QFile::remove(path);
+    qCWarning(lcFeed).noquote()
+        << QStringLiteral("feed cache %1 is damaged (%2): moved aside to %3 and made again").arg(path, why, aside);
+    removeEntry(aside);
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        removeEntry(path);
     for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+        removeEntry(path + QLatin1String(suffix));
+}
+
+// Only regular files are opened as the database and its journals: anything
+// else in their place is damage (a link would open another file read-write, a
+// FIFO would block the queue, a directory would keep the cache shut).
+void keepOnlyRegularFiles(const QString &path)
+{
+    if (const QString what = notARegularFile(path); !what.isEmpty())
+        moveAside(path, what);
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (const QString what = notARegularFile(side); !what.isEmpty()) {
+            qCWarning(lcFeed).noquote() << QStringLiteral("feed cache journal %1 is %2: removed").arg(side, what);
+            removeEntry(side);
+        }
+    }
 }
 
 void closeOnQueue()
@@ -134,16 +189,23 @@ void closeOnQueue()
     queue.openPath.clear();
 }
 
-sqlite3 *openOnQueue(const QString &path, bool *damaged)
+sqlite3 *openOnQueue(const QString &path, int *damage)
 {
     CacheQueue &queue = cacheQueue();
     if (!SqliteLibrary::get())
         return nullptr; // no cache, and nothing damaged
+    // The folder's own links resolved, the file's never followed.
+    const QFileInfo file(path);
+    const QString folder = file.dir().canonicalPath();
+    const QString opened = folder.isEmpty() ? path : QDir(folder).filePath(file.fileName());
     sqlite3 *db = nullptr;
-    if (sqlite().sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite().sqlite3_open_v2(QFile::encodeName(opened).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                     SQLITE_OPEN_NOFOLLOW,
                                  nullptr) == SQLITE_OK &&
-        exec(db, kCreate, nullptr, damaged)) {
+        exec(db, kCreate, nullptr, damage)) {
+        // A row longer than an archive's bound is not even read.
+        sqlite().sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(FeedArchive::kMaxBytes) + kRowOverhead);
         queue.db = db;
         queue.openPath = path;
         return db;
@@ -162,20 +224,21 @@ sqlite3 *databaseOnQueue(const QString &path)
         return queue.db;
     closeOnQueue();
     Paths::ensure(QFileInfo(path).absolutePath());
-    bool damaged = false;
-    if (sqlite3 *db = openOnQueue(path, &damaged))
+    keepOnlyRegularFiles(path);
+    int damage = 0;
+    if (sqlite3 *db = openOnQueue(path, &damage))
         return db;
-    if (!damaged)
+    if (!damage)
         return nullptr;
-    moveAside(path);
+    moveAside(path, sqliteError(damage));
     return openOnQueue(path, nullptr);
 }
 
-// A statement found the open file damaged: it is made again.
-sqlite3 *healOnQueue(const QString &path)
+// The open file was found damaged: it is made again.
+sqlite3 *healOnQueue(const QString &path, const QString &why)
 {
     closeOnQueue();
-    moveAside(path);
+    moveAside(path, why);
     return databaseOnQueue(path);
 }
 
@@ -217,189 +280,35 @@ void post(std::function<void()> job)
     queue.worker->post(std::move(job));
 }
 
-// The row's blob, read through SQLite's incremental I/O: the launch reads
-// only the head of a long feed.
-class RowBlob
-{
-public:
-    RowBlob(sqlite3 *db, sqlite3_int64 row)
-    {
-        if (sqlite().sqlite3_blob_open(db, "main", "t_totalInfo", "dict", row, 0, &m_blob) != SQLITE_OK) {
-            sqlite().sqlite3_blob_close(m_blob);
-            m_blob = nullptr;
-        }
-    }
-    ~RowBlob() { sqlite().sqlite3_blob_close(m_blob); }
-    RowBlob(const RowBlob &) = delete;
-    RowBlob &operator=(const RowBlob &) = delete;
-
-    bool isOpen() const { return m_blob; }
-    qint64 size() const { return m_blob ? sqlite().sqlite3_blob_bytes(m_blob) : 0; }
-    // length bytes from offset, or no value when they cannot be read (rc
-    // says why).
-    std::optional<QByteArray> read(qint64 offset, qint64 length, int *rc = nullptr) const
-    {
-        if (!m_blob || offset < 0 || length < 0 || offset + length > size())
-            return std::nullopt;
-        QByteArray bytes(length, Qt::Uninitialized);
-        const int code = sqlite().sqlite3_blob_read(m_blob, bytes.data(), int(length), int(offset));
-        if (rc)
-            *rc = code;
-        if (code != SQLITE_OK)
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    sqlite3_blob *m_blob = nullptr;
-};
-
-// The rowid and length of the last row (a write leaves only one), or no
-// value when the table cannot be read (rc says why); a row id of 0 when it
-// is empty.
-std::optional<std::pair<sqlite3_int64, qint64>> lastRow(sqlite3 *db, int *rc)
+// Runs the read statement over every row and keeps the last row's "dict"
+// (a NULL one reads as no bytes): a reader takes the last row it meets. No
+// value when the table has no row; rc and why say what went wrong.
+std::optional<QByteArray> readLastRow(sqlite3 *db, int *rc, QString *why)
 {
     sqlite3_stmt *query = nullptr;
-    *rc = sqlite().sqlite3_prepare_v2(db, kLastRow, -1, &query, nullptr);
-    std::pair<sqlite3_int64, qint64> row{0, 0};
+    std::optional<QByteArray> last;
+    *rc = sqlite().sqlite3_prepare_v2(db, JNFeedCacheTool::kReadStatement, -1, &query, nullptr);
     if (*rc == SQLITE_OK) {
-        while ((*rc = sqlite().sqlite3_step(query)) == SQLITE_ROW)
-            row = {sqlite().sqlite3_column_int64(query, 0), sqlite().sqlite3_column_int64(query, 1)};
+        int dict = -1;
+        for (int column = 0; column < sqlite().sqlite3_column_count(query); ++column) {
+            if (qstrcmp(sqlite().sqlite3_column_name(query, column), "dict") == 0)
+                dict = column;
+        }
+        if (dict < 0) {
+            *rc = SQLITE_ERROR;
+            *why = QStringLiteral("its table has no column dict");
+        }
+        while (dict >= 0 && (*rc = sqlite().sqlite3_step(query)) == SQLITE_ROW) {
+            const auto *bytes = static_cast<const char *>(sqlite().sqlite3_column_blob(query, dict));
+            last = QByteArray(bytes, bytes ? sqlite().sqlite3_column_bytes(query, dict) : 0);
+        }
     }
     sqlite().sqlite3_finalize(query);
-    if (*rc != SQLITE_DONE)
-        return std::nullopt;
-    return row;
-}
-
-// A list the launch's read left in the file: the last member of a feed longer
-// than the head read first (the hot photos, a megabyte). It is kept as a
-// private tag over where it lies, and read when the list is asked for (off
-// the main thread once the first picture is on screen), from the row then
-// in the file: a row of another length, or a list of another length, since
-// written reads as no list at all.
-namespace DeferredList {
-
-// How much of a row the launch reads first.
-constexpr qint64 kHeadBytes = 64 * 1024;
-// A read waits this long for a write to end.
-constexpr int kBusyMs = 250;
-// Never written: a feed is archived from its dictionary, lists read.
-const QCborTag kTag = QCborTag(0x5a52564b);
-
-// The number of items an encoded array's head announces, or -1.
-qint64 announcedLength(const QByteArray &encoded)
-{
-    QCborStreamReader reader(encoded.left(9));
-    return reader.isArray() && reader.isLengthKnown() ? qint64(reader.length()) : -1;
-}
-
-bool isDeferred(const QCborValue &member)
-{
-    return member.isTag() && member.tag() == kTag && member.taggedValue().isMap();
-}
-
-qsizetype length(const QCborValue &member)
-{
-    return qsizetype(member.taggedValue().toMap().value(QStringLiteral("items")).toInteger());
-}
-
-QByteArray read(const QCborValue &member)
-{
-    const QCborMap where = member.taggedValue().toMap();
-    const QString path = where.value(QStringLiteral("path")).toString();
-    const qint64 rowBytes = where.value(QStringLiteral("rowBytes")).toInteger();
-    const qint64 offset = where.value(QStringLiteral("offset")).toInteger();
-    const qint64 bytes = where.value(QStringLiteral("bytes")).toInteger();
-    const qint64 items = where.value(QStringLiteral("items")).toInteger();
-    if (!SqliteLibrary::get())
-        return QByteArray();
-    sqlite3 *db = nullptr;
-    QByteArray encoded;
-    if (sqlite().sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                 nullptr) == SQLITE_OK) {
-        sqlite().sqlite3_busy_timeout(db, kBusyMs);
-        int rc = SQLITE_OK;
-        const auto row = lastRow(db, &rc);
-        if (row && row->first != 0 && row->second == rowBytes) {
-            const RowBlob blob(db, row->first);
-            const std::optional<QByteArray> read = blob.read(offset, bytes);
-            if (read && announcedLength(*read) == items)
-                encoded = *read;
-        }
-    }
-    sqlite().sqlite3_close_v2(db);
-    return encoded;
-}
-
-// The feed from the head of a row of rowBytes, its last member deferred; no
-// value when that member is no encoded list that runs to the row's end, or
-// when another member does not fit in the head.
-std::optional<QCborMap> readHead(const QString &path, const QByteArray &head, qint64 rowBytes)
-{
-    QCborStreamReader reader(head);
-    if (!reader.isMap() || !reader.isLengthKnown())
-        return std::nullopt;
-    const qint64 entries = qint64(reader.length());
-    if (!reader.enterContainer())
-        return std::nullopt;
-    QCborMap feed;
-    for (qint64 i = 0; i < entries; ++i) {
-        const QCborValue key = QCborValue::fromCbor(reader);
-        if (reader.lastError() != QCborError::NoError || !key.isString())
-            return std::nullopt;
-        if (i == entries - 1 && reader.isTag() && reader.toTag() == QCborTag(QCborKnownTags::EncodedCbor)) {
-            if (!reader.next() || !reader.isByteArray() || !reader.isLengthKnown())
-                return std::nullopt;
-            // The bytes begin past the byte string's own head.
-            const qint64 at = reader.currentOffset();
-            const int info = quint8(head.at(at)) & 0x1f;
-            const qint64 offset = at + 1 + (info < 24 ? 0 : qint64(1) << (info - 24));
-            const qint64 bytes = qint64(reader.length());
-            if (offset + bytes != rowBytes || offset > head.size())
-                return std::nullopt;
-            const qint64 items = announcedLength(head.mid(offset));
-            if (items < 0)
-                return std::nullopt;
-            feed.insert(key, QCborValue(kTag, QCborMap{{QStringLiteral("path"), path},
-                                                       {QStringLiteral("rowBytes"), rowBytes},
-                                                       {QStringLiteral("offset"), offset},
-                                                       {QStringLiteral("bytes"), bytes},
-                                                       {QStringLiteral("items"), items}}));
-            return feed;
-        }
-        const QCborValue value = QCborValue::fromCbor(reader);
-        if (reader.lastError() != QCborError::NoError)
-            return std::nullopt;
-        feed.insert(key, value);
-    }
-    return std::nullopt;
-}
-
-} // namespace DeferredList
-
-// The feed in the row, its last list left in the file when it lies beyond
-// the head read first (a DeferredList); an earlier version's archive, or one
-// whose other members do not fit in the head, is read whole.
-CachedFeed readRow(const QString &path, const RowBlob &blob, int *rc)
-{
-    const qint64 size = blob.size();
-    const std::optional<QByteArray> head = blob.read(0, qMin(size, DeferredList::kHeadBytes), rc);
-    if (!head)
-        return std::nullopt;
-    if (size > head->size()) {
-        if (std::optional<QCborMap> feed = DeferredList::readHead(path, *head, size))
-            return feed;
-    }
-    // Read whole: the rest after the head.
-    QByteArray whole = *head;
-    if (size > head->size()) {
-        const std::optional<QByteArray> rest = blob.read(head->size(), size - head->size(), rc);
-        if (!rest)
-            return std::nullopt;
-        whole += *rest;
-    }
-    return JNFeedCacheTool::unarchiveFeed(whole);
+    if (*rc == SQLITE_TOOBIG)
+        *why = QStringLiteral("a row longer than %1 bytes").arg(FeedArchive::kMaxBytes);
+    else if (why->isEmpty() && isDamage(*rc))
+        *why = sqliteError(*rc);
+    return last;
 }
 
 CachedFeed readOnQueue(const QString &path)
@@ -408,22 +317,34 @@ CachedFeed readOnQueue(const QString &path)
     if (!db)
         return std::nullopt;
     int rc = SQLITE_OK;
-    CachedFeed result;
-    if (const auto row = lastRow(db, &rc)) {
-        if (row->first == 0)
-            return QCborMap();
-        const RowBlob blob(db, row->first);
-        if (blob.isOpen())
-            result = readRow(path, blob, &rc);
-        else
-            rc = sqlite().sqlite3_errcode(db);
-        if (result)
-            return result;
-    }
-    // Damaged beyond its schema: nothing is cached until the next feed.
-    if (isDamage(rc) && healOnQueue(path))
+    QString why;
+    const std::optional<QByteArray> row = readLastRow(db, &rc, &why);
+    if (rc == SQLITE_DONE && !row)
         return QCborMap();
+    if (rc == SQLITE_DONE) {
+        if (CachedFeed feed = JNFeedCacheTool::unarchiveFeed(*row, &why))
+            return feed;
+        why.prepend(QStringLiteral("its row: "));
+    } else if (isDamage(rc)) {
+        // Damaged beyond its row: nothing is cached until the next feed.
+        return healOnQueue(path, why) ? CachedFeed(QCborMap()) : std::nullopt;
+    } else if (why.isEmpty()) {
+        return std::nullopt; // busy, say: nothing damaged
+    }
+    // A row that cannot be read gives no feed; the file is made again, so
+    // that the next start is sound even when no feed comes meanwhile.
+    healOnQueue(path, why);
     return std::nullopt;
+}
+
+// What a read would refuse is not written: the feed kept before stays.
+bool isWithinBounds(const QString &path, const QByteArray &archive)
+{
+    const QString why = FeedArchive::checkCbor(archive);
+    if (!why.isEmpty())
+        qCWarning(lcFeed).noquote()
+            << QStringLiteral("feed not cached in %1, beyond the cache's bounds: %2").arg(path, why);
+    return why.isEmpty();
 }
 
 // The feed read ahead for path, else read now; either way nothing is kept
@@ -448,35 +369,25 @@ QByteArray JNFeedCacheTool::archive(const QVariantMap &dictionary)
     // A CBOR map whose lists are each one encoded item: reading the feed back
     // leaves every list unparsed until it is asked for, so the square draws
     // its first picture without parsing thousands of hot photos.
-    // The lists come last, the longest at the very end: the launch reads the
-    // file up to that one and leaves it where it is until it is asked for.
     QCborMap feed;
-    std::vector<std::pair<QString, QByteArray>> lists;
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
         if (it->typeId() == QMetaType::QVariantList)
-            lists.emplace_back(it.key(), QCborValue::fromVariant(*it).toCbor());
+            feed.insert(it.key(), QCborValue(QCborKnownTags::EncodedCbor, QCborValue::fromVariant(*it).toCbor()));
         else
             feed.insert(it.key(), QCborValue::fromVariant(*it));
     }
-    std::stable_sort(lists.begin(), lists.end(),
-                     [](const auto &a, const auto &b) { return a.second.size() < b.second.size(); });
-    for (const auto &[name, encoded] : lists)
-        feed.insert(name, QCborValue(QCborKnownTags::EncodedCbor, encoded));
     return feed.toCborValue().toCbor();
 }
 
 bool JNFeedCacheTool::isList(const QCborValue &member)
 {
-    return member.isArray() || (member.tag() == QCborKnownTags::EncodedCbor && member.taggedValue().isByteArray()) ||
-           DeferredList::isDeferred(member);
+    return member.isArray() || (member.tag() == QCborKnownTags::EncodedCbor && member.taggedValue().isByteArray());
 }
 
 QCborArray JNFeedCacheTool::list(const QCborValue &member)
 {
     if (member.isArray())
         return member.toArray();
-    if (DeferredList::isDeferred(member))
-        return QCborValue::fromCbor(DeferredList::read(member)).toArray();
     if (!isList(member))
         return QCborArray();
     return QCborValue::fromCbor(member.taggedValue().toByteArray()).toArray();
@@ -486,8 +397,6 @@ qsizetype JNFeedCacheTool::listLength(const QCborValue &member)
 {
     if (member.isArray())
         return member.toArray().size();
-    if (DeferredList::isDeferred(member))
-        return DeferredList::length(member);
     if (!isList(member))
         return 0;
     // The array's head says how long it is; its items stay unread, and the
@@ -507,27 +416,34 @@ qsizetype JNFeedCacheTool::listLength(const QCborValue &member)
     return list(member).size();
 }
 
-std::optional<QCborMap> JNFeedCacheTool::unarchiveFeed(const QByteArray &bytes)
+std::optional<QCborMap> JNFeedCacheTool::unarchiveFeed(const QByteArray &bytes, QString *why)
 {
-    if (bytes.isEmpty())
+    QString reason;
+    if (!why)
+        why = &reason;
+    if (bytes.isEmpty()) {
+        *why = QStringLiteral("an empty or NULL dict");
         return std::nullopt;
+    }
     // A CBOR map begins with major type 5 (0xa0-0xbf); an earlier version's
     // data-stream archive with its entry count, whose first byte is 0 for any
-    // feed.
+    // feed. Either is read only within the archive's bounds.
     if ((quint8(bytes.front()) & 0xe0) == 0xa0) {
+        *why = FeedArchive::checkCbor(bytes);
+        if (!why->isEmpty())
+            return std::nullopt;
         QCborParserError error;
         const QCborValue value = QCborValue::fromCbor(bytes, &error);
-        if (error.error != QCborError::NoError || !value.isMap())
+        if (error.error != QCborError::NoError || !value.isMap()) {
+            *why = error.errorString();
             return std::nullopt;
+        }
         return value.toMap();
     }
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_0);
-    QVariantMap dictionary;
-    in >> dictionary;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
+    const std::optional<QVariantMap> dictionary = FeedArchive::readDataStream(bytes, why);
+    if (!dictionary)
         return std::nullopt;
-    return QCborMap::fromVariantMap(dictionary);
+    return QCborMap::fromVariantMap(*dictionary);
 }
 
 QVariantMap JNFeedCacheTool::toDictionary(const QCborMap &feed)
@@ -554,19 +470,21 @@ void JNFeedCacheTool::addTotalInfo(const QVariantMap &dictionary)
         // A read started ahead of this write would no longer be the cache.
         cacheQueue().readAhead.reset();
         const QByteArray bytes = archive(dictionary);
+        if (!isWithinBounds(path, bytes))
+            return;
         sqlite3 *db = databaseOnQueue(path);
         for (int attempt = 0; db && attempt < 2; ++attempt) {
             // One transaction: a failed insert must not leave the table empty.
-            bool damaged = false;
-            const bool transaction = exec(db, "begin;", nullptr, &damaged);
-            exec(db, kDrop, nullptr, &damaged);
-            exec(db, kCreate, nullptr, &damaged);
-            const bool inserted = exec(db, kInsert, &bytes, &damaged);
+            int damage = 0;
+            const bool transaction = exec(db, "begin;", nullptr, &damage);
+            exec(db, kDrop, nullptr, &damage);
+            exec(db, kCreate, nullptr, &damage);
+            const bool inserted = exec(db, kInsert, &bytes, &damage);
             if (transaction)
                 exec(db, inserted ? "commit;" : "rollback;");
-            if (inserted || !damaged)
+            if (inserted || !damage)
                 return;
-            db = healOnQueue(path);
+            db = healOnQueue(path, sqliteError(damage));
         }
     });
 }

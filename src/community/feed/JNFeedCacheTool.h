@@ -14,13 +14,16 @@ class QObject;
 // as an archive. The statements run one job at a time, in the order they were
 // asked for, on the cache's own database thread; the main thread never waits
 // for them: a write returns at once and a read answers by a queued call. A
-// file that is no database, or a damaged one, is moved aside
-// ("totalInfo.sqlite.damaged", the last one kept) and made again, so the next
-// feed is cached. The archive keeps the feed's longest list last: a read takes
-// the row up to it and leaves that list in the file until it is asked for.
+// file that is no database, a damaged one, a row that cannot be read within
+// the bounds of FeedArchive, or anything but a regular file in its place (a
+// link, a directory, a FIFO) is moved aside ("totalInfo.sqlite.damaged", the
+// last one kept) and made again, so the next feed is cached.
 class JNFeedCacheTool
 {
 public:
+    // The read: every row in turn, the last one's "dict" taken.
+    static constexpr const char *kReadStatement = "select * from t_totalInfo;";
+
     // The dictionary as kept, or no value when the database cannot be opened
     // or its row cannot be unarchived; empty when nothing is cached (also right
     // after a damaged file was made again).
@@ -46,17 +49,17 @@ public:
     static void runOnQueueForTesting(std::function<void()> job);
 
     // The archive of a dictionary (CBOR) and back; an earlier version's
-    // data-stream archive still reads (no value for bytes that are neither).
+    // data-stream archive still reads (no value for bytes that are neither,
+    // or that lie beyond the archive's bounds).
     static QByteArray archive(const QVariantMap &dictionary);
     static std::optional<QVariantMap> unarchive(const QByteArray &bytes);
-    // The feed as kept, its lists still unparsed.
-    static std::optional<QCborMap> unarchiveFeed(const QByteArray &bytes);
+    // The feed as kept, its lists still unparsed; why says what is wrong
+    // with bytes that give no feed.
+    static std::optional<QCborMap> unarchiveFeed(const QByteArray &bytes, QString *why = nullptr);
     static QVariantMap toDictionary(const QCborMap &feed);
 
-    // A list member of a kept feed: an array, one kept encoded until read, or
-    // one left in the file. Reading the last is disk work (off the main thread
-    // where it can be); it reads as empty once another feed has replaced the
-    // one it belongs to.
+    // A list member of a kept feed: an array, or one kept encoded until read
+    // (a megabyte of hot photos: off the main thread where it can be).
     static bool isList(const QCborValue &member);
     static QCborArray list(const QCborValue &member);
     // Its number of items, without reading them.

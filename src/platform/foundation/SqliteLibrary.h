@@ -16,15 +16,14 @@
 //     sqlite->sqlite3_step(query);
 #define ZORVIK_SQLITE_FUNCTIONS(X)                                                                                     \
     X(sqlite3_bind_blob64)                                                                                             \
-    X(sqlite3_blob_bytes)                                                                                              \
-    X(sqlite3_blob_close)                                                                                              \
-    X(sqlite3_blob_open)                                                                                               \
-    X(sqlite3_blob_read)                                                                                               \
-    X(sqlite3_busy_timeout)                                                                                            \
     X(sqlite3_close_v2)                                                                                                \
-    X(sqlite3_column_int64)                                                                                            \
-    X(sqlite3_errcode)                                                                                                 \
+    X(sqlite3_column_blob)                                                                                             \
+    X(sqlite3_column_bytes)                                                                                            \
+    X(sqlite3_column_count)                                                                                            \
+    X(sqlite3_column_name)                                                                                             \
+    X(sqlite3_errstr)                                                                                                  \
     X(sqlite3_finalize)                                                                                                \
+    X(sqlite3_limit)                                                                                                   \
     X(sqlite3_open_v2)                                                                                                 \
     X(sqlite3_prepare_v2)                                                                                              \
     X(sqlite3_step)
