@@ -280,35 +280,48 @@ void post(std::function<void()> job)
     queue.worker->post(std::move(job));
 }
 
-// Runs the read statement over every row and keeps the last row's "dict"
-// (a NULL one reads as no bytes): a reader takes the last row it meets. No
-// value when the table has no row; rc and why say what went wrong.
-std::optional<QByteArray> readLastRow(sqlite3 *db, int *rc, QString *why)
+// What the read statement found: the feed of the last row, or why it gave
+// none.
+struct RowsRead
 {
+    int rc = SQLITE_OK;
+    bool hasRow = false;
+    CachedFeed feed;
+    QString why;
+};
+
+// Runs the read statement: for every row in turn, the feed is the one
+// unarchived from its "dict" (a NULL one gives none), read where SQLite holds
+// it: the feed copies what it keeps.
+RowsRead readRows(sqlite3 *db)
+{
+    RowsRead read;
     sqlite3_stmt *query = nullptr;
-    std::optional<QByteArray> last;
-    *rc = sqlite().sqlite3_prepare_v2(db, JNFeedCacheTool::kReadStatement, -1, &query, nullptr);
-    if (*rc == SQLITE_OK) {
+    read.rc = sqlite().sqlite3_prepare_v2(db, JNFeedCacheTool::kReadStatement, -1, &query, nullptr);
+    if (read.rc == SQLITE_OK) {
         int dict = -1;
         for (int column = 0; column < sqlite().sqlite3_column_count(query); ++column) {
             if (qstrcmp(sqlite().sqlite3_column_name(query, column), "dict") == 0)
                 dict = column;
         }
         if (dict < 0) {
-            *rc = SQLITE_ERROR;
-            *why = QStringLiteral("its table has no column dict");
+            read.rc = SQLITE_ERROR;
+            read.why = QStringLiteral("its table has no column dict");
         }
-        while (dict >= 0 && (*rc = sqlite().sqlite3_step(query)) == SQLITE_ROW) {
+        while (dict >= 0 && (read.rc = sqlite().sqlite3_step(query)) == SQLITE_ROW) {
             const auto *bytes = static_cast<const char *>(sqlite().sqlite3_column_blob(query, dict));
-            last = QByteArray(bytes, bytes ? sqlite().sqlite3_column_bytes(query, dict) : 0);
+            const int size = bytes ? sqlite().sqlite3_column_bytes(query, dict) : 0;
+            read.hasRow = true;
+            read.why.clear();
+            read.feed = JNFeedCacheTool::unarchiveFeed(QByteArray::fromRawData(bytes, size), &read.why);
         }
     }
     sqlite().sqlite3_finalize(query);
-    if (*rc == SQLITE_TOOBIG)
-        *why = QStringLiteral("a row longer than %1 bytes").arg(FeedArchive::kMaxBytes);
-    else if (why->isEmpty() && isDamage(*rc))
-        *why = sqliteError(*rc);
-    return last;
+    if (read.rc == SQLITE_TOOBIG)
+        read.why = QStringLiteral("a row longer than %1 bytes").arg(FeedArchive::kMaxBytes);
+    else if (isDamage(read.rc))
+        read.why = sqliteError(read.rc);
+    return read;
 }
 
 CachedFeed readOnQueue(const QString &path)
@@ -316,16 +329,15 @@ CachedFeed readOnQueue(const QString &path)
     sqlite3 *db = databaseOnQueue(path);
     if (!db)
         return std::nullopt;
-    int rc = SQLITE_OK;
-    QString why;
-    const std::optional<QByteArray> row = readLastRow(db, &rc, &why);
-    if (rc == SQLITE_DONE && !row)
+    const RowsRead read = readRows(db);
+    QString why = read.why;
+    if (read.rc == SQLITE_DONE && !read.hasRow)
         return QCborMap();
-    if (rc == SQLITE_DONE) {
-        if (CachedFeed feed = JNFeedCacheTool::unarchiveFeed(*row, &why))
-            return feed;
+    if (read.rc == SQLITE_DONE) {
+        if (read.feed)
+            return read.feed;
         why.prepend(QStringLiteral("its row: "));
-    } else if (isDamage(rc)) {
+    } else if (isDamage(read.rc)) {
         // Damaged beyond its row: nothing is cached until the next feed.
         return healOnQueue(path, why) ? CachedFeed(QCborMap()) : std::nullopt;
     } else if (why.isEmpty()) {
