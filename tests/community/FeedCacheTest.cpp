@@ -448,3 +448,21 @@ TEST(FeedCache, AFeedBeyondTheBoundsIsNotKept)
     EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(deepest)) << "the feed kept before stays";
     EXPECT_TRUE(warnings.anyNames({JNFeedCacheTool::databasePath(), QStringLiteral("nested deeper than 64")}));
 }
+
+// Only the file itself is never followed: a home reached through a link (a
+// user's folder moved to another disk, say) still keeps the cache.
+TEST(FeedCache, AHomeReachedThroughALinkKeepsTheCache)
+{
+    const QString real = QDir(testHome()).filePath(QStringLiteral("real"));
+    const QString link = QDir(testHome()).filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    qputenv("ZORVIK_HOME", link.toUtf8());
+    const QVariantMap good = feed(R"({"code":"20000","typeInfoData":[{"typeId":3,"typeName":"Ski"}]})");
+    JNFeedCacheTool::addTotalInfo(good);
+    EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(good));
+    EXPECT_TRUE(
+        isAsideOfKind(QDir(real).filePath(QStringLiteral("Documents/totalInfo.sqlite")), CacheDamage::Aside::File));
+    EXPECT_FALSE(QFileInfo::exists(JNFeedCacheTool::databasePath() + QStringLiteral(".damaged")));
+    qputenv("ZORVIK_HOME", testHome().toUtf8());
+}
