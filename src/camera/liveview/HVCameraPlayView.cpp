@@ -48,15 +48,12 @@ void HVCameraPlayView::initView()
     m_labelTip->setObjectName(QStringLiteral("labelTip"));
     m_labelTip->setGeometry(screenWidth() / 2 - 160, 80, 320, 30);
     m_labelTip->setAlignment(Qt::AlignCenter);
-    // White on a dark plate: readable over a bright picture too.
-    m_labelTip->setStyleSheet(
-        QStringLiteral("color: white; background: rgba(0, 0, 0, 150); border-radius: 6px; padding: 0 10px;"));
+    m_labelTip->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont font(QStringLiteral("DINCond-Regular"));
     font.setPixelSize(18);
     m_labelTip->setFont(font);
     m_labelTip->setText(localized(QStringLiteral("Precise Quality Conting")));
     m_labelTip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    fitTip();
     auto *opacity = new QGraphicsOpacityEffect(m_labelTip);
     opacity->setOpacity(0.0);
     m_labelTip->setGraphicsEffect(opacity);
@@ -68,18 +65,8 @@ void HVCameraPlayView::initView()
 void HVCameraPlayView::showTipsWithContent(const QString &text)
 {
     m_labelTip->setText(text);
-    fitTip();
     static_cast<QGraphicsOpacityEffect *>(m_labelTip->graphicsEffect())->setOpacity(1.0);
     placeClearOfTip();
-}
-
-void HVCameraPlayView::fitTip()
-{
-    // The plate is as wide as the text needs, centred where the tip stands.
-    const int most = qMax(40, width() - 20);
-    const int wanted = m_labelTip->fontMetrics().horizontalAdvance(m_labelTip->text()) + 24;
-    const int w = qMin(most, wanted);
-    m_labelTip->setGeometry(screenWidth() / 2 - w / 2, 80, w, 30);
 }
 
 void HVCameraPlayView::hideTips()

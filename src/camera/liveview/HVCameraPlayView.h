@@ -44,7 +44,6 @@ private:
     void initView();
     void layoutContent();
 
-    void fitTip();
     void placeClearOfTip();
 
     EaglUIView *m_playView = nullptr;

@@ -128,8 +128,7 @@ void HVCameraViewController::viewDidLoad()
     m_timingLabel->resize(100, 100);
     m_cameraPlayView->keepClearOfTip(m_timingLabel, QPoint(W / 2 - 50, 70));
     m_timingLabel->setAlignment(Qt::AlignCenter);
-    // White digits on a dark disc: readable over a bright picture too.
-    m_timingLabel->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 150); border-radius: 50px;"));
+    m_timingLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont font(QStringLiteral("DINCond-Regular"));
     font.setPixelSize(60);
     m_timingLabel->setFont(font);

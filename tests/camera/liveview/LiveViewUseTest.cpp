@@ -26,6 +26,7 @@
 #include "NotificationCenter.h"
 #include "RtspTestServer.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "UserDefaults.h"
 #include "ViewControllerHUD.h"
 #include "Window.h"
@@ -424,47 +425,59 @@ TEST_F(LiveViewUse, PhotoModeMenuMarksTheCurrentModeInEachMode)
     }
 }
 
-TEST_F(LiveViewUse, WhiteOverlaysStayReadableOnABrightPicture)
+// The picture's tip and the self-timer's count are white words on a clear
+// background: around their letters the picture shows through their frames as
+// it does beside them. The tip is 320 x 30 at (W/2 - 160, 80), the count
+// 100 x 100 at (W/2 - 50, 70).
+TEST_F(LiveViewUse, OverlaysAreWhiteWordsOnAClearBackground)
 {
     HVCameraViewController *live = pushLive();
-    EaglUIView *surface = live->cameraPlayView()->playView();
-    QImage white(640, 480, QImage::Format_RGB32);
-    white.fill(Qt::white);
+    HVCameraPlayView *area = live->cameraPlayView();
+    EaglUIView *surface = area->playView();
+    const QColor colour(40, 90, 140);
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(colour);
+    const int W = area->width();
     struct Case
     {
         const char *captureMode;
+        QRect frame;
         const char *png;
     };
-    for (const Case &c : {Case{"precise quality cont.", "live_view_timelapse_banner"},
-                          Case{"precise self quality", "live_view_self_timer_digits"}}) {
+    for (const Case &c :
+         {Case{"precise quality cont.", QRect(W / 2 - 160, 80, 320, 30), "live_view_timelapse_banner"},
+          Case{"precise self quality", QRect(W / 2 - 50, 70, 100, 100), "live_view_self_timer_digits"}}) {
         SCOPED_TRACE(c.captureMode);
         live->setCameraStatus(HVCameraViewController::StatusIdle);
         HVManagerCenter::setValueForKey(c.captureMode, "capture_mode");
         live->setPhotoType();
         live->setCameraType(1);
-        surface->setFrame(white);
+        surface->setFrame(picture);
         camera.sendEvent("start_photo_capture");
-        QLabel *overlay =
-            QString(c.captureMode) == "precise self quality" ? live->timingLabel() : live->cameraPlayView()->labelTip();
+        QLabel *overlay = QString(c.captureMode) == "precise self quality" ? live->timingLabel() : area->labelTip();
         ASSERT_TRUE(waitUntil([&] { return live->cameraStatus() != HVCameraViewController::StatusIdle; }));
         clock->advance(HVCameraViewController::kLayoutWaitMs);
-        surface->setFrame(white);
+        surface->setFrame(picture);
         ASSERT_TRUE(overlay->isVisible());
+        ASSERT_FALSE(overlay->text().isEmpty());
+        EXPECT_EQ(overlay->geometry(), c.frame);
         const QImage shot = window->grab().toImage();
-        const QRect r(overlay->mapTo(window.get(), QPoint(0, 0)), overlay->size());
-        // A dark plate under the white text, on a white picture.
-        EXPECT_GT(luminance(shot.pixel(r.left() - 4, r.center().y())), 230) << "the picture is bright";
-        const QRect area(surface->mapTo(window.get(), QPoint(0, 0)), surface->size());
-        for (int x : {area.left(), area.right()})
-            EXPECT_GT(luminance(shot.pixel(x, r.center().y())), 230) << "the picture reaches the edge at " << x;
-        EXPECT_LT(luminance(shot.pixel(r.left() + 6, r.center().y())), 120) << "the plate is dark";
-        int whiteText = 0;
-        for (int x = r.left(); x < r.right(); ++x)
-            whiteText += luminance(shot.pixel(x, r.center().y())) > 230 ? 1 : 0;
-        EXPECT_GT(whiteText, 0) << "the text is there";
+        const QRect frame = TextFit::inWindow(overlay);
+        const QRect letters = TextFit::labelTextInWindow(overlay);
+        const QRect pictureInWindow = TextFit::inWindow(surface) & TextFit::inWindow(area);
+        const QRgb beside = colour.rgb() & RGB_MASK;
+        for (int x : {pictureInWindow.left(), pictureInWindow.right()})
+            EXPECT_EQ(shot.pixel(x, frame.center().y()) & RGB_MASK, beside) << "the picture reaches the edge at " << x;
+        int covered = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x)
+                if (!letters.adjusted(-2, -2, 2, 2).contains(x, y) && (shot.pixel(x, y) & RGB_MASK) != beside)
+                    ++covered;
+        EXPECT_EQ(covered, 0) << "pixels of the frame around the letters that hide the picture";
+        EXPECT_EQ(TextFit::inkColour(shot, letters, beside), qRgb(255, 255, 255) & RGB_MASK);
         saveScreenshot(window.get(), c.png);
         live->timingPhotoEnd();
-        live->cameraPlayView()->hideTips();
+        area->hideTips();
     }
 }
 

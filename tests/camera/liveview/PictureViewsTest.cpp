@@ -44,12 +44,8 @@ TEST(PictureViews, SurfaceKeepsTheFourByThreeShapeAndCentresItInTheSixteenByNine
         area.setGeometry(0, 64, c.screen, c.fourByThree ? c.screen * 3 / 4 : c.screen * 9 / 16 - 2);
         EXPECT_EQ(area.height(), c.areaHeight);
         EXPECT_EQ(area.playView()->geometry(), QRect(0, c.surfaceTop, c.screen, c.surfaceHeight));
-        // The tip's plate is as wide as its text, centred, 30 points high at 80.
-        const QRect tip = area.labelTip()->geometry();
-        EXPECT_NEAR(tip.center().x(), c.screen / 2, 1);
-        EXPECT_EQ(tip.top(), 80);
-        EXPECT_EQ(tip.height(), 30);
-        EXPECT_LE(tip.width(), c.screen - 20);
+        // The tip: 320 x 30, centred on the screen, 80 points below the area's top.
+        EXPECT_EQ(area.labelTip()->geometry(), QRect(c.screen / 2 - 160, 80, 320, 30));
         EXPECT_EQ(area.buttonTap()->geometry().topLeft(), QPoint(10, c.areaHeight - 52));
         EXPECT_TRUE(area.imgView()->isHidden());
         EXPECT_TRUE(area.buttonTap()->isHidden());
@@ -63,6 +59,7 @@ TEST(PictureViews, TipShowsHidesAndKeepsItsText)
     EXPECT_EQ(area.labelTip()->text(), QStringLiteral("Timelapse in progress"));
     area.showTipsWithContent(QStringLiteral("Preview is Closed"));
     EXPECT_TRUE(area.isTipShown());
+    EXPECT_EQ(area.labelTip()->geometry(), QRect(375 / 2 - 160, 80, 320, 30)) << "whatever its text";
     area.hideTips();
     EXPECT_FALSE(area.isTipShown());
     EXPECT_EQ(area.labelTip()->text(), QStringLiteral("Preview is Closed"));
