@@ -71,7 +71,10 @@ void HVCameraView::initView()
 
     auto *back = new LiveViewButton(this);
     back->setObjectName(QStringLiteral("buttonBack"));
-    back->setGeometry(-5, 9, 60, 44); // at least the platform's 44-point touch target
+    // The picture at (-5, 9, 60, 40); the touch area reaches 4 points lower, to
+    // the platform's 44-point target.
+    back->setGeometry(-5, 9, 60, 44);
+    back->setPictureRect(QRect(0, 0, 60, 40));
     back->setBackgroundNames(QStringLiteral("back_nor"), QStringLiteral("back_pre"));
     back->setProperty("tag", kBackTag);
     connect(back, &QPushButton::clicked, this, [this, back] { actionSetting(back); });

@@ -289,22 +289,36 @@ void LiveViewButton::paintEvent(QPaintEvent *)
         clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         p.setClipPath(clip);
     }
+    const QRect picture = pictureRect();
     const bool down = isDown() && !m_pressedName.isEmpty();
     if (down) {
-        const QPixmap pm = LiveViewArt::image(m_pressedName, size());
+        const QPixmap pm = LiveViewArt::image(m_pressedName, picture.size());
         if (!pm.isNull()) {
-            p.drawPixmap(rect(), pm);
+            p.drawPixmap(picture, pm);
             return;
         }
     }
     if (!m_normalImage.isNull()) {
         // Fill the circle with the middle of the picture.
-        const QSize scaled = m_normalImage.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        const QSize scaled = m_normalImage.size().scaled(picture.size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(picture.topLeft() +
+                               QPoint((picture.width() - scaled.width()) / 2, (picture.height() - scaled.height()) / 2),
+                           scaled);
         p.drawImage(target, m_normalImage);
         return;
     }
-    const QPixmap pm = LiveViewArt::image(m_normalName, size());
+    const QPixmap pm = LiveViewArt::image(m_normalName, picture.size());
     if (!pm.isNull())
-        p.drawPixmap(rect(), pm);
+        p.drawPixmap(picture, pm);
+}
+
+void LiveViewButton::setPictureRect(const QRect &rect)
+{
+    m_pictureRect = rect;
+    update();
+}
+
+QRect LiveViewButton::pictureRect() const
+{
+    return m_pictureRect.isValid() ? m_pictureRect : rect();
 }

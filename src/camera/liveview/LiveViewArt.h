@@ -39,6 +39,10 @@ public:
     QString pressedName() const { return m_pressedName; }
     QImage normalImage() const { return m_normalImage; }
     void setCornerRadius(int radius);
+    // Where the pictures are drawn, in the button's coordinates; the whole
+    // button unless set (a touch area larger than its picture).
+    void setPictureRect(const QRect &rect);
+    QRect pictureRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,4 +52,5 @@ private:
     QString m_pressedName;
     QImage m_normalImage;
     int m_radius = 0;
+    QRect m_pictureRect;
 };

@@ -9,8 +9,10 @@
 #include "TextFit.h"
 #include "Window.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -119,6 +121,36 @@ TEST_F(LiveViewBars, PressesReachTheDelegateByTagAndAGoneDelegateHearsNothing)
     QTest::mouseClick(bar.buttonOperation(), Qt::LeftButton);
     top.setDelegate(nullptr);
     QTest::mouseClick(top.segment()->segmentButton(0), Qt::LeftButton);
+}
+
+// The back button's picture sits at (-5, 9, 60, 40); its touch area reaches 4
+// points lower, to the platform's 44-point target.
+TEST_F(LiveViewBars, BackButtonsPictureSitsAtItsFrameAndATapBelowItStillCounts)
+{
+    Recorder recorder;
+    HVCameraView top(QRect(0, 0, 375, 64));
+    top.setDelegate(&recorder);
+    QImage expected(top.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(QColor(206, 67, 49));
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(-5, 9, 60, 40), LiveViewArt::image(QStringLiteral("back_nor"), QSize(60, 40)));
+    }
+    const QImage shot = top.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < top.height(); ++y)
+        for (int x = 0; x < 55; ++x) {
+            const QRgb a = shot.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
+    QPushButton *back = top.buttonWithTag(HVCameraView::kBackTag);
+    EXPECT_EQ(back->geometry().topLeft(), QPoint(-5, 9));
+    EXPECT_GE(back->height(), 44);
+    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(30, 42)); // below the picture
+    EXPECT_EQ(recorder.topTags, QList<int>{HVCameraView::kBackTag});
 }
 
 TEST_F(LiveViewBars, PhotoModesStripsAndMarkedOptions)
