@@ -9,8 +9,6 @@
 #include "HVThumbImageView.h"
 #include "MainScreen.h"
 
-#include <QGraphicsDropShadowEffect>
-
 namespace {
 
 constexpr int kDissolveMs = 1000;
@@ -29,12 +27,6 @@ QLabel *rowLabel(QWidget *parent, const char *name, const QRect &frame, const QS
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // White text lies over the key frame: a faint shadow keeps it legible on bright pictures.
-    auto *shadow = new QGraphicsDropShadowEffect(label);
-    shadow->setBlurRadius(4);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 170));
-    label->setGraphicsEffect(shadow);
     return label;
 }
 

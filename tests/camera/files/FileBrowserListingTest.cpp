@@ -7,8 +7,10 @@
 #include "HVVideoTableViewCell.h"
 #include "Localization.h"
 #include "MainScreen.h"
+#include "TextFit.h"
 
 #include <QLabel>
+#include <QPixmap>
 
 namespace {
 
@@ -183,6 +185,34 @@ TEST_F(FileBrowserListing, VideoPageShowsRowsWithDateAndDuration)
     ASSERT_TRUE(waitUntil([&] { return second->labelTime()->text() == "00:01"; }));
     waitUntil([&] { return !CrossDissolve::isRunning(row->imgView()); }, 5000);
     saveScreenshot(window.get(), "file_browser_videos");
+}
+
+// A video row's labels are white words on a clear background over the key
+// frame: no pixel of their frames is darker than the picture beneath them.
+TEST(FileBrowserRows, VideoRowLabelsAreWhiteOnAClearBackground)
+{
+    HVVideoTableViewCell row;
+    row.resize(MainScreen::width(), HVVideoTableViewCell::rowHeight());
+    const QColor picture(90, 90, 90);
+    QPixmap frame(HVVideoTableViewCell::imageSize());
+    frame.fill(picture);
+    row.imgView()->setPixmap(frame);
+    const QImage shot = row.grab().toImage();
+    for (QLabel *label : {row.labelDay(), row.labelMouth(), row.labelYear(), row.labelTime(), row.countNumAtIndex()}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        ASSERT_FALSE(label->text().isEmpty());
+        const QRect box = label->geometry();
+        int darker = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (qRed(p) < picture.red() || qGreen(p) < picture.green() || qBlue(p) < picture.blue())
+                    ++darker;
+            }
+        EXPECT_EQ(darker, 0) << "pixels darker than the picture beneath";
+        EXPECT_EQ(TextFit::inkColour(shot, TextFit::labelTextInWindow(label), picture.rgb()),
+                  qRgb(255, 255, 255) & RGB_MASK);
+    }
 }
 
 // A working-directory reply (1283), which the browser never asks for, keeps
