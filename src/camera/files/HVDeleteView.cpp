@@ -52,8 +52,8 @@ void HVDeleteView::initView()
     m_card->setPalette(palette);
 
     cardLabel(m_card, "titleLabel", QRect(0, 0, w, 50), localized("Delete"), Qt::black, 17, Qt::AlignHCenter);
-    // The texts' grey is dark enough to read on the white card.
-    const QColor grey(115, 115, 115);
+    // The platform's plain grey (white at 0.5), as the edit bar's titles.
+    const QColor grey(128, 128, 128);
     cardLabel(m_card, "statusLabel", QRect(18, 50, w - 36, 30), localized("Deleteing"), grey, 15, Qt::AlignLeft);
 
     m_progress = new QXProgressView(QRect(18, 80, w - 36, 10), m_card);

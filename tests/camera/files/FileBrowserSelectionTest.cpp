@@ -286,7 +286,8 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
     saveScreenshot(window.get(), "file_browser_delete_panel");
     {
         // The percentage starts where the bar starts; the count stands at the
-        // fixed x 202 of the card, whole; the panel's grey texts read on its white card.
+        // fixed x 202 of the card, whole; the panel's texts under the title are
+        // in the platform's plain grey.
         HVDeleteView *panel = browser->deleteView();
         const QRect bar = TextFit::inWindow(panel->progress());
         EXPECT_EQ(TextFit::labelTextInWindow(panel->labelPercentage()).left(), bar.left());
@@ -294,8 +295,11 @@ TEST_F(FileBrowserSelection, DeleteRunCountsRepliesAndCancelDropsTheRest)
         EXPECT_TRUE(TextFit::labelShowsAll(panel->labelNumber()));
         EXPECT_FALSE(TextFit::inWindow(panel->labelNumber()).intersects(TextFit::inWindow(panel->labelPercentage())));
         const QImage shot = window->grab().toImage();
-        for (QLabel *text : {panel->labelPercentage(), panel->labelNumber()})
-            EXPECT_GE(TextFit::inkContrast(shot, TextFit::labelTextInWindow(text), qRgb(255, 255, 255)), 4.5)
+        QLabel *status = panel->findChild<QLabel *>(QStringLiteral("statusLabel"));
+        ASSERT_NE(status, nullptr);
+        for (QLabel *text : {status, panel->labelPercentage(), panel->labelNumber()})
+            EXPECT_EQ(TextFit::inkColour(shot, TextFit::labelTextInWindow(text), qRgb(255, 255, 255)),
+                      qRgb(128, 128, 128) & RGB_MASK)
                 << text->text().toStdString();
     }
     QTest::mouseClick(browser->deleteView()->cancelButton(), Qt::LeftButton);
