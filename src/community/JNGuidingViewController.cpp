@@ -57,6 +57,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignCenter;
 };
 
+// The phone's light text colour.
 const QColor kLightText(170, 170, 170);
 } // namespace
 
@@ -128,8 +129,8 @@ void JNGuidingViewController::setupViewWithPageNumberBackgroundColorHeaderTitleD
     detail->setGeometry(QRectF(30, 95.5, w - 60, 44).toRect());
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // As clear as the header on the page's colour: a grey of the page's own lightness faded into it.
-    detail->setStyleSheet(QStringLiteral("color: white; font-size: 13px; background: transparent;"));
+    detail->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(kLightText.name()));
 
     auto *rule = new QWidget(page);
     rule->setObjectName(QStringLiteral("guideRule"));

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -50,25 +49,33 @@ protected:
     JNGuidingViewController *guide = nullptr;
 };
 
-// The contrast between two colours, from 1 (none) to 21 (black on white).
-double contrast(const QColor &a, const QColor &b)
+// Text drawn in ink on the page's colour has only pixels between the two,
+// channel by channel (the edges of its strokes), and some in the ink itself.
+// The pixels of text's rectangle outside that blend:
+int strayPixels(const QImage &shot, const QRect &text, const QColor &page, const QColor &ink)
 {
-    const auto luminance = [](const QColor &c) {
-        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    const auto between = [](int v, int a, int b) { return v >= qMin(a, b) - 1 && v <= qMax(a, b) + 1; };
+    int count = 0;
+    const QRect inside = text & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (!between(p.red(), page.red(), ink.red()) || !between(p.green(), page.green(), ink.green()) ||
+                !between(p.blue(), page.blue(), ink.blue()))
+                ++count;
+        }
+    return count;
 }
 
-// The strongest contrast of a label's drawn text against its page's colour.
-double textContrast(const QImage &shot, const QRect &text, const QColor &page)
+// The pixels of text's rectangle in the ink itself.
+int inkPixels(const QImage &shot, const QRect &text, const QColor &ink)
 {
-    double best = 1.0;
-    for (int y = text.top(); y <= text.bottom(); ++y)
-        for (int x = text.left(); x <= text.right(); ++x)
-            best = qMax(best, contrast(shot.pixelColor(x, y), page));
-    return best;
+    int count = 0;
+    const QRect inside = text & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += shot.pixelColor(x, y).rgb() == ink.rgb() ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -97,16 +104,18 @@ TEST_F(GuideTest, ThreeColouredPagesSteppedByTheirButtons)
         EXPECT_EQ(next->text(), localized(pages[n - 1].title));
         EXPECT_EQ(next->geometry(), QRect(w / 2 - 145, h - 55, 290, 50));
         EXPECT_FALSE(page->findChild<QLabel *>("guidePicture")->pixmap().isNull()) << n;
-        // The subtitle reads as clearly as the header does on the page's colour.
+        // The header in white, the subtitle in the phone's light text colour, both whole.
         const QImage shot = page->grab().toImage();
-        const auto drawn = [&](const char *name) {
+        const auto expectDrawnIn = [&](const char *name, const QColor &ink) {
+            SCOPED_TRACE(name);
             const QLabel *label = page->findChild<QLabel *>(QString::fromLatin1(name));
-            EXPECT_TRUE(TextFit::labelFitsFrame(label)) << name;
-            return textContrast(shot,
-                                TextFit::labelTextInWindow(label).translated(-page->mapTo(window.get(), QPoint())),
-                                pages[n - 1].colour);
+            EXPECT_TRUE(TextFit::labelFitsFrame(label));
+            const QRect text = TextFit::labelTextInWindow(label).translated(-page->mapTo(window.get(), QPoint()));
+            EXPECT_EQ(strayPixels(shot, text, pages[n - 1].colour, ink), 0);
+            EXPECT_GT(inkPixels(shot, text, ink), 0);
         };
-        EXPECT_GE(drawn("guideDetail"), 0.9 * drawn("guideHeader")) << n;
+        expectDrawnIn("guideHeader", Qt::white);
+        expectDrawnIn("guideDetail", QColor(170, 170, 170));
     }
 
     QTest::mouseClick(button("guideButton1"), Qt::LeftButton);
