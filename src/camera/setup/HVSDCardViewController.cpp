@@ -56,7 +56,8 @@ void HVSDCardViewController::viewInit()
     m_labelProgress = new QLabel(QStringLiteral("0%"), content);
     m_labelProgress->setObjectName(QStringLiteral("labelProgress"));
     m_labelProgress->setGeometry(w - 70, 40, 50, 20);
-    m_labelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The sizes' 14 points: at the platform's 17 a share such as "50.0%"
+    // would not fit its 50 points.
     m_labelProgress->setFont(font);
     m_labelProgress->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
 
@@ -126,10 +127,10 @@ void HVSDCardViewController::dealNumber()
 void HVSDCardViewController::placePercentage()
 {
     // At (W - 70, 40, 50, 20), unless the text needs more than 50 points
-    // ("100.0%" does): then it grows to the left, its right edge kept.
-    const int right = MainScreen::width() - 20;
+    // ("100.0%" does): then it grows to the right, its text starting where
+    // every other share starts.
     const int width = qMax(50, m_labelProgress->fontMetrics().horizontalAdvance(m_labelProgress->text()) + 2);
-    m_labelProgress->setGeometry(right - width, 40, width, 20);
+    m_labelProgress->setGeometry(MainScreen::width() - 70, 40, width, 20);
 }
 
 bool HVSDCardViewController::hasUnfinishedDownloads()
