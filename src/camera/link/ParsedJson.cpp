@@ -1,5 +1,7 @@
 #include "ParsedJson.h"
 
+#include <QStringDecoder>
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -111,7 +113,7 @@ enum class Expect : quint8 { Value, ValueOrEnd, KeyOrEnd, Key, Colon, CommaOrEnd
 // from where it stopped; only a cut literal ("tru") is read again.
 struct ParsedJsonReading
 {
-    static constexpr int kLevels = ParsedJson::kMaxDepth + 1;
+    static constexpr int kLevels = ParsedJson::kMaxDepth;
 
     std::vector<Token> tokens;
     quint32 open[kLevels];    // tokens of the containers still open
@@ -526,12 +528,22 @@ double toDouble(const char *p, const char *end)
     return *p == '-' ? -magnitude : magnitude;
 }
 
+// UTF-8 bytes as text, every character kept: QString::fromUtf8 drops a
+// byte-order mark at the start, which in a name is one of its characters.
+QString fromUtf8(const char *p, qsizetype length)
+{
+    if (length < 3 || std::memcmp(p, "\xEF\xBB\xBF", 3) != 0)
+        return QString::fromUtf8(p, length);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(p, length));
+}
+
 QString decodeString(const char *text, const Token &t)
 {
     const char *p = text + t.begin;
     const char *end = p + t.length;
     if (!(t.flags & kEscaped))
-        return QString::fromUtf8(p, t.length);
+        return fromUtf8(p, t.length);
     // Bytes between escapes are UTF-8; a \u escape is one UTF-16 unit (a pair
     // of them makes one character).
     QString result;
@@ -539,7 +551,7 @@ QString decodeString(const char *text, const Token &t)
     raw.reserve(t.length);
     auto flushRaw = [&] {
         if (!raw.isEmpty()) {
-            result += QString::fromUtf8(raw);
+            result += fromUtf8(raw.constData(), raw.size());
             raw.clear();
         }
     };

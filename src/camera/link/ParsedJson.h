@@ -32,7 +32,8 @@ class ParsedJson
 public:
     enum class Kind : quint8 { Null, Bool, Number, String, Array, Object };
 
-    // Nesting deeper than this is refused rather than risking the stack.
+    // Nesting deeper than this is refused rather than risking the stack: an
+    // object in an object ... 64 levels in all is read, 65 are not.
     static constexpr int kMaxDepth = 64;
 
     ParsedJson() = default; // no value: isValid() is false

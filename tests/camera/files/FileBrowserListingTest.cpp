@@ -102,12 +102,21 @@ TEST_F(FileBrowserListing, OneRecordPerCameraPath)
                           R"({"V1.mp4":"501 bytes|2015-06-01 09:00:00"},)"
                           R"({"V1_thm.mp4":"50 bytes|2015-06-01 09:00:00"},)"
                           R"({"V1.mp4":"502 bytes|2015-06-01 09:00:00"},)"
-                          R"({"B.jpg":"8 bytes|2015-06-01 08:00:00"}]})");
+                          R"({"B.jpg":"8 bytes|2015-06-01 08:00:00"},)"
+                          // A byte-order mark is a character of the name: another file.
+                          "{\"\xEF\xBB\xBF"
+                          R"(bom.jpg":"7 bytes|2015-06-01 07:00:00"},)"
+                          R"({"bom.jpg":"6 bytes|2015-06-01 06:00:00"}]})");
     });
     open(HVFileViewController::PagePhotos);
-    EXPECT_EQ(pathsOf(browser->mutArrPhoto()), QStringList({kRoot + "100MEDIA/dup.jpg", kRoot + "100MEDIA/B.jpg"}));
+    const QString bom = QString(QChar(0xFEFF));
+    EXPECT_EQ(pathsOf(browser->mutArrPhoto()),
+              QStringList({kRoot + "100MEDIA/dup.jpg", kRoot + "100MEDIA/B.jpg", kRoot + "100MEDIA/" + bom + "bom.jpg",
+                           kRoot + "100MEDIA/bom.jpg"}));
     EXPECT_EQ(browser->mutArrPhoto().value(0)->size, 10);
-    EXPECT_EQ(browser->collectionView()->numberOfItems(), 2);
+    EXPECT_EQ(browser->mutArrPhoto().value(2)->size, 7);
+    EXPECT_EQ(browser->mutArrPhoto().value(3)->size, 6);
+    EXPECT_EQ(browser->collectionView()->numberOfItems(), 4);
     ASSERT_EQ(browser->mutArrVideo().size(), 1);
     EXPECT_EQ(browser->mutArrVideo().at(0)->path, kRoot + "100MEDIA/V1_thm.mp4");
     EXPECT_EQ(browser->mutArrVideo().at(0)->pathMain, kRoot + "100MEDIA/V1.mp4");

@@ -51,9 +51,78 @@ TEST(ParsedJson, CameraLeniencyAndRefusals)
         EXPECT_FALSE(ParsedJson::parse(QByteArray(text)).isValid()) << text;
     // Nesting is refused past the limit, not followed down the stack.
     const int limit = ParsedJson::kMaxDepth;
-    EXPECT_TRUE(ParsedJson::parse(QByteArray(limit + 1, '[') + QByteArray(limit + 1, ']')).isValid());
-    EXPECT_FALSE(ParsedJson::parse(QByteArray(limit + 2, '[') + QByteArray(limit + 2, ']')).isValid());
+    EXPECT_TRUE(ParsedJson::parse(QByteArray(limit, '[') + QByteArray(limit, ']')).isValid());
+    EXPECT_FALSE(ParsedJson::parse(QByteArray(limit + 1, '[') + QByteArray(limit + 1, ']')).isValid());
     EXPECT_FALSE(ParsedJson::parse(QByteArray(100000, '[')).isValid());
+}
+
+// An object of 64 levels (the limit) is read; one of 65 is not, whether it
+// is parsed whole or read from the camera's stream.
+TEST(ParsedJson, SixtyFourLevelsAreReadAndSixtyFiveAreNot)
+{
+    const auto nested = [](int levels) -> QByteArray {
+        return QByteArray("{\"a\":").repeated(levels - 1) + "{\"msg_id\":7}" + QByteArray("}").repeated(levels - 1);
+    };
+    ASSERT_EQ(ParsedJson::kMaxDepth, 64);
+    for (const int levels : {63, 64, 65, 66}) {
+        const bool read = levels <= ParsedJson::kMaxDepth;
+        EXPECT_EQ(ParsedJson::parse(nested(levels)).isValid(), read) << levels << " levels";
+        const auto result = HVJsonPaser::split(nested(levels) + R"({"msg_id":7,"type":"next"})");
+        ASSERT_EQ(result.objects.size(), read ? 2 : 1) << levels << " levels";
+        EXPECT_EQ(result.objects.constLast().value(u"type").toString(), QStringLiteral("next"));
+        if (read) {
+            EXPECT_EQ(result.objects.constFirst().text(), nested(levels));
+        }
+    }
+}
+
+// A byte-order mark at the start of a name or a text is one of its
+// characters: "\uFEFFbom.jpg" and "bom.jpg" are two names.
+TEST(ParsedJson, KeepsAByteOrderMarkAtTheStartOfATextOrName)
+{
+    const QString bom = QString(QChar(0xFEFF));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QString key;
+        QString value;
+    } cases[] = {
+        {"raw, in a name",
+         "{\"\xEF\xBB\xBF"
+         "bom.jpg\":\"1 bytes\"}",
+         bom + "bom.jpg", "1 bytes"},
+        {"raw, in a value",
+         "{\"k\":\"\xEF\xBB\xBF"
+         "v\"}",
+         "k", bom + "v"},
+        {"raw, twice",
+         "{\"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "b\":\"\"}",
+         bom + bom + "b", ""},
+        {"raw, after an escape",
+         "{\"\\u0041\xEF\xBB\xBF"
+         "b\":\"\"}",
+         "A" + bom + "b", ""},
+        {"escaped", R"({"\ufeffbom.jpg":""})", bom + "bom.jpg", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedJson parsed = ParsedJson::parse(c.text);
+        ASSERT_TRUE(parsed.isValid());
+        ASSERT_EQ(parsed.members().size(), 1);
+        EXPECT_EQ(parsed.members().at(0).first, c.key);
+        EXPECT_EQ(parsed.toVariantMap().firstKey(), c.key);
+        EXPECT_EQ(parsed.members().at(0).second.toString(), c.value);
+        EXPECT_TRUE(parsed.contains(c.key));
+    }
+    // Two names of a listing, two entries.
+    const ParsedJson listing = ParsedJson::parse("{\"listing\":[{\"\xEF\xBB\xBF"
+                                                 "bom.jpg\":\"1 bytes|t\"},"
+                                                 "{\"bom.jpg\":\"2 bytes|t\"}]}");
+    const QVariantList entries = HVJsonPaser::replyMap(listing).value(QStringLiteral("listing")).toList();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_NE(entries.at(0).toMap().firstKey(), entries.at(1).toMap().firstKey());
 }
 
 // The JSON grammar (RFC 8259), with the camera's one leniency: raw control

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kNestingLevels = ParsedJson::kMaxDepth + 1;
+constexpr int kNestingLevels = ParsedJson::kMaxDepth;
 
 // One value in a comparable form: numbers as doubles (infinite past the
 // largest finite one, 0 below the smallest normal one), null whatever Qt
