@@ -165,7 +165,7 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
     std::vector<quint32> openAtFault;
     for (;;) {
         if (s.start < 0) {
-            if (maxObjects > 0 && result.objects.size() >= maxObjects) {
+            if (maxObjects > 0 && result.objects.size() + result.refused.size() >= maxObjects) {
                 result.more = i < n;
                 break;
             }
@@ -203,11 +203,16 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
         case ParsedJson::Progress::OverDeep:
             i = s.start + used;
             break;
+        case ParsedJson::Progress::Refused:
+            if (used <= maxObjectSize)
+                result.refused.append({result.objects.size(), std::move(object)});
+            [[fallthrough]];
         case ParsedJson::Progress::Invalid: {
             // The objects open around the damaged byte fail there too.
+            std::sort(openAtFault.begin(), openAtFault.end());
             ScanState::Damaged run;
             for (const quint32 open : openAtFault) {
-                if (open > 0)
+                if (open > 0 && (run.starts.empty() || run.starts.back() != s.offset + s.start + open))
                     run.starts.push_back(s.offset + s.start + open);
             }
             if (!run.starts.empty())

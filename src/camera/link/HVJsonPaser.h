@@ -39,9 +39,20 @@ public:
         qint64 bytesRead = 0; // bytes the grammar has read, repeats included
     };
 
+    // An object that is JSON but for bytes inside its strings that are not
+    // UTF-8 (a file name written in Latin-1, a surrogate pair in CESU-8): it
+    // is not handed on, but its members can still be looked at (its
+    // "msg_id"), so that what waited for it is not left waiting.
+    struct Refused
+    {
+        qsizetype before; // it came before objects[before]
+        ParsedJson object;
+    };
+
     struct SplitResult
     {
         QList<ParsedJson> objects; // every complete object, in order
+        QList<Refused> refused;    // the refused ones, with their places among them
         qsizetype consumed = 0;    // bytes at the front that the caller drops
         bool more = false;         // stopped at maxObjects with bytes left to scan
     };
@@ -74,13 +85,16 @@ public:
     //
     // Reading goes from one "{" to the next. An object is read as its bytes
     // come, however slowly. A damaged one (a byte the grammar cannot take: a
-    // stray quote, a missing brace, bytes that are not UTF-8) is dropped and
-    // reading goes on from the next "{" after its first byte, so every
-    // complete object behind it is read, even one its open string swallowed.
+    // stray quote, a missing brace) is dropped and reading goes on from the
+    // next "{" after its first byte, so every complete object behind it is
+    // read, even one its open string swallowed. One whose strings hold bytes
+    // that are not UTF-8 is read to its end and reported in refused, and
+    // reading goes on from the next "{" after its first byte in the same way.
     // An object nested deeper than ParsedJson::kMaxDepth is skipped whole. One
     // that grows past maxObjectSize without closing is dropped with all it
     // holds. Objects open around a damaged byte are never read again, so
-    // reading stays linear in the bytes whatever they are.
+    // reading stays linear in the bytes whatever they are. maxObjects counts
+    // refused objects too.
     static SplitResult split(const QByteArray &buffer, ScanState *state = nullptr,
                              qsizetype maxObjectSize = kMaxObjectSize, int maxObjects = 0);
 

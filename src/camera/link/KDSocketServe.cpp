@@ -7,6 +7,7 @@
 #include "FileUploadStream.h"
 #include "HVResultObject.h"
 #include "KDSocketServeDelegate.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 
@@ -202,8 +203,11 @@ void KDSocketServe::setContinuance(bool value)
 {
     ZORVIK_ASSERT_MAIN_THREAD();
     m_continuance = value;
-    if (value)
+    if (value) {
+        // Nothing is waited for any more: the reply came, or it is not needed.
+        m_awaitingReply = false;
         scheduleSend();
+    }
 }
 
 int KDSocketServe::socketWriteLevel(const QString &, qint64)
@@ -292,6 +296,7 @@ void KDSocketServe::sendStep()
         m_openDataRequest = m_dObject;
         m_earlyData.clear();
     }
+    m_awaitingReply = true;
     writeOnCommandSocket(m_dObject->cmd().toUtf8());
 }
 
@@ -447,11 +452,18 @@ bool KDSocketServe::routeCommandBatch()
     AsyncSocket *origin = m_socket;
     if (!result.objects.isEmpty())
         m_reconnectDelayMs = kMinReconnectDelayMs; // the camera talks: the link is good
-    for (const ParsedJson &object : result.objects) {
+    // In arrival order, the refused objects among the others.
+    qsizetype refused = 0;
+    for (qsizetype k = 0; k <= result.objects.size(); ++k) {
+        while (refused < result.refused.size() && result.refused.at(refused).before == k) {
+            if (m_socket != origin)
+                return false;
+            refuse(result.refused.at(refused++).object);
+        }
         // A delegate may reconnect while we route; the rest belongs to the old link.
-        if (m_socket != origin)
-            return false;
-        route(object);
+        if (k == result.objects.size() || m_socket != origin)
+            break;
+        route(result.objects.at(k));
     }
     if (!result.more || m_socket != origin)
         return false;
@@ -506,13 +518,7 @@ void KDSocketServe::route(const ParsedJson &object)
         return; // a late reply, or one to a command that was dropped
     const int rval = HVJsonPaser::intValue(object.value(u"rval"), 0);
     if (rval < 0) {
-        if (command == m_openDataRequest)
-            m_openDataRequest.reset();
-        success();
-        if (m_delegate)
-            m_delegate->socketServeFail(this, HVJsonPaser::replyMap(object));
-        if (command->isDataRequest())
-            post(LinkNotification::LoadFailed);
+        failCommand(command, HVJsonPaser::replyMap(object));
         return;
     }
     if (command->isDataRequest()) {
@@ -527,6 +533,39 @@ void KDSocketServe::route(const ParsedJson &object)
     success();
     if (m_delegate)
         m_delegate->socketServeSuccess(this, reply);
+}
+
+void KDSocketServe::failCommand(const HVSendObjectPtr &command, const QVariantMap &reply)
+{
+    if (command == m_openDataRequest)
+        m_openDataRequest.reset();
+    success();
+    if (m_delegate)
+        m_delegate->socketServeFail(this, reply);
+    if (command->isDataRequest())
+        post(LinkNotification::LoadFailed);
+}
+
+void KDSocketServe::refuse(const ParsedJson &object)
+{
+    // The camera's card may hold a name in another encoding; a reply that
+    // carries one is not read, but the command that waits for it must end.
+    const QVariant msgIdValue = object.value(u"msg_id");
+    const int msgId = HVJsonPaser::intValue(msgIdValue, 0);
+    const HVSendObjectPtr command = m_dObject;
+    if (!HVJsonPaser::hasInteger(msgIdValue) || !m_awaitingReply || !command || command->msg_id() != msgId ||
+        msgId == CameraMsg::Event || msgId == CameraMsg::KeepAlive) {
+        qCDebug(lcCamera) << "dropped a camera message that is not UTF-8, message id" << msgIdValue.toString();
+        return;
+    }
+    const QString param =
+        QJsonDocument::fromJson(command->cmd().toUtf8()).object().value(QStringLiteral("param")).toString();
+    qCWarning(lcCamera).nospace().noquote()
+        << "the camera's reply to command " << msgId
+        << (param.isEmpty() ? QString() : QStringLiteral(" (") + param + QLatin1Char(')'))
+        << " is not UTF-8 (a name in another encoding?) and was refused: the command failed";
+    failCommand(command,
+                QVariantMap{{QStringLiteral("msg_id"), msgId}, {QStringLiteral("rval"), kUnreadableReplyRval}});
 }
 
 // ---------------------------------------------------------------- data socket
@@ -646,6 +685,7 @@ void KDSocketServe::reset()
     m_queue.clear();
     m_dObject.reset();
     m_continuance = false;
+    m_awaitingReply = false;
     m_size = 0;
     m_percent = 0;
     m_delegate = nullptr;

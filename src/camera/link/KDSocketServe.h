@@ -106,6 +106,9 @@ public:
     // failure screen) after 15 s, while a camera that is there but slow
     // answers the probes and is waited for.
     static constexpr AsyncSocket::KeepAlive kCameraKeepAlive{5, 2, 5};
+    // The "rval" of the failed reply a screen is handed when the camera's
+    // reply could not be read (its bytes are not UTF-8); no camera code.
+    static constexpr int kUnreadableReplyRval = -1001;
 
     // Drops both sockets and every queue, buffer and flag, as at creation (the
     // token included). For a fresh start, and for tests.
@@ -137,6 +140,8 @@ private:
     void continueRouting();
     void scheduleReconnect(bool dataSocket);
     void route(const ParsedJson &object);
+    void refuse(const ParsedJson &object);
+    void failCommand(const HVSendObjectPtr &command, const QVariantMap &reply);
     void readDataBytes(const QByteArray &data);
     void failDataRequest(bool allowNext);
     void dropSocket(AsyncSocket *&sock);
@@ -149,6 +154,8 @@ private:
     HVSendObjectPtr m_dObject;
     bool m_continuance = false;
     bool m_sendScheduled = false;
+    // The command in flight still waits for its reply (or its data).
+    bool m_awaitingReply = false;
     quint64 m_size = 0;
     double m_percent = 0;
     KDSocketServeDelegate *m_delegate = nullptr;

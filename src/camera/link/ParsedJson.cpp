@@ -128,6 +128,16 @@ struct ParsedJsonReading
     // Values nested deeper than this are checked but not recorded; their
     // container is read again when someone reads it.
     int recordDepth = std::numeric_limits<int>::max();
+    // Bytes inside a string that are not UTF-8 are passed over (and the value
+    // marked) instead of ending the reading, so a reply with one such file
+    // name is still read to its end and its message id known.
+    bool passBadText = false;
+    bool badText = false;
+    // Where the objects open around such bytes begin, each once (the
+    // outermost left out): they hold bad text too.
+    std::vector<quint32> badTextOpens;
+    int badTextNotedBelow = 0; // the levels below this one are noted
+
     qsizetype pos = 0;        // the next byte to read
     qsizetype tokenStart = 0; // the cut string's or number's first byte
     Expect expect = Expect::Value;
@@ -281,6 +291,17 @@ private:
             m_r.tokens.push_back(t);
     }
 
+    void noteBadText()
+    {
+        m_r.badText = true;
+        const int open = qMin(m_r.depth, ParsedJsonReading::kLevels);
+        for (int level = qMax(1, m_r.badTextNotedBelow); level < open; ++level) {
+            if (m_r.openObject[level])
+                m_r.badTextOpens.push_back(m_r.openAt[level]);
+        }
+        m_r.badTextNotedBelow = qMax(m_r.badTextNotedBelow, open);
+    }
+
     // After a complete value: the next member or element, or its container's end.
     void valueDone() { m_r.expect = Expect::CommaOrEnd; }
 
@@ -330,6 +351,7 @@ private:
             record(Token{quint32(m_r.pos), 0, i + 1, c == '{' ? Kind::Object : Kind::Array, flags});
             m_r.openObject[m_r.depth] = c == '{';
             m_r.openAt[m_r.depth] = quint32(m_r.pos);
+            m_r.badTextNotedBelow = qMin(m_r.badTextNotedBelow, m_r.depth);
             m_r.open[m_r.depth++] = i;
             ++m_r.pos;
             m_r.expect = c == '{' ? Expect::KeyOrEnd : Expect::ValueOrEnd;
@@ -397,6 +419,11 @@ private:
                 break;
             if (quint8(m_d[p]) >= 0x80) {
                 const int length = utf8SequenceLength(m_d + p, m_n - p);
+                if (length < 0 && m_r.passBadText) {
+                    noteBadText();
+                    ++p;
+                    continue;
+                }
                 if (length < 0) {
                     m_r.pos = p;
                     return Step::Bad;
@@ -633,6 +660,7 @@ std::vector<Token> readLevel(const char *text, const Token &t)
 {
     ParsedJsonReading r;
     r.recordDepth = 1;
+    r.passBadText = true; // read as the stream reader read it
     r.tokens.reserve(t.length / 32 + 4);
     Reader(r, text + t.begin, t.length).run(); // checked when first read
     return std::move(r.tokens);
@@ -740,6 +768,7 @@ ParsedJson::Progress ParsedJson::readObject(const char *data, qsizetype length,
     // when someone reads them.
     local.recordDepth = 1;
     local.goPastDepth = true;
+    local.passBadText = true;
     ParsedJsonReading &r = reading ? *reading : local;
     const Step step = Reader(r, data, length).run();
     *used = r.pos;
@@ -748,6 +777,9 @@ ParsedJson::Progress ParsedJson::readObject(const char *data, qsizetype length,
             reading = std::make_shared<ParsedJsonReading>(std::move(local));
         return Progress::NeedsMore;
     }
+    // Objects that hold bad text fail wherever they are read from.
+    if (openAtFault && (step == Step::Bad || !r.overDeep))
+        openAtFault->insert(openAtFault->end(), r.badTextOpens.cbegin(), r.badTextOpens.cend());
     if (step == Step::Bad) {
         if (openAtFault) {
             for (int level = 0; level < qMin(r.depth, ParsedJsonReading::kLevels); ++level) {
@@ -769,8 +801,11 @@ ParsedJson::Progress ParsedJson::readObject(const char *data, qsizetype length,
         doc->tokens = std::move(r.tokens);
         *out = ParsedJson(std::move(doc), 0);
     }
+    const bool badText = r.badText;
     reading.reset();
-    return overDeep ? Progress::OverDeep : Progress::Complete;
+    if (overDeep)
+        return Progress::OverDeep;
+    return badText ? Progress::Refused : Progress::Complete;
 }
 
 bool ParsedJson::parseObjectPrefix(const char *data, qsizetype length, ParsedJson *out, qsizetype *used,
@@ -781,6 +816,7 @@ bool ParsedJson::parseObjectPrefix(const char *data, qsizetype length, ParsedJso
     *incomplete = progress == Progress::NeedsMore;
     if (progress != Progress::Complete) {
         *used = 0;
+        *out = ParsedJson();
         return false;
     }
     return true;

@@ -54,10 +54,15 @@ public:
     // length of an object that closes but nests deeper than kMaxDepth (read
     // through to its end, not recorded), on the others how far it read. On
     // Invalid (a byte the grammar cannot take), openAtFault (when given)
-    // receives where the objects still open around that byte begin,
-    // outermost first: each of them fails at the same byte. reading is empty
-    // again after all but NeedsMore.
-    enum class Progress { Complete, NeedsMore, Invalid, OverDeep };
+    // receives where the objects still open around that byte begin: each of
+    // them fails at the same byte. Bytes inside a string that are not UTF-8
+    // do not stop the reading: an object holding them that closes is Refused
+    // (*out is the object, so its members can still be looked at, but it is
+    // not JSON), and openAtFault receives where the objects around such
+    // bytes begin (the outermost left out): they are refused as well. Offsets
+    // in openAtFault are relative to data, in no particular order. reading is
+    // empty again after all but NeedsMore.
+    enum class Progress { Complete, NeedsMore, Invalid, OverDeep, Refused };
     static Progress readObject(const char *data, qsizetype length, std::shared_ptr<ParsedJsonReading> &reading,
                                ParsedJson *out, qsizetype *used, std::vector<quint32> *openAtFault = nullptr);
 

@@ -248,3 +248,36 @@ TEST_F(FileBrowserListing, WorkingDirectoryReplyIsListedWithoutTakingAFoldersTur
     EXPECT_EQ(browser->mutArrPhoto().size(), 5);
     EXPECT_EQ(browser->collectionView()->numberOfItems(), 5);
 }
+
+// A folder whose listing holds a name that is not UTF-8 (a Latin-1 "é" from
+// the card) cannot be read: the browser shows the listing failed instead of
+// loading for ever, the camera gets the next command, and once the card's
+// names are fixed the browser opened again lists them.
+TEST_F(FileBrowserListing, ListingThatCannotBeReadFailsAndTheBrowserListsAgain)
+{
+    setFolders({"100MEDIA/"});
+    addPhotos(2, "100MEDIA/");
+    const QString folderParam = kRoot + "100MEDIA/" + kOptions;
+    camera.setResponder(1282, [&](const QJsonObject &c) {
+        if (c.value(QStringLiteral("param")).toString() != folderParam)
+            return compactJson({{"rval", 0}, {"msg_id", 1282}, {"listing", listings.value(kRoot + kOptions)}});
+        return QByteArray("{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"caf\xE9.jpg\":\"10 bytes|2015-06-01 "
+                          "10:00:00\"},{\"B.jpg\":\"8 bytes|2015-06-01 08:00:00\"}]}");
+    });
+    open(HVFileViewController::PagePhotos);
+    EXPECT_FALSE(browser->isLoading());
+    EXPECT_TRUE(browser->mutArrPhoto().isEmpty());
+    EXPECT_FALSE(browser->labelTips()->isHidden());
+    EXPECT_TRUE(browser->scrollViews()->isScrollEnabled());
+    EXPECT_TRUE(hintShown(localized("camera_file_list_error")));
+    saveScreenshot(window.get(), "file_browser_listing_not_read");
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(camera.waitForCommand(13)) << "the link goes on";
+
+    window.reset();
+    settleEvents();
+    scriptCamera();
+    open(HVFileViewController::PagePhotos);
+    EXPECT_EQ(browser->mutArrPhoto().size(), 2);
+    EXPECT_EQ(browser->collectionView()->numberOfItems(), 2);
+}

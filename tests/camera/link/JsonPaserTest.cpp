@@ -137,6 +137,76 @@ TEST(HVJsonPaser, HostileNestingIsReadInLinearTime)
     }
 }
 
+// Fed in pieces of the given size (all at once for 0): the objects and the
+// refused ones in arrival order, as "msg_id" or "type", refused ones marked.
+QStringList feedWithRefusals(const QByteArray &stream, qsizetype piece)
+{
+    QByteArray buffer;
+    HVJsonPaser::ScanState state;
+    QStringList out;
+    const auto label = [](const ParsedJson &o) {
+        return o.contains(u"type") ? o.value(u"type").toString() : o.value(u"msg_id").toString();
+    };
+    for (qsizetype pos = 0; pos < stream.size(); pos += piece ? piece : stream.size()) {
+        buffer.append(stream.mid(pos, piece ? piece : stream.size()));
+        const auto result = HVJsonPaser::split(buffer, &state);
+        buffer.remove(0, result.consumed);
+        qsizetype r = 0;
+        for (qsizetype k = 0; k <= result.objects.size(); ++k) {
+            while (r < result.refused.size() && result.refused.at(r).before == k)
+                out << "refused " + result.refused.at(r++).object.value(u"msg_id").toString();
+            if (k < result.objects.size())
+                out << label(result.objects.at(k));
+        }
+    }
+    return out;
+}
+
+// A reply that is JSON but for a name that is not UTF-8 (Latin-1 from a FAT
+// card, a surrogate pair in CESU-8) is refused, and its message id is still
+// known wherever it stands; what the grammar itself refuses stays plain
+// damage. The objects behind and inside are read as before, in any cutting.
+TEST(HVJsonPaser, TextThatIsNotUtf8IsRefusedWithItsMessageId)
+{
+    const QByteArray after = R"({"msg_id":7,"type":"after"})";
+    const struct
+    {
+        const char *name;
+        QByteArray stream;
+        QStringList expected;
+    } cases[] = {
+        {"Latin-1 name in a listing",
+         "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"caf\xE9.jpg\":\"1 bytes|t\"},{\"ok.jpg\":\"2 bytes|t\"}]}" +
+             after,
+         {"refused 1282", "", "after"}},
+        {"CESU-8 pair in a name",
+         "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"a\xED\xA0\xBD\xED\xB8\x80.jpg\":\"1 bytes|t\"}]}" + after,
+         {"refused 1282", "after"}},
+        {"message id after the listing",
+         "{\"rval\":0,\"listing\":[{\"x\":{\"\xE9\xE9\":[\"\xFF\"]}}],\"msg_id\":1282}" + after,
+         {"refused 1282", "after"}},
+        {"damaged event, then the reply",
+         "{\"msg_id\":7,\"type\":\"caf\xE9\"}" + QByteArray(R"({"rval":0,"msg_id":1282,"listing":[]})") + after,
+         {"refused 7", "1282", "after"}},
+        {"bad byte outside a string is damage", "{\"rval\":0,\"msg_id\":1282,\xE9}" + after, {"after"}},
+        {"bad text and then damage", "{\"msg_id\":1282,\"a\":\"\xE9\",x}" + after, {"after"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(feedWithRefusals(c.stream, 0), c.expected);
+        for (qsizetype piece = 1; piece < 8; ++piece)
+            EXPECT_EQ(feedWithRefusals(c.stream, piece), c.expected) << "pieces of " << piece;
+    }
+    // Reading stays linear however much bad text an object holds, however deep.
+    const QByteArray bad = QByteArray("{\"a\":[").repeated(30) + "\"" + QByteArray(200000, '\xE9') + "\"" +
+                           QByteArray("]}").repeated(30) + after;
+    HVJsonPaser::ScanState state;
+    const auto result = HVJsonPaser::split(bad, &state);
+    ASSERT_EQ(result.refused.size(), 1);
+    ASSERT_EQ(result.objects.size(), 1);
+    EXPECT_LE(state.bytesRead, 3 * bad.size());
+}
+
 TEST(HVJsonPaser, RandomChunkingGivesTheSameObjects)
 {
     QByteArray stream;

@@ -256,3 +256,97 @@ TEST_F(MisbehavingCamera, EventFloodIsRoutedInBoundedBatches)
     EXPECT_LE(largest, KDSocketServe::kRouteBatch);
     NotificationCenter::defaultCenter().removeObserver(&ticker);
 }
+
+namespace {
+
+// The warnings of the camera's logging category while it lives.
+class CameraLog
+{
+public:
+    CameraLog()
+    {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (s_lines && type == QtWarningMsg && QByteArray(context.category) == "zorvik.camera")
+                s_lines->append(text);
+        });
+    }
+    ~CameraLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// A reply the reader refuses because a name in it is not UTF-8 (what a FAT
+// card can hold) ends its command as a failed reply would, the next command
+// goes out, and a line says what was refused and for which command. A
+// damaged event before the real reply costs nothing.
+TEST_F(MisbehavingCamera, ReplyThatIsNotUtf8EndsItsCommandAndTheLinkGoesOn)
+{
+    const QString folder = QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/ -D -S");
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+        bool fails;
+    };
+    const QList<Case> cases = {
+        {"Latin-1 name", "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"caf\xE9.jpg\":\"1 bytes|2016-05-01 10:22:11\"}]}",
+         true},
+        {"CESU-8 surrogate pair",
+         "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"\xED\xA0\xBD\xED\xB8\x80.jpg\":\"1 bytes|t\"}]}", true},
+        {"message id after the listing", "{\"rval\":0,\"listing\":[{\"caf\xE9.jpg\":\"1 bytes|t\"}],\"msg_id\":1282}",
+         true},
+        {"damaged event, then the reply",
+         "{\"msg_id\":7,\"type\":\"caf\xE9\"}{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"ok.jpg\":\"1 bytes|t\"}]}",
+         false},
+    };
+    connectAndStart();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.successes.clear();
+        delegate.fails.clear();
+        camera.clearRecords();
+        const QByteArray reply = c.reply;
+        camera.setResponder(1282, [reply](const QJsonObject &) { return reply; });
+        CameraLog warnings;
+        HVSendCommandHandler::lsParam(folder);
+        HVSendCommandHandler::getBatteryStatus();
+        // The next command is written only once the listing has ended.
+        ASSERT_TRUE(camera.waitForCommand(13));
+        EXPECT_EQ(sentIds(camera), (QList<int>{1282, 13}));
+        ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() + delegate.fails.size() == 2; }));
+        if (c.fails) {
+            ASSERT_EQ(delegate.fails.size(), 1);
+            EXPECT_EQ(delegate.fails.first().value("msg_id").toInt(), 1282);
+            EXPECT_EQ(delegate.fails.first().value("rval").toInt(), KDSocketServe::kUnreadableReplyRval);
+            ASSERT_EQ(warnings.lines().size(), 1);
+            EXPECT_TRUE(warnings.lines().first().contains("1282")) << warnings.lines().first().toStdString();
+            EXPECT_TRUE(warnings.lines().first().contains(folder)) << warnings.lines().first().toStdString();
+            EXPECT_TRUE(warnings.lines().first().contains("UTF-8")) << warnings.lines().first().toStdString();
+        } else {
+            EXPECT_TRUE(delegate.fails.isEmpty());
+            ASSERT_EQ(delegate.successes.size(), 2);
+            EXPECT_EQ(delegate.successes.first().value("listing").toList().size(), 1);
+            EXPECT_TRUE(warnings.lines().isEmpty());
+        }
+        EXPECT_EQ(delegate.successes.last().value("msg_id").toInt(), 13);
+    }
+
+    // A data request refused so: its transfer counts as failed at once.
+    camera.setResponder(1025, [](const QJsonObject &) {
+        return QByteArray("{\"rval\":0,\"msg_id\":1025,\"size\":10,\"param\":\"\xE9\"}");
+    });
+    HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/one.jpg", "thumb");
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::LoadFailed) == 1; }));
+    EXPECT_TRUE(serve->continuance());
+}

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@
 // begin an object (taken whole, reading goes on after it) or do not (reading
 // goes on from the next "{"). The reader differs from Qt only where Qt is more
 // lenient than the JSON grammar (".5", "1.", "\x"), in nesting (deeper than
-// ParsedJson::kMaxDepth: passed over whole), and in numbers past the double's
+// ParsedJson::kMaxDepth: passed over whole), in numbers past the double's
 // range, which Qt refuses and the reader keeps as infinity (or 0 below the
-// smallest step). Both keep raw control characters inside strings.
+// smallest step), and in bytes that are not UTF-8: Qt refuses them where they
+// stand, the reader passes over those inside a string and refuses the object
+// that holds them once it closes, reading on from its next "{" as Qt does.
+// Both keep raw control characters inside strings.
 
 namespace {
 
@@ -149,9 +153,63 @@ bool withinJsonGrammar(const QByteArray &object)
     return escapes && ok;
 }
 
-// What the reader should give for a whole stream.
-QStringList expectedObjects(const QByteArray &stream)
+// The length of a well-formed UTF-8 sequence at text[i] (RFC 3629), 0 when
+// none starts there.
+int utf8Length(const QByteArray &text, qsizetype i)
 {
+    const auto byte = [&](qsizetype k) { return k < text.size() ? quint8(text.at(k)) : 0; };
+    const quint8 lead = byte(i);
+    int length = 0;
+    quint8 low = 0x80;
+    quint8 high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (int k = 1; k < length; ++k) {
+        if (byte(i + k) < (k == 1 ? low : 0x80) || byte(i + k) > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+// The stream with each byte that starts no UTF-8 sequence put as "#" (a
+// character inside a string, no JSON outside one); bad tells where.
+QByteArray withBadBytesMarked(const QByteArray &stream, QList<bool> *bad)
+{
+    QByteArray out = stream;
+    bad->fill(false, stream.size());
+    for (qsizetype i = 0; i < stream.size();) {
+        if (quint8(stream.at(i)) < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = utf8Length(stream, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        out[i] = '#';
+        (*bad)[i] = true;
+        ++i;
+    }
+    return out;
+}
+
+// What the reader should give for a whole stream.
+QStringList expectedObjects(const QByteArray &original)
+{
+    QList<bool> bad;
+    const QByteArray stream = withBadBytesMarked(original, &bad);
     QStringList out;
     qsizetype from = 0;
     for (;;) {
@@ -173,9 +231,16 @@ QStringList expectedObjects(const QByteArray &stream)
         const QVariant value = QJsonDocument::fromJson(object).toVariant();
         if (!withinJsonGrammar(object))
             continue;
+        // Nested past the limit: passed over whole, whatever it holds.
+        if (nesting(value) > kNestingLevels) {
+            from = start + end;
+            continue;
+        }
+        // Bytes that are not UTF-8 in it: refused, reading goes on inside.
+        if (std::any_of(bad.cbegin() + start, bad.cbegin() + start + end, [](bool b) { return b; }))
+            continue;
         from = start + end;
-        if (nesting(value) <= kNestingLevels)
-            out << canonical(value);
+        out << canonical(value);
     }
 }
 
@@ -213,8 +278,10 @@ public:
             out += pick({"", " ", "\r\n", "x]", "}", "\"", "\xff", "[1,"});
             out += m_rng.bounded(12) == 0 ? deep() : object(0);
         }
-        // A byte no reading takes, so every object still open is settled.
-        return out + pick({"", " "}) + "\xff";
+        // Bytes no reading takes, in a string or out of one (after a
+        // backslash left open, the first one is its escape), so every object
+        // still open is settled.
+        return out + pick({"", " "}) + "\\q\\q";
     }
 
     QByteArray mutated(QByteArray text)
