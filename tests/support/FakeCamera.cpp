@@ -179,9 +179,16 @@ void FakeCamera::onDataConnection()
     }
 }
 
+void FakeCamera::setStopped(bool stopped)
+{
+    m_stopped = stopped;
+    if (!stopped)
+        onCommandReadyRead();
+}
+
 void FakeCamera::onCommandReadyRead()
 {
-    if (!m_command)
+    if (!m_command || m_stopped)
         return;
     const QByteArray bytes = m_command->readAll();
     m_commandBytes.append(bytes);

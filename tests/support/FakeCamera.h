@@ -61,6 +61,13 @@ public:
     void sendKeepAlive();
     void sendDataBytes(const QByteArray &bytes, int chunkSize = 0, int intervalMs = 0);
 
+    // A camera whose program has stopped (kill -STOP) while its system still
+    // takes the bytes sent to it: nothing is read or answered while stopped;
+    // running again, it reads what came meanwhile, in order, even when the
+    // connection has closed since.
+    void setStopped(bool stopped);
+    bool isStopped() const { return m_stopped; }
+
     // Closes the client connection cleanly, or with a reset.
     void closeCommand(bool reset = false);
     void closeData(bool reset = false);
@@ -89,6 +96,7 @@ private:
     QList<QJsonObject> m_commands;
     QHash<int, Responder> m_responders;
     bool m_autoReply = true;
+    bool m_stopped = false;
     int m_token = 1;
     int m_commandConnections = 0;
 };

@@ -71,7 +71,12 @@ KDSocketServe *KDSocketServe::sharedSocketServe()
     return instance;
 }
 
-KDSocketServe::KDSocketServe() = default;
+KDSocketServe::KDSocketServe()
+{
+    m_silenceWatch.setSingleShot(true);
+    m_silenceWatch.setInterval(kCameraSilenceLimitMs);
+    connect(&m_silenceWatch, &ClockTimer::timeout, this, &KDSocketServe::cameraWentSilent);
+}
 
 KDSocketServe::~KDSocketServe()
 {
@@ -206,6 +211,7 @@ void KDSocketServe::setContinuance(bool value)
     if (value) {
         // Nothing is waited for any more: the reply came, or it is not needed.
         m_awaitingReply = false;
+        m_silenceWatch.stop();
         scheduleSend();
     }
 }
@@ -297,7 +303,35 @@ void KDSocketServe::sendStep()
         m_earlyData.clear();
     }
     m_awaitingReply = true;
+    m_silenceWatch.start();
     writeOnCommandSocket(m_dObject->cmd().toUtf8());
+}
+
+void KDSocketServe::heardFromCamera()
+{
+    if (m_awaitingReply)
+        m_silenceWatch.start();
+}
+
+void KDSocketServe::cameraWentSilent()
+{
+    if (!m_awaitingReply || !m_socket || m_socket->isDisconnected())
+        return;
+    const HVSendObjectPtr command = m_dObject;
+    qCWarning(lcCamera).nospace() << "camera sent nothing for " << kCameraSilenceLimitMs / 1000 << " s while command "
+                                  << (command ? command->msg_id() : 0)
+                                  << " waited for its reply: the camera counts as lost";
+    // Nothing queued may reach a camera that runs again later: the user
+    // pressed those buttons long ago.
+    m_awaitingReply = false;
+    m_queue.clear();
+    m_continuance = false;
+    AsyncSocket *sock = m_socket;
+    sock->setUserData(ClosedWithError);
+    sock->disconnect();
+    if (m_transferActive)
+        failDataRequest(false);
+    post(LinkNotification::ConnectFail);
 }
 
 void KDSocketServe::writeOnCommandSocket(const QByteArray &bytes)
@@ -325,6 +359,8 @@ void KDSocketServe::onSocketDidConnectToHostPort(AsyncSocket *sock, const QStrin
 
 void KDSocketServe::onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long)
 {
+    if ((sock == m_socket || sock == m_socketData) && !data.isEmpty())
+        heardFromCamera();
     if (sock == m_socket) {
         readCommandBytes(data);
         // A backlog of objects is routed first; reading goes on when it is done.
@@ -686,6 +722,7 @@ void KDSocketServe::reset()
     m_dObject.reset();
     m_continuance = false;
     m_awaitingReply = false;
+    m_silenceWatch.stop();
     m_size = 0;
     m_percent = 0;
     m_delegate = nullptr;

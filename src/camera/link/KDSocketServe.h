@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AsyncSocket.h"
+#include "Clock.h"
 #include "HVJsonPaser.h"
 #include "HVQueue.h"
 #include "HVSendObject.h"
@@ -106,6 +107,13 @@ public:
     // failure screen) after 15 s, while a camera that is there but slow
     // answers the probes and is waited for.
     static constexpr AsyncSocket::KeepAlive kCameraKeepAlive{5, 2, 5};
+    // A camera whose program has stopped while its system still answers
+    // (the probes above then go through): a command that waits for its reply
+    // while the camera sends nothing at all, on either socket, for this long
+    // counts as a lost camera. The slowest replies are a format of a large
+    // card and the update command at the end of a firmware upload, which
+    // take seconds up to about 20 s; see the README.
+    static constexpr int kCameraSilenceLimitMs = 45000;
     // The "rval" of the failed reply a screen is handed when the camera's
     // reply could not be read (its bytes are not UTF-8); no camera code.
     static constexpr int kUnreadableReplyRval = -1001;
@@ -142,6 +150,8 @@ private:
     void route(const ParsedJson &object);
     void refuse(const ParsedJson &object);
     void failCommand(const HVSendObjectPtr &command, const QVariantMap &reply);
+    void heardFromCamera();
+    void cameraWentSilent();
     void readDataBytes(const QByteArray &data);
     void failDataRequest(bool allowNext);
     void dropSocket(AsyncSocket *&sock);
@@ -154,8 +164,10 @@ private:
     HVSendObjectPtr m_dObject;
     bool m_continuance = false;
     bool m_sendScheduled = false;
-    // The command in flight still waits for its reply (or its data).
+    // The command in flight still waits for its reply (or its data), and the
+    // watch on the camera's silence meanwhile.
     bool m_awaitingReply = false;
+    ClockTimer m_silenceWatch;
     quint64 m_size = 0;
     double m_percent = 0;
     KDSocketServeDelegate *m_delegate = nullptr;

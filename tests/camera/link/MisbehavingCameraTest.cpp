@@ -4,6 +4,7 @@
 #include "LinkTestSupport.h"
 
 #include <QTimer>
+#include <functional>
 
 // A camera that misbehaves on purpose: damaged objects, raw control
 // characters, stray data bytes, resets and floods. The link must stay able to
@@ -349,4 +350,100 @@ TEST_F(MisbehavingCamera, ReplyThatIsNotUtf8EndsItsCommandAndTheLinkGoesOn)
     HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/one.jpg", "thumb");
     ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::LoadFailed) == 1; }));
     EXPECT_TRUE(serve->continuance());
+}
+
+// A camera whose program stops while its system still takes the bytes
+// (kill -STOP): a command that waits while the camera says nothing for the
+// bound counts as a lost camera, and nothing that was queued meanwhile
+// reaches the camera when it runs again.
+TEST_F(MisbehavingCamera, StoppedCameraIsLostAfterItsSilenceAndNoQueuedCommandReachesItLater)
+{
+    connectAndStart();
+    ManualClock clock;
+    camera.setSilent(1793);
+    const int connections = camera.commandConnectionCount();
+    camera.setStopped(true);
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(waitUntil([&] { return serve->dObject() && serve->dObject()->msg_id() == 13; }));
+    // The shutter: the record command waits behind the battery query.
+    HVSendCommandHandler::startRecord();
+    clock.advance(KDSocketServe::kCameraSilenceLimitMs - 1);
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0) << "not before the bound";
+    EXPECT_EQ(serve->queue().count(), 1);
+    clock.advance(1);
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 1);
+    EXPECT_TRUE(serve->socket()->isDisconnected());
+    EXPECT_EQ(serve->socket()->userData(), long(KDSocketServe::ClosedWithError));
+    EXPECT_EQ(serve->queue().count(), 0);
+    EXPECT_FALSE(serve->continuance());
+    // A screen stops the session on the failure; nothing reconnects by itself.
+    HVSendCommandHandler::stopSession();
+    clock.advance(KDSocketServe::kMaxReconnectDelayMs);
+    EXPECT_EQ(camera.commandConnectionCount(), connections);
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 1);
+
+    // The camera runs again once it has seen the connection close: it reads
+    // every byte that was ever written to it.
+    ASSERT_TRUE(waitUntil([&] { return !camera.hasCommandClient(); }));
+    camera.setStopped(false);
+    EXPECT_EQ(sentIds(camera), QList<int>{13});
+}
+
+// A camera that takes its time but still talks (events, keep-alives, the
+// bytes of a transfer) is waited for, however long; so is a quiet camera
+// when nothing waits for it.
+TEST_F(MisbehavingCamera, SlowCameraThatStillTalksIsWaitedFor)
+{
+    connectAndStart();
+    ManualClock clock;
+    camera.setSilent(1793);
+    const int step = KDSocketServe::kCameraSilenceLimitMs - 1000;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> talk;
+    };
+    const QList<Case> cases = {
+        {"events", [&] { camera.sendEvent("sd_format_progress"); }},
+        {"keep-alives", [&] { camera.sendKeepAlive(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.successes.clear();
+        camera.setSilent(4);
+        HVSendCommandHandler::format();
+        ASSERT_TRUE(camera.waitForCommand(4));
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(step);
+            const int heard = log->events.size() + camera.countOf(1793);
+            c.talk();
+            ASSERT_TRUE(waitUntil([&] { return log->events.size() + camera.countOf(1793) > heard; }));
+        }
+        EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
+        camera.sendCommandBytes(R"({"rval":0,"msg_id":4})");
+        ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+        camera.clearRecords();
+    }
+
+    // A thumbnail whose bytes come slowly.
+    const QByteArray picture(4000, 'p');
+    camera.setResponder(1025, [&](const QJsonObject &) {
+        return json(QJsonObject{{"rval", 0}, {"msg_id", 1025}, {"size", int(picture.size())}});
+    });
+    HVSendCommandHandler::getThumbFileParamWithType("/tmp/fuse_d/DCIM/one.jpg", "thumb");
+    ASSERT_TRUE(camera.waitForCommand(1025));
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(step);
+        const int loading = log->count(LinkNotification::Loading);
+        camera.sendDataBytes(picture.mid(i * 1000, 1000));
+        if (i < 3) {
+            ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loading) > loading; }));
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return log->count(LinkNotification::Loaded) == 1; }));
+
+    // Nothing in flight: a quiet camera is no lost camera.
+    clock.advance(10 * KDSocketServe::kCameraSilenceLimitMs);
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
+    EXPECT_TRUE(serve->socket()->isConnected());
 }

@@ -527,3 +527,45 @@ TEST_F(LiveViewUse, EveryBackButtonIsAFortyFourPointTargetThatTakesATapAtItsEdge
         }
     }
 }
+
+// A camera whose program stops while its system still takes the bytes
+// (kill -STOP): the live view's first question waits, the shutter pressed
+// meanwhile waits behind it, and once the camera has said nothing for the
+// bound the failure screen comes. The camera running again later never gets
+// the old press: no recording starts a minute after the user pressed.
+TEST_F(LiveViewUse, ACameraThatStopsIsLostAndTheShutterPressedMeanwhileNeverReachesIt)
+{
+    QObject heard;
+    int failures = 0;
+    NotificationCenter::defaultCenter().addObserver(&heard, LinkNotification::ConnectFail,
+                                                    [&](const Notification &) { ++failures; });
+    camera.setStopped(true);
+    auto *live = new HVCameraViewController();
+    nav->pushViewController(live, false);
+    clock->advance(HVCameraViewController::kLayoutWaitMs);
+    ASSERT_TRUE(waitUntil([&] { return serve->dObject() && !serve->continuance(); }));
+
+    tap(live->cameraBottomView()->buttonOperation());
+    const auto queued = [&](int msgId) {
+        for (const HVSendObjectPtr &command : serve->queue().queue()) {
+            if (command->msg_id() == msgId)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(queued(513)) << "the press waits behind the question";
+    clock->advance(KDSocketServe::kCameraSilenceLimitMs - 1);
+    EXPECT_EQ(failures, 0);
+    clock->advance(1);
+    EXPECT_EQ(failures, 1);
+    clock->advance(KDBaseViewController::kFailDelayMs);
+    ASSERT_NE(qobject_cast<HVFailViewController *>(nav->topViewController()), nullptr);
+    saveScreenshot(window.get(), "live_view_camera_stopped");
+
+    // Running again, the camera reads all that was ever written to it.
+    ASSERT_TRUE(waitUntil([&] { return !camera.hasCommandClient(); }));
+    camera.setStopped(false);
+    EXPECT_FALSE(camera.commands().isEmpty());
+    EXPECT_EQ(camera.countOf(513), 0);
+    NotificationCenter::defaultCenter().removeObserver(&heard);
+}
