@@ -150,7 +150,7 @@ bool knownDamaged(HVJsonPaser::ScanState &s, qint64 at)
 } // namespace
 
 HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize,
-                                            int maxObjects)
+                                            int maxObjects, qsizetype maxScanBytes)
 {
     ScanState local;
     ScanState &s = stateIn ? *stateIn : local;
@@ -158,6 +158,7 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
     const char *p = buffer.constData();
     const qsizetype n = buffer.size();
     qsizetype i = qBound(qsizetype(0), s.pos, n);
+    const qsizetype scanFrom = i;
     if (s.start >= n || (s.start < 0 && s.reading)) {
         s.start = -1;
         s.reading.reset();
@@ -165,7 +166,8 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
     std::vector<quint32> openAtFault;
     for (;;) {
         if (s.start < 0) {
-            if (maxObjects > 0 && result.objects.size() + result.refused.size() >= maxObjects) {
+            if ((maxObjects > 0 && result.objects.size() + result.refused.size() >= maxObjects) ||
+                (maxScanBytes > 0 && i - scanFrom >= maxScanBytes)) {
                 result.more = i < n;
                 break;
             }
@@ -178,6 +180,16 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
             }
             const qsizetype at = static_cast<const char *>(brace) - p;
             if (knownDamaged(s, s.offset + at)) {
+                i = at + 1;
+                continue;
+            }
+            // An object opens with a name or closes at once: a "{" followed by
+            // anything else fails at that byte (the cheap way, for floods).
+            qsizetype next = at + 1;
+            while (next < n && (p[next] == ' ' || p[next] == '\t' || p[next] == '\n' || p[next] == '\r'))
+                ++next;
+            if (next < n && p[next] != '"' && p[next] != '}') {
+                s.bytesRead += next - at;
                 i = at + 1;
                 continue;
             }

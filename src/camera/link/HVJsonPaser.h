@@ -54,7 +54,7 @@ public:
         QList<ParsedJson> objects; // every complete object, in order
         QList<Refused> refused;    // the refused ones, with their places among them
         qsizetype consumed = 0;    // bytes at the front that the caller drops
-        bool more = false;         // stopped at maxObjects with bytes left to scan
+        bool more = false;         // stopped at maxObjects or maxScanBytes with bytes left to scan
     };
 
     // An object whose "param" is a list also carries its own text under this
@@ -94,9 +94,11 @@ public:
     // that grows past maxObjectSize without closing is dropped with all it
     // holds. Objects open around a damaged byte are never read again, so
     // reading stays linear in the bytes whatever they are. maxObjects counts
-    // refused objects too.
+    // refused objects too. With maxScanBytes above 0 it also stops between
+    // objects once it has gone that far into the buffer (a flood of "{"
+    // holds no object to count).
     static SplitResult split(const QByteArray &buffer, ScanState *state = nullptr,
-                             qsizetype maxObjectSize = kMaxObjectSize, int maxObjects = 0);
+                             qsizetype maxObjectSize = kMaxObjectSize, int maxObjects = 0, qsizetype maxScanBytes = 0);
 
     // Where an unfinished object starts in a buffer split with state, -1 when
     // none is open.

@@ -480,7 +480,7 @@ void KDSocketServe::readCommandBytes(const QByteArray &data)
 bool KDSocketServe::routeCommandBatch()
 {
     const HVJsonPaser::SplitResult result =
-        HVJsonPaser::split(m_mutDataSocket, &m_scan, HVJsonPaser::kMaxObjectSize, kRouteBatch);
+        HVJsonPaser::split(m_mutDataSocket, &m_scan, HVJsonPaser::kMaxObjectSize, kRouteBatch, kRouteScanBytes);
     if (result.consumed >= m_mutDataSocket.size())
         m_mutDataSocket.clear();
     else if (result.consumed > 0)

@@ -94,8 +94,10 @@ public:
 
     // The largest transfer the data socket accepts ("size" of a 1025/1285 reply).
     static constexpr qint64 kMaxTransferSize = 100000000;
-    // Objects routed per turn of the event loop; a flood waits in its bytes.
+    // Objects routed, and bytes read through, per turn of the event loop; a
+    // flood waits in its bytes.
     static constexpr int kRouteBatch = 64;
+    static constexpr qsizetype kRouteScanBytes = 128 * 1024;
     // Bytes the command socket takes from the network while the rest waits.
     static constexpr qint64 kCommandReadLimit = 1 << 20;
     // Reconnecting after a close waits this long, twice as long after each

@@ -318,6 +318,34 @@ TEST(HVJsonPaser, StopsAfterABatchAndResumesWhereItStopped)
     EXPECT_EQ(HVJsonPaser::openObjectStart(state), 0);
 }
 
+// A budget of bytes bounds each split where no object is there to count (a
+// flood of objects that fail at once), and the next split goes on where it
+// stopped.
+TEST(HVJsonPaser, StopsAfterABudgetOfBytesAndResumesWhereItStopped)
+{
+    const QByteArray after = R"({"msg_id":7,"type":"after"})";
+    for (const QByteArray &filler :
+         {QByteArray(300000, '{'), QByteArray("{ ").repeated(150000), QByteArray("{\"a\"").repeated(75000)}) {
+        QByteArray buffer = filler + after;
+        HVJsonPaser::ScanState state;
+        QStringList types;
+        int splits = 0;
+        for (;; ++splits) {
+            ASSERT_LT(splits, 100);
+            const qint64 before = state.offset + state.pos;
+            const auto result = HVJsonPaser::split(buffer, &state, HVJsonPaser::kMaxObjectSize, 0, 4096);
+            EXPECT_LE(state.offset + state.pos - before, 4096 + qint64(after.size()));
+            for (const ParsedJson &o : result.objects)
+                types << o.value(u"type").toString();
+            buffer.remove(0, result.consumed);
+            if (!result.more)
+                break;
+        }
+        EXPECT_EQ(types, QStringList{"after"});
+        EXPECT_GE(splits, filler.size() / 4096);
+    }
+}
+
 TEST(HVJsonPaser, OversizedObjectIsDroppedAndTheStreamRecovers)
 {
     QByteArray buffer = "{\"msg_id\":1,\"param\":\"" + QByteArray(200, 'x');

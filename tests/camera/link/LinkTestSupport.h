@@ -22,6 +22,8 @@ class KDSocketServeTestPeer
 {
 public:
     static qsizetype pendingCommandBytes(const KDSocketServe *serve) { return serve->m_mutDataSocket.size(); }
+    // How far into the command stream the reader has gone.
+    static qint64 scannedCommandBytes(const KDSocketServe *serve) { return serve->m_scan.offset + serve->m_scan.pos; }
 };
 
 struct RecordingDelegate : KDSocketServeDelegate

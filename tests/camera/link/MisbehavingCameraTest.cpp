@@ -258,6 +258,31 @@ TEST_F(MisbehavingCamera, EventFloodIsRoutedInBoundedBatches)
     NotificationCenter::defaultCenter().removeObserver(&ticker);
 }
 
+// A flood of "{" (each one an object that fails at the next byte) is read a
+// bounded number of bytes per turn of the event loop, so the screen gets its
+// turns however fast the flood comes; the event behind it is heard.
+TEST_F(MisbehavingCamera, BraceFloodIsReadInBoundedSlices)
+{
+    connectAndStart();
+    const QByteArray flood = QByteArray(4 << 20, '{');
+    qint64 last = KDSocketServeTestPeer::scannedCommandBytes(serve);
+    qint64 largest = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = KDSocketServeTestPeer::scannedCommandBytes(serve);
+        largest = qMax(largest, now - last);
+        last = now;
+    });
+    ticker.start();
+    camera.sendCommandBytes(flood);
+    camera.sendEvent("after_flood");
+    ASSERT_TRUE(waitUntil([&] { return !log->events.isEmpty(); }, 60000));
+    ticker.stop();
+    EXPECT_EQ(log->events.first().value("type").toString(), QString("after_flood"));
+    EXPECT_LE(largest, 2 * KDSocketServe::kRouteScanBytes);
+}
+
 namespace {
 
 // The warnings of the camera's logging category while it lives.
