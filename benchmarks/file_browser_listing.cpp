@@ -1,7 +1,9 @@
 // The camera file browser on a card of 1,000 and 10,000 files: from the media
-// folder's listing reply (message 1282) to the records, sorted, and the first
-// page of the grid laid out with its cells, each having looked in the
-// thumbnail cache and asked the camera for what is not there.
+// folder's listing reply (message 1282) to the records, made and sorted off
+// the main thread, and the first page of the grid laid out with its cells,
+// each having looked in the thumbnail cache and asked the camera for what is
+// not there. (The main thread's longest stall on that road is measured by
+// bench_link_main_thread_stall.)
 //
 //   bench_file_browser_listing --benchmark_counters_tabular=true
 //
@@ -115,6 +117,8 @@ void BM_ListingReplyToFirstPage(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         browser->socketServeSuccess(serve, folder);
+        // The records are made off the main thread; the page shows them when they come.
+        waitFor([&] { return !browser->isLoading(); });
         elapsedNs += timer.nsecsElapsed();
 
         state.PauseTiming();

@@ -21,6 +21,9 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <deque>
+#include <functional>
+#include <utility>
 
 class AlertView;
 class HVFilePageControl;
@@ -173,6 +176,16 @@ private:
     void dcimListed(const QVariantList &listing);
     void folderListed(const QVariantMap &reply);
     void listingRefused(const QVariantMap &reply);
+    // The records of a folder are made off the main thread, a folder at a
+    // time in the order its reply came: a step gets the records so far and
+    // adds its folder's (the last one also sorts them all).
+    struct ListingRecords
+    {
+        QList<HVFileManagerObject::Ptr> photos;
+        QList<HVFileManagerObject::Ptr> videos;
+    };
+    void queueListingStep(std::function<void(ListingRecords &)> step, bool last);
+    void runNextListingStep();
     void completeListing();
     void leaveLoadingState();
     void mediaInfoReceived(const QVariantMap &reply);
@@ -207,6 +220,8 @@ private:
     int m_countIndex = 0;
     bool m_loading = false;
     bool m_listed = false;
+    std::deque<std::pair<std::function<void(ListingRecords &)>, bool>> m_listingSteps;
+    bool m_listingStepRunning = false;
     QList<HVDownTask *> m_ownTasks;
     const QList<HVDownTask *> *m_fileLists = &m_ownTasks;
     // Page sources for the photo browser, made when it first asks for a photo.

@@ -2,6 +2,7 @@
 // information of videos (1026) and the routing of the camera's replies.
 #include "HVFileViewController.h"
 
+#include "Background.h"
 #include "CameraMessages.h"
 #include "DiskCache.h"
 #include "HUD.h"
@@ -119,39 +120,77 @@ void HVFileViewController::dcimListed(const QVariantList &listing)
 
 void HVFileViewController::folderListed(const QVariantMap &reply)
 {
-    if (m_listed)
-        return; // a late reply after the card counted as listed
+    if (m_listed || m_countIndex >= m_arrFileName.size())
+        return; // a late reply after every folder had its turn
     const QString param = sentParam(reply);
     // Replies come in the order asked; a reply that names no folder of ours is
     // still that folder's turn.
     const QString folderParam = param.startsWith(mediaRoot()) ? param : QString();
-    const qsizetype photosBefore = m_mutArrPhoto.size();
-    // Names that would put a record outside the folder, or that were not read
-    // exactly, are left out there, and each camera path gets one record.
-    if (!folderParam.isEmpty())
-        HVFileManagerObject::appendFolderListing(reply.value(QStringLiteral("listing")).toList(), folderParam,
-                                                 m_mutArrPhoto, m_mutArrVideo);
-
     // Photos already handed to the download manager are marked, by camera path.
     QSet<QString> taskPaths;
     for (const HVDownTask *task : HVFileDownManager::sharedFileDownManager()->fileList()) {
         if (task)
             taskPaths.insert(task->path());
     }
-    if (!taskPaths.isEmpty()) {
-        for (qsizetype i = photosBefore; i < m_mutArrPhoto.size(); ++i) {
-            if (taskPaths.contains(m_mutArrPhoto.at(i)->path))
-                m_mutArrPhoto.at(i)->isLoaded = true;
-        }
-    }
+    // The listing stays as the link read it until the step turns it into
+    // records: a card of 100,000 files costs the main thread nothing.
+    const QVariant listing = reply.value(QStringLiteral("listing"));
     ++m_countIndex;
-    if (m_countIndex == m_arrFileName.size())
-        completeListing();
+    queueListingStep(
+        [listing, folderParam, taskPaths](ListingRecords &records) {
+            if (folderParam.isEmpty())
+                return;
+            const qsizetype photosBefore = records.photos.size();
+            // Names that would put a record outside the folder, or that were
+            // not read exactly, are left out there, and each camera path gets
+            // one record.
+            HVFileManagerObject::appendFolderListing(listing.toList(), folderParam, records.photos, records.videos);
+            for (qsizetype i = photosBefore; i < records.photos.size() && !taskPaths.isEmpty(); ++i) {
+                if (taskPaths.contains(records.photos.at(i)->path))
+                    records.photos.at(i)->isLoaded = true;
+            }
+        },
+        m_countIndex == m_arrFileName.size());
+}
+
+void HVFileViewController::queueListingStep(std::function<void(ListingRecords &)> step, bool last)
+{
+    m_listingSteps.emplace_back(std::move(step), last);
+    runNextListingStep();
+}
+
+void HVFileViewController::runNextListingStep()
+{
+    if (m_listingStepRunning || m_listingSteps.empty())
+        return;
+    auto [step, last] = std::move(m_listingSteps.front());
+    m_listingSteps.pop_front();
+    m_listingStepRunning = true;
+    // Nothing else changes the records while the card is being listed.
+    Background::run(
+        this,
+        [step = std::move(step), last = last, records = ListingRecords{m_mutArrPhoto, m_mutArrVideo}]() mutable {
+            step(records);
+            if (last) {
+                HVFileManagerObject::sortByTimeThenName(records.photos);
+                HVFileManagerObject::sortByTimeThenName(records.videos);
+            }
+            return std::move(records);
+        },
+        [this, last = last](ListingRecords records) {
+            m_listingStepRunning = false;
+            m_mutArrPhoto = std::move(records.photos);
+            m_mutArrVideo = std::move(records.videos);
+            if (last)
+                completeListing();
+            else
+                runNextListingStep();
+        });
 }
 
 void HVFileViewController::listingRefused(const QVariantMap &reply)
 {
-    if (m_listed)
+    if (m_listed || (!m_isDCIM && m_countIndex >= m_arrFileName.size()))
         return;
     const QString text = HVErrorUtil::showErrorWithCommend(HVJsonPaser::intValue(reply.value(QStringLiteral("rval"))));
     ViewControllerHUD::showHint(text == QLatin1String("0") ? localized("camera_file_list_error") : text);
@@ -164,8 +203,7 @@ void HVFileViewController::listingRefused(const QVariantMap &reply)
         return;
     }
     ++m_countIndex;
-    if (m_countIndex == m_arrFileName.size())
-        completeListing();
+    queueListingStep([](ListingRecords &) {}, m_countIndex == m_arrFileName.size());
 }
 
 void HVFileViewController::completeListing()
@@ -180,8 +218,6 @@ void HVFileViewController::completeListing()
     }
     m_fileLists = &manager->fileList();
     updateBadge();
-    HVFileManagerObject::sortByTimeThenName(m_mutArrPhoto);
-    HVFileManagerObject::sortByTimeThenName(m_mutArrVideo);
     leaveLoadingState();
     showNotices();
     if (m_type != PagePhotos)

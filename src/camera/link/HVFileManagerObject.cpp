@@ -17,10 +17,10 @@ constexpr quint32 kArchiveMagic = 0x48564631; // "HVF1"
 
 qint64 leadingSize(const QString &valueText)
 {
-    // The size is the number before the first blank; anything else reads as 0.
-    const QString sizeText = valueText.section(QLatin1Char(' '), 0, 0);
+    // The size is the number before the first blank (the digits it starts
+    // with); anything else reads as 0.
     qint64 size = 0;
-    for (const QChar c : sizeText) {
+    for (const QChar c : valueText) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             break;
         if (size > (std::numeric_limits<qint64>::max() - 9) / 10)
@@ -30,10 +30,14 @@ qint64 leadingSize(const QString &valueText)
     return size;
 }
 
+// The text between the first "|" and the next one (or the end).
 QString timeOf(const QString &valueText)
 {
-    const QStringList fields = valueText.split(QLatin1Char('|'));
-    return fields.size() > 1 ? fields.at(1) : QString();
+    const qsizetype first = valueText.indexOf(QLatin1Char('|'));
+    if (first < 0)
+        return QString();
+    const qsizetype second = valueText.indexOf(QLatin1Char('|'), first + 1);
+    return valueText.mid(first + 1, second < 0 ? -1 : second - first - 1);
 }
 
 } // namespace
@@ -41,7 +45,12 @@ QString timeOf(const QString &valueText)
 HVFileManagerObject::HVFileManagerObject(const QVariantMap &entry, const QString &listingParam, qint64 sizeMainArg,
                                          bool isPhoto, bool hasThum)
 {
-    const QString directory = directoryOfListing(listingParam);
+    fill(entry, directoryOfListing(listingParam), sizeMainArg, isPhoto, hasThum);
+}
+
+void HVFileManagerObject::fill(const QVariantMap &entry, const QString &directory, qint64 sizeMainArg, bool isPhoto,
+                               bool hasThum)
+{
     const QString entryName = entry.isEmpty() ? QString() : entry.constBegin().key();
     const QString valueText = entry.isEmpty() ? QString() : entry.constBegin().value().toString();
 
@@ -148,6 +157,14 @@ QString HVFileManagerObject::directoryOfListing(const QString &listingParam)
     return QLatin1String(kCameraMediaRoot) + folder;
 }
 
+HVFileManagerObject::Ptr HVFileManagerObject::make(const QVariantMap &entry, const QString &directory, qint64 sizeMain,
+                                                   bool isPhoto, bool hasThum)
+{
+    auto record = std::make_shared<HVFileManagerObject>();
+    record->fill(entry, directory, sizeMain, isPhoto, hasThum);
+    return record;
+}
+
 void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const QString &listingParam,
                                               QList<Ptr> &photos, QList<Ptr> &videos)
 {
@@ -182,13 +199,13 @@ void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const
             continue; // listed before: the first entry's record stands
         if (!isVideoName(fileName)) {
             taken.insert(path);
-            photos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, 0, true, false));
+            photos.append(make(entry, directory, 0, true, false));
             continue;
         }
         if (!isLowResolutionCopyName(fileName)) {
             taken.insert(path);
             byPath[path].append(videos.size());
-            videos.append(std::make_shared<HVFileManagerObject>(entry, listingParam, 0, false, false));
+            videos.append(make(entry, directory, 0, false, false));
             continue;
         }
         const QString mainPath = directory + QLatin1Char('/') + mainNameOfCopy(fileName);
@@ -200,7 +217,7 @@ void HVFileManagerObject::appendFolderListing(const QVariantList &listing, const
         videos[index].reset();
         gaps = true;
         taken.insert(path);
-        auto record = std::make_shared<HVFileManagerObject>(entry, listingParam, mainSize, false, true);
+        auto record = make(entry, directory, mainSize, false, true);
         byPath[path].append(videos.size());
         videos.append(std::move(record));
     }

@@ -83,5 +83,10 @@ public:
     static void sortByTimeThenName(QList<Ptr> &records);
 
 private:
+    // The constructor's work, with the folder already known (a listing of
+    // 100,000 entries reads it once).
+    void fill(const QVariantMap &entry, const QString &directory, qint64 sizeMain, bool isPhoto, bool hasThum);
+    static Ptr make(const QVariantMap &entry, const QString &directory, qint64 sizeMain, bool isPhoto, bool hasThum);
+
     ThumbTarget::Weak m_imgView;
 };
