@@ -69,6 +69,45 @@ void LoopbackHttpServer::setHeldReply(const QString &path, Gate &gate, const Res
     });
 }
 
+LoopbackHttpServer::Valve::~Valve()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_inside == 0; });
+}
+
+void LoopbackHttpServer::Valve::allow(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_allowed += bytes;
+    m_changed.notify_all();
+}
+
+qint64 LoopbackHttpServer::Valve::sent() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sent;
+}
+
+qint64 LoopbackHttpServer::Valve::take(qint64 n, const std::atomic<bool> &stopping)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_inside;
+    m_changed.wait(lock, [&] { return m_closed || stopping || m_allowed > m_sent; });
+    const qint64 granted = m_closed || stopping ? 0 : std::min(n, m_allowed - m_sent);
+    m_sent += granted;
+    --m_inside;
+    m_changed.notify_all();
+    return granted;
+}
+
+void LoopbackHttpServer::Valve::wake()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_changed.notify_all();
+}
+
 void LoopbackHttpServer::setReply(const QString &path, const Response &response)
 {
     setHandler(path, [response](const Request &) { return response; });
@@ -151,8 +190,35 @@ void LoopbackHttpServer::serve(httplib::Response &res, const Response &response)
         x ^= x << 5;
         c = char(x);
     }
+    if (response.delivery == Delivery::Framed) {
+        serveFramed(res, response, filler);
+        return;
+    }
+    if (response.delivery == Delivery::Metered) {
+        Valve *valve = response.valve;
+        {
+            std::lock_guard<std::mutex> lock(m_valvesMutex);
+            if (!m_valves.contains(valve))
+                m_valves << valve;
+        }
+        res.set_content_provider(type, [this, body, filler, valve](size_t offset, httplib::DataSink &sink) {
+            if (m_stopping || qint64(offset) >= kEndlessCapBytes)
+                return false;
+            const bool inBody = offset < body.size();
+            const char *data = inBody ? body.data() + offset : filler.data();
+            const size_t n = inBody ? std::min<size_t>(filler.size(), body.size() - offset) : filler.size();
+            const qint64 granted = valve->take(qint64(n), m_stopping);
+            if (granted <= 0 || !sink.write(data, size_t(granted)))
+                return false;
+            m_bytesSent += granted;
+            return true;
+        });
+        return;
+    }
+    const size_t dripBytes = size_t(std::max(1, response.dripBytes));
     // Ends only when the client goes (the write fails) or the server stops.
-    res.set_chunked_content_provider(type, [this, body, filler, drip](size_t offset, httplib::DataSink &sink) {
+    res.set_chunked_content_provider(type, [this, body, filler, drip, dripBytes](size_t offset,
+                                                                                 httplib::DataSink &sink) {
         if (m_stopping || qint64(offset) >= kEndlessCapBytes)
             return false;
         if (drip) {
@@ -164,12 +230,47 @@ void LoopbackHttpServer::serve(httplib::Response &res, const Response &response)
         }
         const bool inBody = offset < body.size();
         const char *data = inBody ? body.data() + offset : filler.data();
-        const size_t n = drip ? 1 : inBody ? std::min<size_t>(filler.size(), body.size() - offset) : filler.size();
+        const size_t whole = inBody ? std::min<size_t>(filler.size(), body.size() - offset) : filler.size();
+        const size_t n = drip ? std::min(dripBytes, whole) : whole;
         if (!sink.write(data, n))
             return false;
         m_bytesSent += qint64(n);
         return true;
     });
+}
+
+void LoopbackHttpServer::serveFramed(httplib::Response &res, const Response &response, const std::string &noise)
+{
+    // httplib writes a body without a length as it stands: the framing is ours.
+    res.set_header("Transfer-Encoding", "chunked");
+    const std::string body = response.body.toStdString();
+    const After after = response.after;
+    const std::string filler = response.filler.isEmpty() ? noise : response.filler.toStdString();
+    res.set_content_provider(response.contentType.toStdString(),
+                             [this, body, after, filler](size_t offset, httplib::DataSink &sink) {
+                                 if (m_stopping)
+                                     return false;
+                                 if (offset < body.size()) {
+                                     const size_t n = std::min<size_t>(64 * 1024, body.size() - offset);
+                                     if (!sink.write(body.data() + offset, n))
+                                         return false;
+                                     m_bytesSent += qint64(n);
+                                     return true;
+                                 }
+                                 if (after == After::Close) {
+                                     sink.done();
+                                     return true;
+                                 }
+                                 if (after == After::Hold) {
+                                     std::unique_lock<std::mutex> lock(m_dripMutex);
+                                     m_dripWake.wait(lock, [this] { return m_stopping.load(); });
+                                     return false;
+                                 }
+                                 if (qint64(offset) >= kEndlessCapBytes || !sink.write(filler.data(), filler.size()))
+                                     return false;
+                                 m_bytesSent += qint64(filler.size());
+                                 return true;
+                             });
 }
 
 bool LoopbackHttpServer::start()
@@ -204,6 +305,8 @@ bool LoopbackHttpServer::start()
         res.status = response.status;
         if (!response.location.isEmpty())
             res.set_header("Location", response.location.toStdString());
+        for (const QPair<QByteArray, QByteArray> &header : response.headers)
+            res.set_header(header.first.toStdString(), header.second.toStdString());
         serve(res, response);
     };
     m_server->Get(kReadyPath, [](const httplib::Request &, httplib::Response &res) { res.status = 204; });
@@ -233,6 +336,11 @@ void LoopbackHttpServer::stop()
         m_stopping = true;
     }
     m_dripWake.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_valvesMutex);
+        for (Valve *valve : std::as_const(m_valves))
+            valve->wake();
+    }
     if (m_server)
         m_server->stop();
     if (m_thread.joinable())

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace httplib {
@@ -37,9 +39,46 @@ public:
         Whole,    // with its Content-Length
         NoLength, // no length at all: the end of the connection ends it
         Endless,  // the body, then filler without end (cut after kEndlessCapBytes)
-        Drip,     // the body and then filler, one byte every kDripIntervalMs, for ever
+        Drip,     // the body and then filler, dripBytes every kDripIntervalMs, for ever
+        // "Transfer-Encoding: chunked" with the body written as it stands: the
+        // test writes the framing itself (a chunk size of "-1", one huge
+        // chunk, a size line that never ends); then what `after` says.
+        Framed,
+        // The body and then filler, only as many bytes as the response's
+        // valve has let through (the test opens it step by step).
+        Metered,
     };
     static constexpr int kDripIntervalMs = 100;
+    // What follows a Framed body.
+    enum class After {
+        Close,  // the connection ends
+        Hold,   // nothing more, the connection held open until stop()
+        Filler, // `filler` (or bytes that do not compress) repeated without end
+    };
+    // Lets a Metered reply's bytes through as the test allows them.
+    class Valve
+    {
+    public:
+        Valve() = default;
+        Valve(const Valve &) = delete;
+        Valve &operator=(const Valve &) = delete;
+        ~Valve(); // ends the reply, and waits until no server thread is inside it
+        void allow(qint64 bytes);
+        qint64 sent() const;
+
+    private:
+        friend class LoopbackHttpServer;
+        // How many of n bytes may go now; waits for more room; 0 once closed.
+        qint64 take(qint64 n, const std::atomic<bool> &stopping);
+        void wake();
+
+        mutable std::mutex m_mutex;
+        std::condition_variable m_changed;
+        qint64 m_allowed = 0;
+        qint64 m_sent = 0;
+        bool m_closed = false;
+        int m_inside = 0;
+    };
     // Where an endless body is cut all the same, so that a client that reads it
     // whole fails a test instead of the machine.
     static constexpr qint64 kEndlessCapBytes = 256 * 1024 * 1024;
@@ -50,6 +89,11 @@ public:
         QString contentType = QStringLiteral("text/html");
         QString location; // a redirect's target
         Delivery delivery = Delivery::Whole;
+        int dripBytes = 1;                            // Drip
+        After after = After::Close;                   // Framed
+        QByteArray filler;                            // Framed with After::Filler
+        Valve *valve = nullptr;                       // Metered; lives until the server stops
+        QList<QPair<QByteArray, QByteArray>> headers; // sent as they stand
     };
     using Handler = std::function<Response(const Request &request)>;
 
@@ -93,6 +137,7 @@ public:
 
 private:
     void serve(httplib::Response &res, const Response &response);
+    void serveFramed(httplib::Response &res, const Response &response, const std::string &noise);
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
@@ -104,4 +149,6 @@ private:
     std::atomic<bool> m_stopping{false};
     std::mutex m_dripMutex; // with m_dripWake, lets stop() end a trickle's pause
     std::condition_variable m_dripWake;
+    std::mutex m_valvesMutex;
+    QList<Valve *> m_valves; // woken by stop()
 };
