@@ -1,6 +1,6 @@
-// The application's HTTP and TCP live in a module loaded at the first request.
-// Without it (a broken install) every request fails the way an unreachable
-// network does, and nothing crashes or waits.
+// The application's TCP lives in a module loaded at the first connection.
+// Without it (a broken install) every connection fails the way an unreachable
+// network does, and nothing crashes or waits; HTTP (on libcurl) needs no module.
 #include "AsyncSocket.h"
 #include "HttpJsonClient.h"
 #include "NetworkAccess.h"

@@ -1,31 +1,32 @@
 #include "NetworkAccess.h"
 
+#include "CurlMulti.h"
 #include "NetworkReply.h"
 
 NetworkAccess::NetworkAccess(QObject *parent) : QObject(parent) {}
 
 NetworkAccess::~NetworkAccess()
 {
-    // The replies go before the pool they came from.
+    // The replies go before the handles they run on.
     qDeleteAll(findChildren<NetworkReply *>(Qt::FindDirectChildrenOnly));
 }
 
 NetworkReply *NetworkAccess::get(const NetworkRequest &request)
 {
-    auto *reply = new NetworkReply(this);
-    if (!m_access) {
-        if (NetworkBackend *backend = NetworkBackend::shared())
-            m_access.reset(backend->createAccess());
-    }
-    if (m_access)
-        reply->attach(m_access->get(request, reply->handlers()));
-    else
-        reply->failWithoutNetwork();
-    return reply;
+    return new NetworkReply(request, this);
+}
+
+CurlMulti *NetworkAccess::multi()
+{
+    if (!m_multi || m_multi->isRetired())
+        m_multi = new CurlMulti(this);
+    return m_multi;
 }
 
 void NetworkAccess::clearConnectionCache()
 {
-    if (m_access)
-        m_access->clearConnectionCache();
+    // With transfers running, that handle goes once they are done and the
+    // next request gets a new one.
+    if (m_multi)
+        m_multi->closeIdleConnections();
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "NetworkRequest.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
-// The engine behind every HTTP request and TCP connection of the application
-// (Qt Network and what it pulls in: Kerberos, the proxy resolver, …). It
-// lives in a module of its own that is loaded the first time the application
-// talks to the network, so the program starts and paints without those
-// libraries. The program speaks to it through NetworkAccess, NetworkReply,
-// AsyncSocket and ReachabilityMonitor; nothing else sees this class.
+// The engine behind the application's TCP connections and its view of the
+// network's reachability (Qt Network and what it pulls in: Kerberos, the
+// proxy resolver, …). It lives in a module of its own that is loaded the first
+// time the application needs it, so the program starts and paints without
+// those libraries. The program speaks to it through AsyncSocket and
+// ReachabilityMonitor; nothing else sees this class. HTTP runs on libcurl
+// (NetworkAccess), not here.
 //
 // The module implements these classes: they stay free of Qt's meta-object
 // system and of out-of-line members, so the module needs nothing from the
@@ -24,58 +23,10 @@ class NetworkBackend
 public:
     // The module's entry points (extern "C"): its build of this interface,
     // and the backend maker.
-    static constexpr int kInterfaceVersion = 1;
+    static constexpr int kInterfaceVersion = 2;
     using Factory = NetworkBackend *(*)();
     static constexpr const char *kVersionSymbol = "zorvikNetworkInterfaceVersion";
     static constexpr const char *kFactorySymbol = "zorvikCreateNetworkBackend";
-
-    // ---------------------------------------------------------------- HTTP
-
-    struct ReplyHandlers
-    {
-        std::function<void()> metaDataChanged; // the status and headers arrived
-        std::function<void()> readyRead;
-        std::function<void()> finished; // also from abort(), before it returns
-        // Under RedirectPolicy::UserVerified: followRedirect() goes on.
-        std::function<void(const QUrl &target)> redirected;
-    };
-
-    class Reply
-    {
-    public:
-        // Qt Network's error numbers: 0 none, 1-99 the connection (refused,
-        // closed, time-out, cancelled, TLS), 100 and up a proxy, the content
-        // or the protocol.
-        static constexpr int kNoError = 0;
-        static constexpr int kFirstNonConnectionError = 101;
-
-        // Stops any transfer; no handler runs from here on.
-        virtual ~Reply() = default;
-        virtual qint64 bytesAvailable() const = 0;
-        virtual QByteArray read(qint64 maxBytes) = 0;
-        // At most this many bytes are read from the network ahead of read().
-        virtual void setReadBufferSize(qint64 bytes) = 0;
-        virtual void abort() = 0;
-        virtual bool isFinished() const = 0;
-        virtual void followRedirect() = 0;
-        // 0 without an answer.
-        virtual int statusCode() const = 0;
-        // -1 when the answer gave none.
-        virtual qint64 contentLength() const = 0;
-        virtual QByteArray rawHeader(const QByteArray &name) const = 0;
-        virtual int error() const = 0;
-        virtual QString errorString() const = 0;
-    };
-
-    // One connection pool: what a QNetworkAccessManager is.
-    class Access
-    {
-    public:
-        // Its replies must be gone first.
-        virtual ~Access() = default;
-        virtual Reply *get(const NetworkRequest &request, const ReplyHandlers &handlers) = 0;
-        virtual void clearConnectionCache() = 0;
-    };
 
     // ---------------------------------------------------------------- TCP
 
@@ -117,7 +68,6 @@ public:
     // ----------------------------------------------------------------
 
     virtual ~NetworkBackend() = default;
-    virtual Access *createAccess() = 0;
     virtual Socket *createSocket(const SocketHandlers &handlers) = 0;
     // Starts watching the system's network (once); false when it can't.
     // changed runs on the main thread at every change.

@@ -1,99 +1,112 @@
 #include "NetworkReply.h"
 
-#include <QPointer>
+#include "CurlTransfer.h"
+#include "Logging.h"
+#include "NetworkAccess.h"
+#include "WebAddress.h"
+
+#include <curl/curl.h>
 
 namespace {
-// Qt Network's number for an unknown network error.
-constexpr int kUnavailableCode = 99;
+// curl's errors where the peer or the link failed: the bytes so far are sound.
+bool isConnectionError(int code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_HTTP2:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_HTTP2_STREAM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
 } // namespace
 
-NetworkReply::NetworkReply(QObject *parent) : QObject(parent) {}
+NetworkReply::NetworkReply(const NetworkRequest &request, NetworkAccess *access)
+    : QObject(access), m_request(request), m_access(access), m_currentUrl(request.url())
+{
+    begin(request);
+}
 
 NetworkReply::~NetworkReply() = default;
 
-NetworkBackend::ReplyHandlers NetworkReply::handlers()
+void NetworkReply::begin(const NetworkRequest &request)
 {
-    // Direct calls: a redirect is allowed, or a finished reply read, inside
-    // the module's own signal, as Qt Network expects.
-    QPointer<NetworkReply> self(this);
-    NetworkBackend::ReplyHandlers handlers;
-    handlers.metaDataChanged = [self] {
-        if (self)
-            Q_EMIT self->metaDataChanged();
-    };
-    handlers.readyRead = [self] {
-        if (self)
-            Q_EMIT self->readyRead();
-    };
-    handlers.finished = [self] {
-        if (self)
-            Q_EMIT self->finished();
-    };
-    handlers.redirected = [self](const QUrl &target) {
-        if (self)
-            Q_EMIT self->redirected(target);
-    };
-    return handlers;
-}
-
-void NetworkReply::attach(NetworkBackend::Reply *reply)
-{
-    m_reply.reset(reply);
-}
-
-void NetworkReply::failWithoutNetwork()
-{
-    m_failed = true;
-    QMetaObject::invokeMethod(
-        this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+    m_transfer = new CurlTransfer(request, this);
+    m_transfer->setStopAtRedirect(request.redirectPolicy() != NetworkRequest::RedirectPolicy::Manual);
+    m_transfer->setReadBufferSize(m_readBuffer);
+    connect(m_transfer, &CurlTransfer::changed, this, &NetworkReply::onChanged);
+    // A transfer that cannot start says so on a later turn, as any failure.
+    m_transfer->start(m_access ? m_access->multi() : nullptr);
 }
 
 qint64 NetworkReply::bytesAvailable() const
 {
-    return m_reply ? m_reply->bytesAvailable() : 0;
+    return m_transfer->bytesAvailable();
 }
 
 QByteArray NetworkReply::read(qint64 maxBytes)
 {
-    return m_reply ? m_reply->read(maxBytes) : QByteArray();
+    return m_transfer->read(maxBytes);
 }
 
 void NetworkReply::setReadBufferSize(qint64 bytes)
 {
-    if (m_reply)
-        m_reply->setReadBufferSize(bytes);
+    m_readBuffer = bytes;
+    m_transfer->setReadBufferSize(bytes);
 }
 
 void NetworkReply::abort()
 {
-    if (m_reply)
-        m_reply->abort();
-}
-
-bool NetworkReply::isFinished() const
-{
-    return !m_reply || m_reply->isFinished();
+    if (m_finished)
+        return;
+    m_transfer->abort();
+    m_pendingRedirect.clear();
+    m_finished = true;
+    m_error = Error::Connection;
+    m_errorCode = CURLE_ABORTED_BY_CALLBACK;
+    m_errorString = QStringLiteral("Operation canceled");
+    Q_EMIT finished();
 }
 
 void NetworkReply::redirectAllowed()
 {
-    if (m_reply)
-        m_reply->followRedirect();
+    if (m_finished || !m_pendingRedirect.isValid())
+        return;
+    follow(std::exchange(m_pendingRedirect, QUrl()));
 }
 
 int NetworkReply::statusCode() const
 {
-    return m_reply ? m_reply->statusCode() : 0;
+    return m_transfer->isHeadComplete() ? m_transfer->statusCode() : 0;
 }
 
 qint64 NetworkReply::contentLength() const
 {
-    return m_reply ? m_reply->contentLength() : -1;
+    return m_transfer->isHeadComplete() ? m_transfer->contentLength() : -1;
 }
 
 QByteArray NetworkReply::rawHeader(const QByteArray &name) const
 {
-    return m_reply ? m_reply->rawHeader(name) : QByteArray();
+    return m_transfer->isHeadComplete() ? m_transfer->rawHeader(name) : QByteArray();
 }
 
 QString NetworkReply::contentType() const
@@ -101,26 +114,95 @@ QString NetworkReply::contentType() const
     return QString::fromLatin1(rawHeader("Content-Type"));
 }
 
-NetworkReply::Error NetworkReply::error() const
+void NetworkReply::onChanged()
 {
-    if (!m_reply)
-        return m_failed ? Error::Connection : Error::None;
-    const int code = m_reply->error();
-    if (code == NetworkBackend::Reply::kNoError)
-        return Error::None;
-    return code < NetworkBackend::Reply::kFirstNonConnectionError ? Error::Connection : Error::Answer;
+    if (m_finished)
+        return;
+    if (m_transfer->isFinished() && !m_transfer->redirectLocation().isEmpty()) {
+        onRedirect();
+        return;
+    }
+    QPointer<NetworkReply> self(this);
+    if (m_transfer->isHeadComplete() && !m_headTold) {
+        m_headTold = true;
+        Q_EMIT metaDataChanged();
+        if (!self || m_finished)
+            return;
+    }
+    if (m_transfer->bytesReceived() > m_toldBytes) {
+        m_toldBytes = m_transfer->bytesReceived();
+        Q_EMIT readyRead();
+        if (!self || m_finished)
+            return;
+    }
+    if (m_transfer->isFinished())
+        complete();
 }
 
-int NetworkReply::errorCode() const
+void NetworkReply::onRedirect()
 {
-    if (!m_reply)
-        return m_failed ? kUnavailableCode : NetworkBackend::Reply::kNoError;
-    return m_reply->error();
+    const QUrl target = m_currentUrl.resolved(QUrl::fromEncoded(m_transfer->redirectLocation()));
+    if (!WebAddress::isWeb(target)) {
+        finishWith(Error::Answer, CURLE_UNSUPPORTED_PROTOCOL,
+                   QStringLiteral("redirect to an address that is not http or https"));
+        return;
+    }
+    if (++m_redirects > NetworkRequest::kMaxRedirects) {
+        finishWith(Error::Answer, CURLE_TOO_MANY_REDIRECTS,
+                   QStringLiteral("more than %1 redirects").arg(NetworkRequest::kMaxRedirects));
+        return;
+    }
+    if (m_request.redirectPolicy() == NetworkRequest::RedirectPolicy::UserVerified) {
+        m_pendingRedirect = target;
+        Q_EMIT redirected(target);
+        return;
+    }
+    if (m_currentUrl.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
+        finishWith(Error::Answer, CURLE_UNSUPPORTED_PROTOCOL, QStringLiteral("redirect from https to http refused"));
+        return;
+    }
+    follow(target);
 }
 
-QString NetworkReply::errorString() const
+void NetworkReply::follow(const QUrl &target)
 {
-    if (!m_reply)
-        return m_failed ? QStringLiteral("Network unavailable") : QString();
-    return m_reply->errorString();
+    NetworkRequest request = m_request;
+    request.setUrl(target);
+    if (!sameOrigin(m_currentUrl, target)) {
+        // What proves who we are stays with the host it was meant for.
+        request.removeRawHeader("Authorization");
+        request.removeRawHeader("Cookie");
+    }
+    m_currentUrl = target;
+    // Later: we may be inside the old transfer's own signal.
+    CurlTransfer *old = std::exchange(m_transfer, nullptr);
+    old->disconnect(this);
+    old->abort();
+    old->deleteLater();
+    begin(request);
+}
+
+void NetworkReply::complete()
+{
+    const int code = m_transfer->curlCode();
+    const int status = m_transfer->isHeadComplete() ? m_transfer->statusCode() : 0;
+    if (code != CURLE_OK)
+        finishWith(isConnectionError(code) ? Error::Connection : Error::Answer, code, m_transfer->curlError());
+    else if (status >= 400)
+        finishWith(Error::Answer, status, QStringLiteral("server replied with status %1").arg(status));
+    else if (!m_transfer->isHeadComplete())
+        finishWith(Error::Answer, CURLE_WEIRD_SERVER_REPLY, QStringLiteral("no HTTP answer"));
+    else
+        finishWith(Error::None, 0, QString());
+}
+
+void NetworkReply::finishWith(Error error, int code, const QString &why)
+{
+    m_finished = true;
+    m_error = error;
+    m_errorCode = code;
+    m_errorString = why;
+    if (error != Error::None)
+        qCWarning(lcNetwork).noquote() << "GET" << WebAddress::forLog(m_currentUrl) << "failed:" << why;
+    Q_EMIT finished();
 }

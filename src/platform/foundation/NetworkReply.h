@@ -1,36 +1,44 @@
 #pragma once
 
-#include "NetworkBackend.h"
+#include "NetworkRequest.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <memory>
 
-// One HTTP GET in flight or done, made by NetworkAccess::get(): the
-// application's face of the network module's reply. Its signals come as Qt
-// Network's would (finished() also from abort(), before it returns). The one
-// who asked deleteLater()s it; deleting it stops the transfer.
+class CurlTransfer;
+class NetworkAccess;
+
+// One HTTP GET in flight or done, made by NetworkAccess::get() on libcurl.
+// Its signals come on later turns of the event loop, never inside get(), and
+// finished() also from abort(), before it returns. The request's redirect
+// policy is applied here, hop by hop. A failure is logged (the address
+// without its query, and why). The one who asked deleteLater()s it; deleting
+// it stops the transfer.
 class NetworkReply : public QObject
 {
     Q_OBJECT
 public:
     // Why a reply failed. Connection: it was refused, lost, timed out or
     // aborted; the bytes that came are sound. Answer: the server, its content
-    // or the protocol refused the request.
+    // or the protocol refused the request (an HTTP status of 400 or more among it).
     enum class Error { None, Connection, Answer };
 
-    explicit NetworkReply(QObject *parent);
     ~NetworkReply() override;
+
+    // The address asked for (before any redirect).
+    QUrl url() const { return m_request.url(); }
 
     qint64 bytesAvailable() const;
     // Every reader counts the bytes as they come and stops at its own limit.
     QByteArray read(qint64 maxBytes);
-    // At most this many bytes are read from the network ahead of read().
+    // At most this many bytes are read from the network ahead of read() (0:
+    // the default, CurlTransfer::kDefaultReadBufferBytes; never unbounded).
     void setReadBufferSize(qint64 bytes);
     void abort();
-    bool isFinished() const;
+    bool isFinished() const { return m_finished; }
     // Under RedirectPolicy::UserVerified, after redirected(): follow it.
     void redirectAllowed();
 
@@ -40,10 +48,11 @@ public:
     qint64 contentLength() const;
     QByteArray rawHeader(const QByteArray &name) const;
     QString contentType() const;
-    Error error() const;
-    // The engine's own number for the error (Qt Network's), 0 for none.
-    int errorCode() const;
-    QString errorString() const;
+    Error error() const { return m_error; }
+    // curl's error number, or the HTTP status when the server refused the
+    // request; 0 for none.
+    int errorCode() const { return m_errorCode; }
+    QString errorString() const { return m_errorString; }
 
 Q_SIGNALS:
     void metaDataChanged();
@@ -53,12 +62,25 @@ Q_SIGNALS:
 
 private:
     friend class NetworkAccess;
-    // The module's reply, or none: without the module the reply fails soon
-    // after, as an unreachable network does.
-    NetworkBackend::ReplyHandlers handlers();
-    void attach(NetworkBackend::Reply *reply);
-    void failWithoutNetwork();
+    NetworkReply(const NetworkRequest &request, NetworkAccess *access);
+    void begin(const NetworkRequest &request);
+    void onChanged();
+    void onRedirect();
+    void follow(const QUrl &target);
+    void complete();
+    void finishWith(Error error, int code, const QString &why);
 
-    std::unique_ptr<NetworkBackend::Reply> m_reply;
-    bool m_failed = false; // no module
+    NetworkRequest m_request;
+    QPointer<NetworkAccess> m_access;
+    CurlTransfer *m_transfer = nullptr; // a child
+    QUrl m_currentUrl;
+    QUrl m_pendingRedirect;
+    qint64 m_readBuffer = 0;
+    qint64 m_toldBytes = 0;
+    int m_redirects = 0;
+    bool m_headTold = false;
+    bool m_finished = false;
+    Error m_error = Error::None;
+    int m_errorCode = 0;
+    QString m_errorString;
 };

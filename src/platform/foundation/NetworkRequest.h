@@ -6,16 +6,16 @@
 #include <QUrl>
 
 // One HTTP GET as the application asks for it: the address, raw headers, a
-// transfer time-out and where redirects may lead. A plain value of Qt Core
-// types, so that the network module reads it without anything of the
-// program's (it is all inline).
+// transfer time-out and where redirects may lead. A plain value.
 class NetworkRequest
 {
 public:
     // Manual: a redirect is the answer. NoLessSafe: followed unless it leads
     // from https to http. UserVerified: each one waits for the reply's
-    // redirectAllowed().
+    // redirectAllowed(). A redirect is followed only to an http or https
+    // address, and at most kMaxRedirects times for one request.
     enum class RedirectPolicy { Manual, NoLessSafe, UserVerified };
+    static constexpr int kMaxRedirects = 10;
 
     NetworkRequest() = default;
     explicit NetworkRequest(const QUrl &url) : m_url(url) {}
@@ -38,6 +38,12 @@ public:
         return at >= 0 ? m_headers.at(at).second : QByteArray();
     }
     bool hasRawHeader(const QByteArray &name) const { return indexOf(name) >= 0; }
+    void removeRawHeader(const QByteArray &name)
+    {
+        const qsizetype at = indexOf(name);
+        if (at >= 0)
+            m_headers.removeAt(at);
+    }
     const QList<QPair<QByteArray, QByteArray>> &rawHeaders() const { return m_headers; }
 
     // Milliseconds without a byte before the transfer fails; 0: none.

@@ -15,4 +15,7 @@ bool isWeb(const QString &address);
 // "localhost" (in any case), an IPv4 address in 127.0.0.0/8, or ::1 (an IPv4
 // loopback address mapped into IPv6 too): a host on this machine.
 bool isLoopbackHost(const QString &host);
+// The address as a log line may show it: no user, password, query or
+// fragment (a query may carry a token or a key).
+QString forLog(const QUrl &url);
 } // namespace WebAddress

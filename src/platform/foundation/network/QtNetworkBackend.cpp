@@ -1,11 +1,8 @@
-// The application's HTTP and TCP on Qt Network, in a module the program loads
+// The application's TCP and reachability on Qt Network, in a module the program loads
 // the first time it talks to the network.
 #include "NetworkBackend.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkInformation>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QTcpSocket>
 
 namespace {
@@ -22,107 +19,6 @@ void call(const SharedHandlers<Handlers> &handlers, Member member, Args... args)
     if (handler)
         handler(args...);
 }
-
-QNetworkRequest::RedirectPolicy qtPolicy(NetworkRequest::RedirectPolicy policy)
-{
-    switch (policy) {
-    case NetworkRequest::RedirectPolicy::Manual:
-        return QNetworkRequest::ManualRedirectPolicy;
-    case NetworkRequest::RedirectPolicy::UserVerified:
-        return QNetworkRequest::UserVerifiedRedirectPolicy;
-    case NetworkRequest::RedirectPolicy::NoLessSafe:
-        break;
-    }
-    return QNetworkRequest::NoLessSafeRedirectPolicy;
-}
-
-class QtReply : public NetworkBackend::Reply
-{
-public:
-    QtReply(QNetworkReply *reply, const NetworkBackend::ReplyHandlers &handlers) : m_reply(reply)
-    {
-        using H = NetworkBackend::ReplyHandlers;
-        const auto shared = std::make_shared<const H>(handlers);
-        QObject *context = &m_context;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, context,
-                         [shared] { call(shared, &H::metaDataChanged); });
-        QObject::connect(reply, &QNetworkReply::readyRead, context, [shared] { call(shared, &H::readyRead); });
-        QObject::connect(reply, &QNetworkReply::finished, context, [shared] { call(shared, &H::finished); });
-        QObject::connect(reply, &QNetworkReply::redirected, context,
-                         [shared](const QUrl &target) { call(shared, &H::redirected, target); });
-    }
-    ~QtReply() override
-    {
-        if (!m_reply)
-            return;
-        // m_context goes after this body: nothing of ours hears the abort.
-        QObject::disconnect(m_reply, nullptr, &m_context, nullptr);
-        if (!m_reply->isFinished())
-            m_reply->abort();
-        // Later: this may run inside one of the reply's own signals.
-        m_reply->deleteLater();
-    }
-
-    qint64 bytesAvailable() const override { return m_reply ? m_reply->bytesAvailable() : 0; }
-    QByteArray read(qint64 maxBytes) override { return m_reply ? m_reply->read(maxBytes) : QByteArray(); }
-    void setReadBufferSize(qint64 bytes) override
-    {
-        if (m_reply)
-            m_reply->setReadBufferSize(bytes);
-    }
-    void abort() override
-    {
-        if (m_reply)
-            m_reply->abort();
-    }
-    bool isFinished() const override { return !m_reply || m_reply->isFinished(); }
-    void followRedirect() override
-    {
-        if (m_reply)
-            Q_EMIT m_reply->redirectAllowed();
-    }
-    int statusCode() const override
-    {
-        return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
-    }
-    qint64 contentLength() const override
-    {
-        const QVariant length = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-        return length.isValid() ? length.toLongLong() : -1;
-    }
-    QByteArray rawHeader(const QByteArray &name) const override
-    {
-        return m_reply ? m_reply->rawHeader(name) : QByteArray();
-    }
-    int error() const override { return m_reply ? int(m_reply->error()) : int(QNetworkReply::OperationCanceledError); }
-    QString errorString() const override { return m_reply ? m_reply->errorString() : QString(); }
-
-private:
-    // The manager deletes its replies with it.
-    QPointer<QNetworkReply> m_reply;
-    // What our connections hang on, so that ours alone go with us.
-    QObject m_context;
-};
-
-class QtAccess : public NetworkBackend::Access
-{
-public:
-    NetworkBackend::Reply *get(const NetworkRequest &request, const NetworkBackend::ReplyHandlers &handlers) override
-    {
-        QNetworkRequest qtRequest(request.url());
-        for (const QPair<QByteArray, QByteArray> &header : request.rawHeaders())
-            qtRequest.setRawHeader(header.first, header.second);
-        qtRequest.setTransferTimeout(request.transferTimeout());
-        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, qtPolicy(request.redirectPolicy()));
-        qtRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, request.http2Allowed());
-        // No cache is set on the manager: every request goes to the network.
-        return new QtReply(m_manager.get(qtRequest), handlers);
-    }
-    void clearConnectionCache() override { m_manager.clearConnectionCache(); }
-
-private:
-    QNetworkAccessManager m_manager;
-};
 
 class QtSocket : public NetworkBackend::Socket
 {
@@ -184,7 +80,6 @@ private:
 class QtNetworkBackend : public NetworkBackend
 {
 public:
-    Access *createAccess() override { return new QtAccess; }
     Socket *createSocket(const SocketHandlers &handlers) override { return new QtSocket(handlers); }
 
     bool watchReachability(const std::function<void()> &changed) override
