@@ -1,5 +1,6 @@
 // The maker's server (and the camera) as outside peers: only web addresses are
 // loaded, and every read from them is bounded as its bytes arrive.
+#include "BoundedReply.h"
 #include "Clock.h"
 #include "HttpJsonClient.h"
 #include "ImageLoader.h"
@@ -11,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,4 +218,194 @@ TEST(HostilePeer, EndlessPicturesStopAtThePictureLimit)
     const qint64 limit = ImageLoader::kMaxPictureBytes;
     EXPECT_LT(server.bytesSent(), 3 * (limit + 16 * kMB));
     EXPECT_LT(peakRssBytes() - rssBefore, 3 * limit + 256 * kMB);
+}
+
+// A reply whose chunked framing is broken ends with an error, in its stated
+// time, and the next request through the same client is answered: no reply
+// can wedge the network. A size of "-1", or a size line of endless digits,
+// fails at once; one huge chunk at the JSON limit, with memory flat; a size
+// line that never ends at all, at the low-speed limit on the test's clock.
+TEST(HostilePeer, BrokenChunkingEndsTheReplyAndTheNextIsAnswered)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    LoopbackHttpServer::Response ok;
+    ok.body = R"({"code":"20000","typeInfoData":[]})";
+    server.setReply(QStringLiteral("/index/ok"), ok);
+    using After = LoopbackHttpServer::After;
+    const struct
+    {
+        const char *what;
+        QByteArray body;
+        After after;
+        QByteArray filler;
+        int clockMs; // the test clock's time the failure may take
+    } rows[] = {
+        {"a chunk size of -1", "-1\r\n", After::Hold, {}, 0},
+        {"a size line of endless digits", "1", After::Filler, QByteArray(64 * 1024, 'f'), 0},
+        {"one huge chunk", "7fffffffffffffff\r\n", After::Filler, {}, 0},
+        {"a size line that never ends", "1;", After::Filler, QByteArray(64 * 1024, 'x'), LowSpeedRule::kTimeMs},
+    };
+    QObject context;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ManualClock clock;
+        const qint64 start = clock.now();
+        LoopbackHttpServer::Response response;
+        response.delivery = LoopbackHttpServer::Delivery::Framed;
+        response.body = row.body;
+        response.after = row.after;
+        response.filler = row.filler;
+        server.setReply(QStringLiteral("/index/allData"), response);
+        const qint64 rssBefore = currentRssBytes();
+        resetPeakRss();
+        JsonResult result;
+        getJson(server.baseUrl() + QStringLiteral("/index/allData"), &context, &result);
+        if (row.clockMs > 0) {
+            ASSERT_TRUE(waitUntil([&] { return server.bytesSent() > 4 * kMB || result.done; }, 20000));
+            for (int ms = 0; ms < row.clockMs && !result.done; ms += 1000)
+                clock.advance(1000);
+        }
+        ASSERT_TRUE(waitUntil([&] { return result.done; }, 20000));
+        EXPECT_LE(clock.now() - start, row.clockMs);
+        EXPECT_FALSE(result.reply.ok);
+        EXPECT_FALSE(result.reply.error.isEmpty());
+        EXPECT_LT(peakRssBytes() - rssBefore, HttpJsonClient::kMaxReplyBytes * 2 + 64 * kMB);
+
+        JsonResult next;
+        getJson(server.baseUrl() + QStringLiteral("/index/ok"), &context, &next);
+        ASSERT_TRUE(waitUntil([&] { return next.done; }, 20000)) << "the next request is answered";
+        EXPECT_TRUE(next.reply.ok) << next.reply.error.toStdString();
+    }
+}
+
+// The low-speed rule averages over its whole window, as curl's does: a peer
+// that sends a burst now and then, or one steady just under the floor, is
+// failed; one steady just above it is not.
+TEST(LowSpeedRule, MeasuresTheRateOverItsWindow)
+{
+    const struct
+    {
+        const char *what;
+        std::function<qint64(int second)> bytesAt; // bytes in the second ending at that time
+        int failsAtMs;                             // -1: never within the watch
+    } rows[] = {
+        {"silent", [](int) { return 0; }, LowSpeedRule::kTimeMs},
+        {"300 bytes every 29 s", [](int s) { return s % 29 == 1 ? 300 : 0; }, LowSpeedRule::kTimeMs},
+        {"just under the floor", [](int) { return LowSpeedRule::kBytesPerSecond - 1; }, LowSpeedRule::kTimeMs},
+        {"just above the floor", [](int) { return LowSpeedRule::kBytesPerSecond + 1; }, -1},
+        {"one burst, then silence", [](int s) { return s == 1 ? 10000 : 0; }, LowSpeedRule::kTimeMs + 1000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ManualClock clock;
+        const qint64 start = clock.now();
+        LowSpeedRule rule;
+        int failedAt = -1;
+        QObject::connect(&rule, &LowSpeedRule::tooSlow, [&] { failedAt = int(clock.now() - start); });
+        rule.start();
+        for (int s = 1; s <= 4 * LowSpeedRule::kTimeMs / 1000 && failedAt < 0; ++s) {
+            rule.count(row.bytesAt(s));
+            clock.advance(1000);
+        }
+        EXPECT_EQ(failedAt, row.failsAtMs);
+    }
+}
+
+// Over the wire: a JSON reply whose peer sends 300 bytes every 29 s fails at
+// the low-speed limit; one that comes steadily above the floor fails at the
+// total time a screen waits, where it used to go on for hours.
+TEST(HostilePeer, SlowRepliesEndInTheirStatedTime)
+{
+    LoopbackHttpServer::Valve burstValve;
+    LoopbackHttpServer::Valve steadyValve;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    const struct
+    {
+        const char *what;
+        LoopbackHttpServer::Valve *valve;
+        qint64 bytes;  // let through at each step
+        int stepMs;    // the test clock's time between steps
+        int failsByMs; // on the test clock
+        const char *why;
+    } rows[] = {
+        {"300 bytes every 29 s", &burstValve, 300, 29000, LowSpeedRule::kTimeMs, "slow"},
+        {"1000 bytes a second", &steadyValve, 1000, 1000, BoundedReply::kTotalTimeMs, "within"},
+    };
+    QObject context;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ManualClock clock;
+        const qint64 start = clock.now();
+        LoopbackHttpServer::Response response;
+        response.body = R"({"code":"20000","x":")";
+        response.delivery = LoopbackHttpServer::Delivery::Metered;
+        response.valve = row.valve;
+        server.setReply(QStringLiteral("/index/allData"), response);
+        JsonResult result;
+        getJson(server.baseUrl() + QStringLiteral("/index/allData"), &context, &result);
+        qint64 allowed = 0;
+        while (!result.done && clock.now() - start < row.failsByMs + 2000) {
+            allowed += row.bytes;
+            row.valve->allow(row.bytes);
+            ASSERT_TRUE(waitUntil([&] { return row.valve->sent() >= allowed || result.done; }, 20000));
+            for (int ms = 0; ms < row.stepMs && !result.done; ms += 1000)
+                clock.advance(1000);
+        }
+        ASSERT_TRUE(waitUntil([&] { return result.done; }));
+        EXPECT_LE(clock.now() - start, row.failsByMs);
+        EXPECT_GE(clock.now() - start, row.failsByMs - 1000);
+        EXPECT_FALSE(result.reply.ok);
+        EXPECT_TRUE(result.reply.error.contains(QLatin1String(row.why))) << result.reply.error.toStdString();
+    }
+}
+
+// Endless pictures, more than two rounds of them at once, as a square that loads many: at most
+// kMaxConcurrentFetches run together, their bytes together never pass
+// kMaxPictureBytesInFlight, and each ends.
+TEST(HostilePeer, EndlessPicturesTogetherStayUnderTheirTotal)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    LoopbackHttpServer::Response response;
+    response.body = QByteArray("\x89PNG\r\n\x1a\n", 8);
+    response.contentType = QStringLiteral("image/png");
+    response.delivery = LoopbackHttpServer::Delivery::Endless;
+    constexpr int kPictures = 16;
+    for (int i = 0; i < kPictures; ++i)
+        server.setReply(QStringLiteral("/pic/%1.png").arg(i), response);
+
+    ImageLoader loader(QStringLiteral("HostilePeerCache"));
+    QObject owner;
+    const qint64 rssBefore = currentRssBytes();
+    resetPeakRss();
+    QHash<int, qint64> receiving; // the pictures still coming, and their bytes so far
+    qint64 mostTogether = 0;
+    int mostRunning = 0;
+    int ended = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        loader.load(
+            QUrl(server.baseUrl() + QStringLiteral("/pic/%1.png").arg(i)), &owner,
+            [&, i](const QImage &image, const QString &error) {
+                EXPECT_TRUE(image.isNull());
+                EXPECT_FALSE(error.isEmpty());
+                receiving.remove(i);
+                ++ended;
+            },
+            [&, i](qint64 received, qint64) {
+                receiving[i] = received;
+                qint64 together = 0;
+                for (qint64 bytes : std::as_const(receiving))
+                    together += bytes;
+                mostTogether = qMax(mostTogether, together);
+                mostRunning = qMax(mostRunning, loader.runningFetches());
+            });
+    }
+    ASSERT_TRUE(waitUntil([&] { return ended == kPictures; }, 240000));
+    EXPECT_LE(mostRunning, ImageLoader::kMaxConcurrentFetches);
+    EXPECT_LE(mostTogether, ImageLoader::kMaxPictureBytesInFlight);
+    EXPECT_GT(mostTogether, 0);
+    // What the process holds follows (a sanitizer keeps freed memory a while).
+    EXPECT_LT(peakRssBytes() - rssBefore, ImageLoader::kMaxPictureBytesInFlight + 320 * kMB);
 }

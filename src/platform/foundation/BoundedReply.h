@@ -1,34 +1,44 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
+class ByteBudget;
 class LowSpeedRule;
 class NetworkReply;
 class NetworkRequest;
 
 // Reads one reply's body into memory as its bytes arrive, never past a limit:
-// a body that announces or reaches more, or one that trickles under the
-// low-speed rule, aborts the reply, and limitError() says why. The reply reads
-// ahead of us at most kReadAheadBytes, so memory stays flat whatever the peer
-// sends. finished() comes once, when the reply ends or is aborted. It lives as
-// the reply's child (main thread).
+// a body that announces or reaches more, one that trickles under the
+// low-speed rule, or one not done within kTotalTimeMs (a screen waits on it)
+// aborts the reply, and limitError() says why (and the log, with the address).
+// The reply reads ahead of us at most kReadAheadBytes, so memory stays flat
+// whatever the peer sends or however it frames it. finished() comes once,
+// when the reply ends or is aborted. It lives as the reply's child (main thread).
 class BoundedReply : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qint64 kReadAheadBytes = 256 * 1024;
+    // A JSON reply, a picture or the firmware information that takes longer
+    // than this fails, however steadily its bytes come: a screen waits on it.
+    static constexpr int kTotalTimeMs = 60000;
 
-    // What a request read this way must ask for: the body as it is. Qt inflates
-    // a compressed body on its network thread with no regard for the bound (a
-    // few KB of gzip become gigabytes); a body sent compressed all the same
-    // then reaches us as it came, and fails as JSON or as a picture.
+    // What a request read this way must ask for: the body as it is. The
+    // engine never inflates a compressed body (a few KB of gzip would become
+    // gigabytes); a body sent compressed all the same then reaches us as it
+    // came, and fails as JSON or as a picture.
     static void prepare(NetworkRequest &request);
 
-    // Call right after the request is sent.
-    BoundedReply(NetworkReply *reply, qint64 maxBytes);
+    // Call right after the request is sent. With a shared budget, the memory
+    // the body holds counts against it too, until the reply ends.
+    BoundedReply(NetworkReply *reply, qint64 maxBytes, std::shared_ptr<ByteBudget> shared = {});
+    ~BoundedReply() override;
 
     const QByteArray &body() const { return m_body; }
     // Empty unless a limit ended the transfer.
@@ -44,6 +54,7 @@ private:
     void readAvailable();
     void end();
     void abortWith(const QString &error);
+    void giveBack();
 
     QPointer<NetworkReply> m_reply;
     qint64 m_maxBytes;
@@ -51,5 +62,8 @@ private:
     QByteArray m_body;
     QString m_limitError;
     LowSpeedRule *m_speed;
+    ClockTimer m_total;
+    std::shared_ptr<ByteBudget> m_shared;
+    qint64 m_taken = 0;
     bool m_ended = false;
 };

@@ -13,8 +13,8 @@ class NetworkAccess;
 // into the query sorted by key and percent-encoded; a reply counts only with a
 // status of 200 to 299, one of the acceptable content types (when any are given)
 // and a body that parses as JSON. The body is bounded as it arrives (at most
-// kMaxReplyBytes, and the low-speed rule). The handler runs once, on the main
-// thread, and not at all once its context is gone.
+// kMaxReplyBytes, the low-speed rule and BoundedReply::kTotalTimeMs). The
+// handler runs once, on the main thread, and not at all once its context is gone.
 namespace HttpJsonClient {
 struct Reply
 {

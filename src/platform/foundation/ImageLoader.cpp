@@ -2,6 +2,7 @@
 
 #include "Background.h"
 #include "BoundedReply.h"
+#include "ByteBudget.h"
 #include "DiskCache.h"
 #include "FirstFrame.h"
 #include "NetworkAccess.h"
@@ -35,7 +36,8 @@ ImageLoader &ImageLoader::shared()
 }
 
 ImageLoader::ImageLoader(const QString &diskFolder, QObject *parent)
-    : QObject(parent), m_disk(std::make_shared<DiskCache>(diskFolder))
+    : QObject(parent), m_disk(std::make_shared<DiskCache>(diskFolder)),
+      m_inFlight(std::make_shared<ByteBudget>(kMaxPictureBytesInFlight))
 {
     m_memory.setMaxCost(kDefaultMemoryBytes);
 }
@@ -201,16 +203,40 @@ void ImageLoader::startRequest(Request &request)
 
 void ImageLoader::fetch(quint64 id)
 {
+    if (!requestById(id))
+        return;
+    if (m_fetching.size() >= kMaxConcurrentFetches) {
+        m_waitingFetches.push_back(id);
+        return;
+    }
+    startFetch(id);
+}
+
+void ImageLoader::fetchEnded(quint64 id)
+{
+    if (!m_fetching.remove(id))
+        return;
+    while (!m_waitingFetches.isEmpty() && m_fetching.size() < kMaxConcurrentFetches) {
+        const quint64 next = m_waitingFetches.takeFirst();
+        // One cancelled while it waited is gone.
+        if (requestById(next))
+            startFetch(next);
+    }
+}
+
+void ImageLoader::startFetch(quint64 id)
+{
     Request *request = requestById(id);
     if (!request)
         return;
+    m_fetching.insert(id);
     NetworkRequest httpRequest(request->url);
     httpRequest.setTransferTimeout(kTransferTimeoutMs);
     BoundedReply::prepare(httpRequest);
     NetworkReply *reply = network()->get(httpRequest);
     request->reply = reply;
     // The limit is checked as the bytes arrive, not once they are all in.
-    auto *bounded = new BoundedReply(reply, m_maxBytes);
+    auto *bounded = new BoundedReply(reply, m_maxBytes, m_inFlight);
     connect(bounded, &BoundedReply::progress, this, [this, id, reply](qint64 received, qint64 total) {
         Request *r = requestById(id);
         if (!r || r->reply != reply)
@@ -223,6 +249,7 @@ void ImageLoader::fetch(quint64 id)
     });
     connect(bounded, &BoundedReply::finished, this, [this, id, reply, bounded] {
         reply->deleteLater();
+        fetchEnded(id);
         Request *r = requestById(id);
         if (!r || r->reply != reply)
             return;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class ByteBudget;
 class DiskCache;
 class NetworkAccess;
 class NetworkReply;
@@ -30,7 +31,9 @@ struct ImageLoadOptions
 // downloads and a disk cache of downloaded bytes. Its addresses come from
 // servers and the camera, so only http and https are loaded (WebAddress); any
 // other address fails at once, and the caller's placeholder stays. A download
-// stops as soon as it passes the picture limit, or trickles (LowSpeedRule).
+// stops as soon as it passes the picture limit, or trickles (LowSpeedRule), or
+// takes longer than a screen waits (BoundedReply::kTotalTimeMs); the pictures
+// fetched together are bounded by count and by a shared total of bytes.
 //
 // Threads: call it on the main thread. Reading files and the disk cache and
 // decoding run on its own worker threads; completion and progress always come
@@ -73,8 +76,17 @@ public:
     void setMemoryLimit(qint64 bytes);
     // Downloads larger than this are refused (a picture, not a film).
     static constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
+    // At most this many pictures are fetched at once; the rest wait their turn.
+    static constexpr int kMaxConcurrentFetches = 6;
+    // The bytes of all the pictures being fetched together never pass this:
+    // the one whose bytes would fails (it never waits, so none can block
+    // another). A screenful of pictures is a few MB; a peer that sends endless
+    // pictures costs this much, not kMaxPictureBytes for each.
+    static constexpr qint64 kMaxPictureBytesInFlight = 128 * 1024 * 1024;
     void setMaxDownloadBytes(qint64 bytes) { m_maxBytes = bytes; }
     int runningLoads() const { return int(m_requests.size()); }
+    // Pictures being fetched from the network now.
+    int runningFetches() const { return int(m_fetching.size()); }
 
     // The size a picture of sourceSize stored in dataBytes is decoded at.
     static QSize decodeSize(const QSize &sourceSize, qint64 dataBytes, const QSize &targetSize);
@@ -103,6 +115,9 @@ private:
     static QString cacheKey(const QUrl &url, const QSize &target);
     void startRequest(Request &request);
     void fetch(quint64 id);
+    void startFetch(quint64 id);
+    // A fetch has ended: the next one waiting starts.
+    void fetchEnded(quint64 id);
     void finish(quint64 id, const QImage &image, const QString &error);
     void deliverLater(Waiter waiter, const QImage &image, const QString &error);
     Request *requestById(quint64 id);
@@ -116,6 +131,9 @@ private:
     QHash<quint64, quint64> m_requestByTicket;
     QHash<quint64, QObject *> m_pendingDeliveries; // answers already known, not yet delivered
     QSet<QString> m_failedUrls;
+    QSet<quint64> m_fetching;
+    QList<quint64> m_waitingFetches;
+    std::shared_ptr<ByteBudget> m_inFlight;
     mutable QMutex m_memoryMutex;
     QCache<QString, QImage> m_memory;
     quint64 m_nextId = 1;

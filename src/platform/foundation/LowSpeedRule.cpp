@@ -1,9 +1,5 @@
 #include "LowSpeedRule.h"
 
-namespace {
-constexpr int kTickMs = 1000;
-} // namespace
-
 LowSpeedRule::LowSpeedRule(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(kTickMs);
@@ -14,7 +10,9 @@ void LowSpeedRule::start()
 {
     m_bytes = 0;
     m_bytesAtTick = 0;
-    m_slowSinceMs = -1;
+    m_samples.fill(0);
+    m_inWindow = 0;
+    m_ticks = 0;
     m_timer.start();
 }
 
@@ -25,16 +23,14 @@ void LowSpeedRule::stop()
 
 void LowSpeedRule::tick()
 {
-    const qint64 now = Clock::nowMs();
     const qint64 bytes = m_bytes - m_bytesAtTick;
     m_bytesAtTick = m_bytes;
-    if (bytes * 1000 >= kBytesPerSecond * kTickMs) {
-        m_slowSinceMs = -1;
-        return;
-    }
-    if (m_slowSinceMs < 0)
-        m_slowSinceMs = now - kTickMs;
-    if (now - m_slowSinceMs >= kTimeMs) {
+    qint64 &slot = m_samples[size_t(m_ticks % kSamples)];
+    m_inWindow += bytes - slot;
+    slot = bytes;
+    ++m_ticks;
+    // A whole window watched, and its average under the floor.
+    if (m_ticks >= kSamples && m_inWindow * 1000 < kBytesPerSecond * kTimeMs) {
         stop();
         Q_EMIT tooSlow();
     }

@@ -3,10 +3,13 @@
 #include "Clock.h"
 
 #include <QObject>
+#include <array>
 
-// The one rule for a transfer that trickles, as curl's speed limit: fewer than
-// kBytesPerSecond in each second for kTimeMs in a row ends it. A silent peer
-// is caught the same way. It runs on the application's clock.
+// The one rule for a transfer that trickles, as curl's low-speed limit: fewer
+// than kBytesPerSecond on average over the last kTimeMs ends it. The rate is
+// measured over that whole window, one sample a second, so a peer that sends a
+// burst now and then (300 bytes every 29 s) is caught as surely as a silent
+// one. It runs on the application's clock.
 class LowSpeedRule : public QObject
 {
     Q_OBJECT
@@ -16,7 +19,7 @@ public:
 
     explicit LowSpeedRule(QObject *parent = nullptr);
 
-    // Watches from now, with nothing counted.
+    // Watches from now, with nothing counted: the first verdict comes kTimeMs on.
     void start();
     void stop();
     // Bytes that arrived.
@@ -27,10 +30,16 @@ Q_SIGNALS:
     void tooSlow();
 
 private:
+    static constexpr int kTickMs = 1000;
+    static constexpr int kSamples = kTimeMs / kTickMs;
+
     void tick();
 
     ClockTimer m_timer;
     qint64 m_bytes = 0;
     qint64 m_bytesAtTick = 0;
-    qint64 m_slowSinceMs = -1;
+    // Bytes in each of the last kSamples seconds, and their sum.
+    std::array<qint64, kSamples> m_samples{};
+    qint64 m_inWindow = 0;
+    int m_ticks = 0;
 };
