@@ -1,7 +1,8 @@
 // What the application loads before its first window is painted: the live
 // picture's, the web pages', the movies', Bluetooth's, the login's, the
-// keyring's and the network's libraries open on first use, so a start that
-// shows the square loads none of them.
+// keyring's and Qt Network's libraries open on first use, so a start that
+// shows the square loads none of them. HTTP's (libcurl, and the Kerberos
+// libraries it is built with) is linked as any plain dependency.
 #include "PluginModules.h"
 #include "TestEnv.h"
 
@@ -62,7 +63,7 @@ TEST(LaunchLibraries, FirstPaintLoadsNoLibraryOfAFeatureNotOnScreen)
         << launch.loaded.join(u' ').toStdString();
     for (const char *library :
          {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine", "libQt6Multimedia", "libQt6Bluetooth",
-          "libQt6NetworkAuth", "libqt6keychain", "libQt6Network.so", "libgssapi_krb5", "libproxy"}) {
+          "libQt6NetworkAuth", "libqt6keychain", "libQt6Network.so", "libproxy"}) {
         EXPECT_TRUE(launch.loaded.filter(QLatin1String(library)).isEmpty())
             << library << " loaded before the first paint";
     }

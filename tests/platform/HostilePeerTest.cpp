@@ -120,6 +120,9 @@ TEST(HostilePeer, PictureLoadersOpenNoLocalFileOrDevice)
 // once, and a body without any length is read to its end.
 TEST(HostilePeer, JsonRepliesStopAtTheirLimitAsTheyArrive)
 {
+    // Time stands still: on a busy machine the size limits, not the time
+    // limits, end these.
+    ManualClock clock;
     LoopbackHttpServer server;
     ASSERT_TRUE(server.start());
     using Delivery = LoopbackHttpServer::Delivery;
@@ -187,6 +190,9 @@ TEST(HostilePeer, ATrickleFailsAtTheLowSpeedLimit)
 // picture limit as its bytes arrive, and the server is not read much beyond it.
 TEST(HostilePeer, EndlessPicturesStopAtThePictureLimit)
 {
+    // Time stands still: on a busy machine the size limits, not the time
+    // limits, end these.
+    ManualClock clock;
     LoopbackHttpServer server;
     ASSERT_TRUE(server.start());
     LoopbackHttpServer::Response response;
@@ -366,6 +372,9 @@ TEST(HostilePeer, SlowRepliesEndInTheirStatedTime)
 // kMaxPictureBytesInFlight, and each ends.
 TEST(HostilePeer, EndlessPicturesTogetherStayUnderTheirTotal)
 {
+    // Time stands still: on a busy machine the size limits, not the time
+    // limits, end these.
+    ManualClock clock;
     LoopbackHttpServer server;
     ASSERT_TRUE(server.start());
     LoopbackHttpServer::Response response;

@@ -47,8 +47,12 @@ CurlTransfer::CurlTransfer(const NetworkRequest &request, QObject *parent)
     // No CURLOPT_ACCEPT_ENCODING: the body stays as it came (a few KB of gzip
     // never become gigabytes here).
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                     request.http2Allowed() ? long(CURL_HTTP_VERSION_2TLS) : long(CURL_HTTP_VERSION_1_1));
+    // HTTP/1.1 alone: a paused HTTP/2 stream still takes in its whole window
+    // (megabytes) ahead of the reader, past every read-ahead bound.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // No proxy, as before: none is set up for the application, and a proxy
+    // named in the environment must not see the camera's or a loopback address.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     if (request.transferTimeout() > 0) {
         // No byte for that long: curl's own limit, as Qt's transfer time-out was.

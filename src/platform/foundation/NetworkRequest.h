@@ -46,16 +46,13 @@ public:
     }
     const QList<QPair<QByteArray, QByteArray>> &rawHeaders() const { return m_headers; }
 
-    // Milliseconds without a byte before the transfer fails; 0: none.
+    // Milliseconds without a byte before the transfer fails (curl's own
+    // limit, on the real clock); 0: none.
     int transferTimeout() const { return m_transferTimeoutMs; }
     void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
 
     RedirectPolicy redirectPolicy() const { return m_redirects; }
     void setRedirectPolicy(RedirectPolicy policy) { m_redirects = policy; }
-
-    // HTTP/2 over https when the server offers it.
-    bool http2Allowed() const { return m_http2Allowed; }
-    void setHttp2Allowed(bool allowed) { m_http2Allowed = allowed; }
 
 private:
     qsizetype indexOf(const QByteArray &name) const
@@ -71,5 +68,4 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_transferTimeoutMs = 0;
     RedirectPolicy m_redirects = RedirectPolicy::NoLessSafe;
-    bool m_http2Allowed = true;
 };

@@ -259,7 +259,6 @@ void HVHttpTransfer::complete()
 void HVHttpTransfer::startReply(const NetworkRequest &requestIn)
 {
     NetworkRequest request = requestIn;
-    request.setHttp2Allowed(false);
     request.setRedirectPolicy(NetworkRequest::RedirectPolicy::UserVerified);
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(kReadBuffer);
