@@ -223,7 +223,9 @@ TEST(HostilePeer, EndlessPicturesStopAtThePictureLimit)
     EXPECT_TRUE(user.isNull());
     const qint64 limit = ImageLoader::kMaxPictureBytes;
     EXPECT_LT(server.bytesSent(), 3 * (limit + 16 * kMB));
-    EXPECT_LT(peakRssBytes() - rssBefore, 3 * limit + 256 * kMB);
+    // The three may peak together; a sanitizer keeps freed memory a while
+    // (256 MB) and its shadow adds an eighth of what is touched.
+    EXPECT_LT(peakRssBytes() - rssBefore, 3 * limit + 320 * kMB);
 }
 
 // A reply whose chunked framing is broken ends with an error, in its stated
@@ -415,6 +417,7 @@ TEST(HostilePeer, EndlessPicturesTogetherStayUnderTheirTotal)
     EXPECT_LE(mostRunning, ImageLoader::kMaxConcurrentFetches);
     EXPECT_LE(mostTogether, ImageLoader::kMaxPictureBytesInFlight);
     EXPECT_GT(mostTogether, 0);
-    // What the process holds follows (a sanitizer keeps freed memory a while).
+    // What the process holds follows (a sanitizer keeps freed memory a while,
+    // and its shadow adds an eighth of what is touched).
     EXPECT_LT(peakRssBytes() - rssBefore, ImageLoader::kMaxPictureBytesInFlight + 320 * kMB);
 }

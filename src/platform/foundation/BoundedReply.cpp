@@ -49,26 +49,24 @@ void BoundedReply::readAvailable()
     const qint64 available = m_reply->bytesAvailable();
     if (available <= 0)
         return;
-    if (m_body.size() + available > m_maxBytes) {
+    if (m_received + available > m_maxBytes) {
         abortWith(QStringLiteral("reply larger than %1 bytes").arg(m_maxBytes));
         return;
     }
-    const qint64 needed = m_body.size() + available;
-    if (needed > m_body.capacity()) {
-        // Grown by hand, so that what the budget counts is what is held.
-        const qint64 grown = qMin(m_maxBytes, qMax(needed, 2 * qint64(m_body.capacity())));
-        if (m_shared) {
-            if (!m_shared->take(grown - m_taken)) {
-                abortWith(QStringLiteral("more than %1 bytes in flight together").arg(m_shared->total()));
-                return;
-            }
-            m_taken = grown;
+    if (m_shared) {
+        if (!m_shared->take(available)) {
+            abortWith(QStringLiteral("more than %1 bytes in flight together").arg(m_shared->total()));
+            return;
         }
-        m_body.reserve(grown);
+        m_taken += available;
     }
-    m_body.append(m_reply->read(available));
-    m_speed->count(available);
-    Q_EMIT progress(m_body.size(), m_announced);
+    // Kept in pieces of their own size and joined once, at the end: a body
+    // that grows never holds a second, larger copy of itself on the way.
+    QByteArray piece = m_reply->read(available);
+    m_received += piece.size();
+    m_speed->count(piece.size());
+    m_pieces.append(std::move(piece));
+    Q_EMIT progress(m_received, m_announced);
 }
 
 void BoundedReply::end()
@@ -83,6 +81,8 @@ void BoundedReply::end()
     m_speed->stop();
     m_total.stop();
     giveBack();
+    m_body = m_pieces.size() == 1 ? m_pieces.first() : m_pieces.join();
+    m_pieces.clear();
     Q_EMIT finished();
 }
 
@@ -91,7 +91,7 @@ void BoundedReply::abortWith(const QString &error)
     if (m_ended)
         return;
     m_limitError = error;
-    m_body.clear();
+    m_pieces.clear();
     m_ended = true;
     m_speed->stop();
     m_total.stop();

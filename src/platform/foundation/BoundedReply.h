@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,11 +36,12 @@ public:
     // came, and fails as JSON or as a picture.
     static void prepare(NetworkRequest &request);
 
-    // Call right after the request is sent. With a shared budget, the memory
-    // the body holds counts against it too, until the reply ends.
+    // Call right after the request is sent. With a shared budget, the body's
+    // bytes count against it too, until the reply ends.
     BoundedReply(NetworkReply *reply, qint64 maxBytes, std::shared_ptr<ByteBudget> shared = {});
     ~BoundedReply() override;
 
+    // The whole body, once finished() has come.
     const QByteArray &body() const { return m_body; }
     // Empty unless a limit ended the transfer.
     QString limitError() const { return m_limitError; }
@@ -59,6 +61,8 @@ private:
     QPointer<NetworkReply> m_reply;
     qint64 m_maxBytes;
     qint64 m_announced = -1;
+    QByteArrayList m_pieces; // while it arrives
+    qint64 m_received = 0;
     QByteArray m_body;
     QString m_limitError;
     LowSpeedRule *m_speed;

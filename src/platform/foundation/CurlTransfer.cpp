@@ -142,15 +142,13 @@ QByteArray CurlTransfer::rawHeader(const QByteArray &name) const
 
 QByteArray CurlTransfer::read(qint64 maxBytes)
 {
-    QByteArray taken;
     if (maxBytes <= 0 || m_buffer.isEmpty())
-        return taken;
-    if (maxBytes >= m_buffer.size()) {
-        taken = std::exchange(m_buffer, {});
-    } else {
-        taken = m_buffer.left(maxBytes);
-        m_buffer.remove(0, maxBytes);
-    }
+        return QByteArray();
+    // A copy of its own size: the buffer keeps its room for the next bytes,
+    // and what a reader keeps holds no more memory than its bytes.
+    const qsizetype n = qsizetype(qMin<qint64>(maxBytes, m_buffer.size()));
+    QByteArray taken(m_buffer.constData(), n);
+    m_buffer.remove(0, n);
     resumeIfRoom();
     return taken;
 }
