@@ -417,7 +417,13 @@ TEST(HostilePeer, EndlessPicturesTogetherStayUnderTheirTotal)
     EXPECT_LE(mostRunning, ImageLoader::kMaxConcurrentFetches);
     EXPECT_LE(mostTogether, ImageLoader::kMaxPictureBytesInFlight);
     EXPECT_GT(mostTogether, 0);
-    // What the process holds follows (a sanitizer keeps freed memory a while,
-    // and its shadow adds an eighth of what is touched).
-    EXPECT_LT(peakRssBytes() - rssBefore, ImageLoader::kMaxPictureBytesInFlight + 320 * kMB);
+    // What the process holds follows. AddressSanitizer keeps up to 256 MB of
+    // freed memory in quarantine before reusing it, and its shadow adds an
+    // eighth of what is touched: the picture bytes above are the bound itself.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr qint64 kSanitizerHeld = 256 * kMB + (ImageLoader::kMaxPictureBytesInFlight + 256 * kMB) / 8;
+#else
+    constexpr qint64 kSanitizerHeld = 0;
+#endif
+    EXPECT_LT(peakRssBytes() - rssBefore, ImageLoader::kMaxPictureBytesInFlight + kSanitizerHeld + 64 * kMB);
 }
