@@ -67,6 +67,7 @@ TEST(FirmwareInfoScreen, BatteryAndHardwareCodeDecideWhetherTheUploadOpens)
         const char *hardware;
         File file;
         Outcome outcome;
+        bool late = false; // the reply comes once the test has seen the HUD
     };
     const Row rows[] = {
         {"charger", R"({"rval":0,"msg_id":13,"type":"adapter","param":"12"})", "Z47Q0000001", "47Q", Intact, Upload},
@@ -85,6 +86,8 @@ TEST(FirmwareInfoScreen, BatteryAndHardwareCodeDecideWhetherTheUploadOpens)
          NotSupported},
         {"file missing", R"({"rval":0,"msg_id":13,"type":"adapter"})", "Z47Q0000001", "47Q", Missing, NotSupported},
         {"battery refused", R"({"rval":-1,"msg_id":13})", "Z47Q0000001", "47Q", Intact, Nothing},
+        // The camera takes its time: the waiting HUD stays until the answer.
+        {"battery refused late", R"({"rval":-1,"msg_id":13})", "Z47Q0000001", "47Q", Intact, Nothing, true},
     };
     KDSocketServe::sharedSocketServe()->reset();
     FakeCamera camera;
@@ -95,7 +98,8 @@ TEST(FirmwareInfoScreen, BatteryAndHardwareCodeDecideWhetherTheUploadOpens)
         SCOPED_TRACE(row.name);
         camera.clearRecords();
         const QByteArray reply = row.batteryReply;
-        camera.setResponder(CameraMsg::Battery, [reply](const QJsonObject &) { return reply; });
+        camera.setResponder(CameraMsg::Battery,
+                            [reply, late = row.late](const QJsonObject &) { return late ? QByteArray() : reply; });
         HVManagerCenter::sharedValueManager()->setMutDicAllSetting(
             QVariantMap{{QStringLiteral("serial_number"), QString::fromLatin1(row.serial)}});
         writeFile(firmwarePath(QStringLiteral("fw.bin")), bytes);
@@ -122,6 +126,11 @@ TEST(FirmwareInfoScreen, BatteryAndHardwareCodeDecideWhetherTheUploadOpens)
 
         QTest::mouseClick(tips->btnUpdate(), Qt::LeftButton);
         ASSERT_TRUE(camera.waitForCommand(CameraMsg::Battery));
+        if (row.late) {
+            settleEvents();
+            EXPECT_TRUE(windowShows(&window, QString()));
+            camera.sendCommandBytes(reply);
+        }
         switch (row.outcome) {
         case Upload:
             ASSERT_TRUE(
@@ -136,6 +145,9 @@ TEST(FirmwareInfoScreen, BatteryAndHardwareCodeDecideWhetherTheUploadOpens)
             ASSERT_TRUE(waitUntil([&] { return windowShows(&window, localized("firm_not_supported")); }));
             break;
         case Nothing:
+            // Nothing to see but the HUD going: wait until the link has handed
+            // the refusal on (it frees the link for the next command then).
+            ASSERT_TRUE(waitUntil([] { return KDSocketServe::sharedSocketServe()->continuance(); }));
             break;
         }
         // The waiting HUD is gone, and no other road was taken.
