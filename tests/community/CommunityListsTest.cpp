@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <memory>
 
 namespace {
 
@@ -395,4 +397,25 @@ TEST_F(CommunityListsTest, LeavingWhileTheFirstPageLoadsStopsTheRingAndTheReplyI
     gate.open();
     EXPECT_TRUE(waitUntil([&] { return server.requests(kPictures).size() == 1; }));
     settleEvents();
+}
+
+// A held page whose gate went before the request came (a test that returned
+// while its screen's request was still on its way): the reply goes at once,
+// and nothing of the gone gate is touched.
+TEST(LoopbackHttpServerGate, ARequestAfterTheGateHasGoneIsAnsweredAtOnce)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    LoopbackHttpServer::Response reply;
+    reply.body = R"({"picInfoData":[]})";
+    {
+        auto gate = std::make_unique<LoopbackHttpServer::Gate>();
+        server.setHeldReply(kPictures, *gate, reply);
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(10, 0);
+    const httplib::Result result = client.Get(kPictures.toStdString());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(QByteArray::fromStdString(result->body), reply.body);
 }

@@ -37,34 +37,32 @@ void LoopbackHttpServer::setHandler(const QString &path, Handler handler)
     m_handlers[path] = std::move(handler);
 }
 
+LoopbackHttpServer::Gate::Gate() : m_state(std::make_shared<State>()) {}
+
 LoopbackHttpServer::Gate::~Gate()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_waiting == 0; });
+    open();
 }
 
 void LoopbackHttpServer::Gate::open()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->open = true;
+    m_state->changed.notify_all();
 }
 
-void LoopbackHttpServer::Gate::wait()
+void LoopbackHttpServer::Gate::State::wait()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    ++m_waiting;
-    m_changed.wait(lock, [this] { return m_open; });
-    --m_waiting;
-    m_changed.notify_all();
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return open; });
 }
 
 void LoopbackHttpServer::setHeldReply(const QString &path, Gate &gate, const Response &response)
 {
-    setHandler(path, [&gate, response](const Request &) {
-        gate.wait();
+    // The handler keeps the gate's state: a request that comes after the gate
+    // has gone finds it open, not freed.
+    setHandler(path, [state = gate.m_state, response](const Request &) {
+        state->wait();
         return response;
     });
 }

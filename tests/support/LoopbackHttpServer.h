@@ -108,21 +108,27 @@ public:
     void setHandler(const QString &path, Handler handler);
     // Holds the replies of path until open() (or the gate's end): a page that
     // does not come in a test's time. Waiting handlers wake at once, no polling.
+    // A held handler shares what it waits on with the gate, so it may still
+    // come to wait, and goes on at once, after the gate itself has gone.
     class Gate
     {
     public:
-        Gate() = default;
+        Gate();
         Gate(const Gate &) = delete;
         Gate &operator=(const Gate &) = delete;
-        ~Gate(); // opens, and waits until no server thread is inside wait()
+        ~Gate(); // opens
         void open();
-        void wait();
 
     private:
-        std::mutex m_mutex;
-        std::condition_variable m_changed;
-        bool m_open = false;
-        int m_waiting = 0;
+        friend class LoopbackHttpServer;
+        struct State
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool open = false;
+            void wait();
+        };
+        std::shared_ptr<State> m_state;
     };
     void setHeldReply(const QString &path, Gate &gate, const Response &response);
     void setReply(const QString &path, const Response &response);
