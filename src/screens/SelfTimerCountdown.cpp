@@ -1,13 +1,14 @@
 #include "SelfTimerCountdown.h"
 #include "AppNames.h"
 #include "Clock.h"
+#include "MainThread.h"
 
 #include "HVManagerCenter.h"
 #include "UserDefaults.h"
 
 SelfTimerCountdown *SelfTimerCountdown::shared()
 {
-    static SelfTimerCountdown *instance = new SelfTimerCountdown();
+    static SelfTimerCountdown *instance = livingOnMainThread(new SelfTimerCountdown());
     return instance;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ControllerView.h"
 #include "MainScreen.h"
+#include "MainThread.h"
 #include "MoviePlayerController.h"
 #include "PhotoLibrary.h"
 #include "PlayerButton.h"
@@ -13,7 +14,9 @@
 
 MoviePlayerController *HVPlayMediaView::sharedManager()
 {
-    // Kept for the whole run: every player screen reuses it.
+    // Kept for the whole run: every player screen reuses it. It draws into
+    // the player's view, so only the main thread makes and uses it.
+    ZORVIK_ASSERT_MAIN_THREAD();
     static MoviePlayerController *player = new MoviePlayerController();
     return player;
 }

@@ -11,12 +11,14 @@
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
 #include "IdleTimer.h"
+#include "ImageLoader.h"
 #include "InternationalControl.h"
 #include "JNFatherNavigationController.h"
 #include "JNSettingViewController.h"
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
+#include "LoopbackHttpServer.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "ReachabilityMonitor.h"
@@ -26,10 +28,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSemaphore>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -401,4 +406,52 @@ TEST_F(AppDelegateTest, CameraErrorEventsWriteTheSettingsStore)
     CameraLinkHooks::setSettingValue(QStringLiteral("sd_card_status"), QStringLiteral("remove"));
     EXPECT_EQ(HVManagerCenter::getValueWithPrama(QStringLiteral("sd_card_status")).toString(), QString("remove"));
     EXPECT_EQ(CameraLinkHooks::settingValue(QStringLiteral("sd_card_status")), QString("remove"));
+}
+
+namespace {
+
+// A launch offline with no cached feed asks for no picture; the session start
+// that follows empties the web pictures on the clean-up's worker, which is then
+// the first to ask for the shared loader. Answers 0 when the picture a screen
+// asks for afterwards arrives; otherwise says on stderr what went wrong.
+int pictureAfterTheFirstCleanUp()
+{
+    LoopbackHttpServer server;
+    if (!server.start())
+        return 3;
+    server.setPng(QStringLiteral("/first.png"), 40, 30, 0x2e7d32);
+    HVAppDelegate app;
+    app.applicationDidFinishLaunchingWithOptions();
+    CameraLinkHooks::cleanCachesDirIfNeed();
+    HVFileUtilPlus::waitForCleanUps();
+
+    ImageLoader &loader = ImageLoader::shared();
+    if (loader.thread() != QCoreApplication::instance()->thread())
+        std::fputs("the shared loader lives on the clean-up's worker\n", stderr);
+    QObject screen;
+    QImage picture;
+    bool answered = false;
+    loader.load(QUrl(server.baseUrl() + QStringLiteral("/first.png")), &screen,
+                [&](const QImage &image, const QString &) {
+                    picture = image;
+                    answered = true;
+                });
+    if (!waitUntil([&] { return answered; }, 20000)) {
+        std::fputs("the picture never arrived\n", stderr);
+        return 1;
+    }
+    if (picture.size() != QSize(40, 30)) {
+        std::fputs("no picture came\n", stderr);
+        return 2;
+    }
+    return loader.thread() == QCoreApplication::instance()->thread() ? 0 : 4;
+}
+
+} // namespace
+
+TEST_F(AppDelegateTest, TheLoaderMadeFirstByTheCleanUpWorkerDeliversPictures)
+{
+    // In a process of its own: in this one an earlier test may have made the loader.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(pictureAfterTheFirstCleanUp()), ::testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 #include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "GenericServiceManager.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 
@@ -13,6 +14,8 @@ DeviceStorage::DeviceStorage() : QObject(QCoreApplication::instance()) {}
 
 DeviceStorage *DeviceStorage::sharedInstance()
 {
+    // A child of the application object, made where it lives.
+    ZORVIK_ASSERT_MAIN_THREAD();
     static QPointer<DeviceStorage> storage;
     if (!storage)
         storage = new DeviceStorage;

@@ -10,12 +10,7 @@
 
 HVThumbClient *HVThumbClient::sharedManager()
 {
-    static HVThumbClient *instance = [] {
-        auto *client = new HVThumbClient;
-        if (QCoreApplication::instance() && client->thread() != QCoreApplication::instance()->thread())
-            client->moveToThread(QCoreApplication::instance()->thread());
-        return client;
-    }();
+    static HVThumbClient *instance = livingOnMainThread(new HVThumbClient);
     return instance;
 }
 

@@ -62,9 +62,7 @@ KDSocketServe *KDSocketServe::sharedSocketServe()
     // Created once (thread-safe static); it lives on the main thread whoever
     // asks first, and until the process ends.
     static KDSocketServe *instance = [] {
-        auto *serve = new KDSocketServe;
-        if (QCoreApplication::instance() && serve->thread() != QCoreApplication::instance()->thread())
-            serve->moveToThread(QCoreApplication::instance()->thread());
+        auto *serve = livingOnMainThread(new KDSocketServe);
         g_instance.store(serve);
         return serve;
     }();

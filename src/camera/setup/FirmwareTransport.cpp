@@ -1,6 +1,7 @@
 #include "FirmwareTransport.h"
 
 #include "HVFileUtilPlus.h"
+#include "MainThread.h"
 #include "NetworkAccess.h"
 #include "WebAddress.h"
 
@@ -27,7 +28,7 @@ NetworkRequest request(const QUrl &url)
 
 NetworkAccess *network()
 {
-    static NetworkAccess *manager = new NetworkAccess();
+    static NetworkAccess *manager = livingOnMainThread(new NetworkAccess());
     return manager;
 }
 

@@ -7,6 +7,7 @@
 #include "JNFirmwareDownloadManager.h"
 #include "JNFirmwareDownloadingProcess.h"
 #include "JNSettingJSON.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "ReachabilityMonitor.h"
 #include "VersionCompare.h"
@@ -21,7 +22,7 @@ JNFirmwareBackgroundDownload::JNFirmwareBackgroundDownload()
 
 JNFirmwareBackgroundDownload *JNFirmwareBackgroundDownload::singletonPattern()
 {
-    static JNFirmwareBackgroundDownload *instance = new JNFirmwareBackgroundDownload();
+    static JNFirmwareBackgroundDownload *instance = livingOnMainThread(new JNFirmwareBackgroundDownload());
     return instance;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FirmwareTransport.h"
 #include "HVHttpTransfer.h"
+#include "MainThread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ JNFirmwareDownloadManager::JNFirmwareDownloadManager(QObject *parent) : QObject(
 
 JNFirmwareDownloadManager *JNFirmwareDownloadManager::sharedInstance()
 {
-    static JNFirmwareDownloadManager *manager = new JNFirmwareDownloadManager();
+    static JNFirmwareDownloadManager *manager = livingOnMainThread(new JNFirmwareDownloadManager());
     return manager;
 }
 

@@ -243,13 +243,9 @@ QStorageInfo homeStorage()
 // Lives on the main thread; the album move's completions run in its context.
 QObject *albumContext()
 {
-    static QPointer<QObject> context;
-    if (!context) {
-        context = new QObject();
-        if (QCoreApplication::instance())
-            context->moveToThread(QCoreApplication::instance()->thread());
-    }
-    return context.data();
+    // Made once, whichever thread asks first.
+    static QObject *context = livingOnMainThread(new QObject());
+    return context;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "BatteryMonitor.h"
 #include "Clock.h"
+#include "MainThread.h"
 
 #include "NotificationCenter.h"
 
@@ -65,12 +66,7 @@ double SysfsBatterySource::level() const
 
 BatteryMonitor *BatteryMonitor::shared()
 {
-    static BatteryMonitor *instance = [] {
-        auto *monitor = new BatteryMonitor();
-        monitor->moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread()
-                                                           : monitor->thread());
-        return monitor;
-    }();
+    static BatteryMonitor *instance = livingOnMainThread(new BatteryMonitor());
     return instance;
 }
 

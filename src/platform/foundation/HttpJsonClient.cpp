@@ -1,6 +1,7 @@
 #include "HttpJsonClient.h"
 
 #include "BoundedReply.h"
+#include "MainThread.h"
 
 #include "NetworkAccess.h"
 #include "NetworkReply.h"
@@ -16,9 +17,7 @@ namespace HttpJsonClient {
 
 NetworkAccess *manager()
 {
-    static QPointer<NetworkAccess> shared;
-    if (!shared)
-        shared = new NetworkAccess();
+    static NetworkAccess *shared = livingOnMainThread(new NetworkAccess());
     return shared;
 }
 

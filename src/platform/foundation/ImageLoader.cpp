@@ -5,6 +5,7 @@
 #include "ByteBudget.h"
 #include "DiskCache.h"
 #include "FirstFrame.h"
+#include "MainThread.h"
 #include "NetworkAccess.h"
 #include "NetworkReply.h"
 #include "NetworkRequest.h"
@@ -31,7 +32,8 @@ QString diskKey(const QUrl &url)
 
 ImageLoader &ImageLoader::shared()
 {
-    static ImageLoader *loader = new ImageLoader();
+    // The session clean-up may be the first to ask, on its worker.
+    static ImageLoader *loader = livingOnMainThread(new ImageLoader());
     return *loader;
 }
 
@@ -109,6 +111,7 @@ QImage ImageLoader::decode(const QByteArray &data, const QSize &targetSize, QStr
 quint64 ImageLoader::load(const QUrl &url, QObject *owner, Completion completion, Progress progress,
                           const Options &options)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     static std::atomic<quint64> nextTicket{1};
     Waiter waiter;
     waiter.ticket = nextTicket++;
@@ -330,6 +333,7 @@ void ImageLoader::deliverLater(Waiter waiter, const QImage &image, const QString
 
 void ImageLoader::cancel(quint64 ticket)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     if (m_pendingDeliveries.remove(ticket))
         return;
     auto it = m_requestByTicket.find(ticket);
@@ -353,6 +357,7 @@ void ImageLoader::cancel(quint64 ticket)
 
 void ImageLoader::cancelAll(QObject *owner)
 {
+    ZORVIK_ASSERT_MAIN_THREAD();
     QList<quint64> tickets;
     for (auto it = m_pendingDeliveries.cbegin(); it != m_pendingDeliveries.cend(); ++it) {
         if (it.value() == owner)

@@ -12,6 +12,13 @@ bool isMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+void moveToMainThread(QObject *object)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (object && app && object->thread() != app->thread())
+        object->moveToThread(app->thread());
+}
+
 void runOnMainThread(std::function<void()> fn)
 {
     QCoreApplication *app = QCoreApplication::instance();

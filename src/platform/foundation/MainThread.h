@@ -10,6 +10,16 @@ bool isMainThread();
 // Marks a method that only the main thread may call; checked in debug builds.
 #define ZORVIK_ASSERT_MAIN_THREAD() Q_ASSERT_X(isMainThread(), Q_FUNC_INFO, "called off the main thread")
 
+// Moves a shared object, just made on whatever thread asked for it first, to
+// the main thread, so its timers, replies and queued calls have an event loop
+// there; answers it. Call it on the thread that made the object.
+void moveToMainThread(QObject *object);
+template <typename T> T *livingOnMainThread(T *object)
+{
+    moveToMainThread(object);
+    return object;
+}
+
 // Runs fn on the main thread, queued behind what is already waiting there.
 void runOnMainThread(std::function<void()> fn);
 

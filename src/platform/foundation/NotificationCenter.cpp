@@ -1,5 +1,7 @@
 #include "NotificationCenter.h"
 
+#include "MainThread.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -8,12 +10,7 @@ NotificationCenter::NotificationCenter() = default;
 NotificationCenter &NotificationCenter::defaultCenter()
 {
     // A function-local static is created once, thread-safely.
-    static NotificationCenter *center = [] {
-        auto *c = new NotificationCenter();
-        if (QCoreApplication::instance())
-            c->moveToThread(QCoreApplication::instance()->thread());
-        return c;
-    }();
+    static NotificationCenter *center = livingOnMainThread(new NotificationCenter());
     return *center;
 }
 

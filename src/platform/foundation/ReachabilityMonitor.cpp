@@ -10,8 +10,8 @@ ReachabilityMonitor::ReachabilityMonitor() = default;
 
 ReachabilityMonitor &ReachabilityMonitor::sharedManager()
 {
-    // Created once on the main thread's first use; lives for the run.
-    static ReachabilityMonitor *monitor = new ReachabilityMonitor();
+    // Created once, whichever thread asks first; lives on the main thread for the run.
+    static ReachabilityMonitor *monitor = livingOnMainThread(new ReachabilityMonitor());
     return *monitor;
 }
 

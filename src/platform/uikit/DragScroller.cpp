@@ -1,5 +1,7 @@
 #include "DragScroller.h"
 
+#include "MainThread.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
@@ -37,6 +39,8 @@ QAbstractScrollArea *listToMove(QWidget *origin, const QPointF &delta)
 
 DragScroller &DragScroller::shared()
 {
+    // It filters the application's events: it lives where they are delivered.
+    ZORVIK_ASSERT_MAIN_THREAD();
     static QPointer<DragScroller> instance;
     if (!instance) {
         instance = new DragScroller();

@@ -4,6 +4,7 @@
 #include "HVDownLoadOperation.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
+#include "MainThread.h"
 #include "NetworkAccess.h"
 #include "NotificationCenter.h"
 #include "WebAddress.h"
@@ -39,11 +40,8 @@ HVDownServe *HVDownServe::sharedDownServe()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        auto *serve = new HVDownServe();
         // Its state lives on the main thread whoever asks first.
-        if (QCoreApplication::instance() && serve->thread() != QCoreApplication::instance()->thread())
-            serve->moveToThread(QCoreApplication::instance()->thread());
-        g_instance = serve;
+        g_instance = livingOnMainThread(new HVDownServe());
     });
     return g_instance;
 }

@@ -52,10 +52,8 @@ HVFileDownManager *HVFileDownManager::sharedFileDownManager()
     static HVFileDownManager *instance = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        instance = new HVFileDownManager;
         // The manager's state lives on the main thread whoever asks first.
-        if (QCoreApplication::instance() && instance->thread() != QCoreApplication::instance()->thread())
-            instance->moveToThread(QCoreApplication::instance()->thread());
+        instance = livingOnMainThread(new HVFileDownManager);
     });
     return instance;
 }
