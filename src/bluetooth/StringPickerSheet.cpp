@@ -1,6 +1,6 @@
 #include "StringPickerSheet.h"
 
-#include "DragScroller.h"
+#include "PickerWheel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -67,10 +67,10 @@ StringPickerSheet::StringPickerSheet(const QString &title, const QStringList &ro
     barLayout->addWidget(ok);
     layout->addWidget(bar);
 
-    m_list = new QListWidget(m_panel);
+    // A tap chooses a row; a drag only moves the list.
+    m_list = new PickerWheel(m_panel);
     m_list->setObjectName(QStringLiteral("pickerList"));
     m_list->addItems(rows);
-    DragScroller::enable(m_list);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: white; border: none; font-size: 18px; }"
                                          "QListWidget::item { min-height: 36px; }"
                                          "QListWidget::item:selected { background: rgb(217, 217, 217); "

@@ -197,6 +197,10 @@ TEST_F(BluetoothScreensTest, FromTheDeviceListToARebootedDevice)
     EXPECT_EQ(picker->selectedIndex(), 0);
     QListWidget *pins = picker->list();
     pins->scrollToItem(pins->item(8));
+    // A drag that starts on a row moves the list and chooses nothing.
+    swipe(pins->viewport(), pins->visualItemRect(pins->item(8)).center(), QPoint(0, -60));
+    EXPECT_EQ(picker->selectedIndex(), 0);
+    pins->scrollToItem(pins->item(8));
     QTest::mouseClick(pins->viewport(), Qt::LeftButton, {}, pins->visualItemRect(pins->item(8)).center());
     saveScreenshot(&stack.window, "bluetooth-parameters-picker");
     tap(picker->findChild<QPushButton *>("pickerDoneButton"));

@@ -1,8 +1,8 @@
 #include "HVPickerView.h"
 
-#include "DragScroller.h"
 #include "HVSettingUtil.h"
 #include "Localization.h"
+#include "PickerWheel.h"
 #include "SettingsArt.h"
 
 #include <QEasingCurve>
@@ -49,15 +49,14 @@ void HVPickerView::showPicker()
     m_titleLabel->setFont(titleFont);
     m_titleLabel->setStyleSheet(QStringLiteral("color: black; background: %1;").arg(kSheetColour));
 
-    // The wheel: one row per option, the chosen one highlighted in the middle band.
-    m_pickerView = new QListWidget(m_panel);
+    // The wheel: one row per option, the chosen one highlighted in the middle
+    // band; a tap chooses, a drag only moves it.
+    m_pickerView = new PickerWheel(m_panel);
     m_pickerView->setObjectName(QStringLiteral("pickerWheel"));
     m_pickerView->setGeometry(0, 40, w, 216);
     m_pickerView->setFrameShape(QFrame::NoFrame);
     m_pickerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pickerView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pickerView->setSelectionMode(QAbstractItemView::SingleSelection);
-    DragScroller::enable(m_pickerView);
     m_pickerView->setStyleSheet(
         QStringLiteral("QListWidget { background: %1; color: black; font-size: 20px; outline: none; }"
                        "QListWidget::item { height: 36px; border: none; }"

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
@@ -409,6 +410,67 @@ TEST_F(SettingsScreenTest, OptionSheetOpensOnTheCurrentOptionAndTheDimmedAreaCan
     EXPECT_EQ(camera.countOf(1), 0);
     EXPECT_EQ(rowFor("video_stamp")->value, "date");
     EXPECT_FALSE(keyWindowHud());
+}
+
+// In the option sheet (Video resolution) only a tap chooses an option: a
+// finger that starts on a row and drags moves the list, or nothing where the
+// list cannot follow it, and "Finished" then leaves the camera as it was.
+TEST_F(SettingsScreenTest, OptionSheetChoosesOnATapAndADragOnlyMovesTheList)
+{
+    struct Case
+    {
+        const char *name;
+        QPoint finger; // the way from the press to the release
+        bool listMoves;
+    };
+    const Case cases[] = {
+        {"a drag up the rows", QPoint(0, -120), true},
+        {"a drag across, which the list cannot follow", QPoint(120, 0), false},
+        {"a tap", QPoint(0, 0), false},
+    };
+    pushSettings();
+    const QString param = QStringLiteral("video_resolution");
+    const QString before = rowFor(param)->value;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.clearRecords();
+        tapRow(param);
+        HVPickerView *picker = screen->pickerView();
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(waitUntil([&] { return picker->isSettled(); }));
+        QListWidget *wheel = picker->pickerView();
+        QWidget *viewport = wheel->viewport();
+        ASSERT_GT(wheel->verticalScrollBar()->maximum(), 0) << "more options than the wheel shows";
+        const int current = wheel->currentRow();
+        ASSERT_EQ(rowFor(param)->options.value(current), before);
+        // The finger lands on another option in view, below the middle.
+        int touched = -1;
+        for (int row = current + 1; row < wheel->count() && touched < 0; ++row) {
+            if (viewport->rect().contains(wheel->visualItemRect(wheel->item(row))))
+                touched = row;
+        }
+        ASSERT_GE(touched, 0);
+        const QPoint start = wheel->visualItemRect(wheel->item(touched)).center();
+        const int scrolled = wheel->verticalScrollBar()->value();
+        swipe(viewport, start, c.finger);
+        const bool tap = c.finger.isNull();
+        EXPECT_EQ(wheel->verticalScrollBar()->value() != scrolled, c.listMoves);
+        EXPECT_EQ(wheel->currentRow(), tap ? touched : current);
+        if (tap)
+            saveScreenshot(window.get(), QStringLiteral("settings_option_sheet_tapped"));
+
+        QTest::mouseClick(picker->finishedButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !screen->pickerView() && !keyWindowHud(); }));
+        const QString chosen = tap ? rowFor(param)->options.value(touched) : before;
+        EXPECT_EQ(rowFor(param)->value, chosen);
+        for (const QJsonObject &set : commandsWithId(2)) {
+            EXPECT_EQ(set.value("type").toString(), param);
+            EXPECT_EQ(set.value("param").toString(), chosen);
+        }
+        if (tap) {
+            EXPECT_EQ(commandsWithId(2).size(), 1);
+        }
+    }
 }
 
 TEST_F(SettingsScreenTest, UnsupportedLowLightSpringsBackWithAHint)
