@@ -1,4 +1,5 @@
 #include "HVAppDelegate.h"
+#include "WebView.h"
 
 #include <QApplication>
 
@@ -8,6 +9,8 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Zorvik"));
     // What the first picture reads from disk is read while Qt starts.
     HVAppDelegate::readAheadForLaunch();
+    // Before the application object, or the first web page makes the window anew.
+    WebView::prepareBeforeApplication();
     QApplication app(argc, argv);
     return HVAppDelegate::applicationMain(app);
 }

@@ -1,14 +1,22 @@
 #include "WebView.h"
 #include "LoopbackHttpServer.h"
 #include "TestEnv.h"
+#include "Window.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 // Web pages under AddressSanitizer: Chromium's allocator pairs differ on purpose.
@@ -100,6 +108,109 @@ TEST(WebView, FirstPageLoadsTheEngineThenReportsLoadsAndNavigations)
     QPointer<QWidget> widget = view->widget();
     view.reset();
     EXPECT_TRUE(widget.isNull());
+}
+
+namespace {
+
+// An X server of the test's own (Xvfb): the offscreen platform has no native
+// windows, so whether the window stays the same shows only on a real one.
+class VirtualDisplay
+{
+public:
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    // Starts it on a free display; false when it does not come.
+    bool start()
+    {
+        // It writes the display it took on stdout once it accepts clients.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24")});
+        if (!m_server.waitForStarted(10000))
+            return false;
+        QByteArray said;
+        while (!said.contains('\n') && m_server.waitForReadyRead(20000))
+            said += m_server.readAllStandardOutput();
+        bool ok = false;
+        const int number = said.trimmed().toInt(&ok);
+        if (ok)
+            m_name = QStringLiteral(":%1").arg(number);
+        return ok;
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// The application's window, shown, opens its first web page. Answers 0 when
+// the window is still the same native window afterwards; otherwise says on
+// stderr what happened.
+int firstPageInTheWindow()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fputs("not on a window system\n", stderr);
+        return 2;
+    }
+    LoopbackHttpServer server;
+    if (!server.start())
+        return 3;
+    server.setReply(QStringLiteral("/a"), page("A", "<p>a page</p>"));
+    Window window;
+    auto *host = new QWidget(&window);
+    window.layout()->addWidget(host);
+    window.show();
+    if (!waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 20000)) {
+        std::fputs("the window never showed\n", stderr);
+        return 4;
+    }
+    const WId before = window.winId();
+    bool finished = false;
+    WebView::Handlers handlers;
+    handlers.loadFinished = [&] { finished = true; };
+    std::unique_ptr<WebView> view = WebView::create(host, handlers);
+    if (!view)
+        return 5;
+    view->widget()->resize(host->size());
+    view->widget()->show();
+    view->load(QUrl(server.baseUrl() + QStringLiteral("/a")));
+    if (!waitUntil([&] { return finished; }, 30000)) {
+        std::fputs("the page never loaded\n", stderr);
+        return 6;
+    }
+    settleEvents();
+    if (window.winId() != before) {
+        std::fprintf(stderr, "the window was made anew: X window %#llx, then %#llx\n",
+                     static_cast<unsigned long long>(before), static_cast<unsigned long long>(window.winId()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Opening the first web page leaves the application's window as it was: the
+// same X window, never made anew (black for a frame). On an X server of its
+// own, in a process of its own started there.
+TEST(WebView, FirstPageKeepsTheApplicationsNativeWindow)
+{
+    // The process started for the statement runs this body again, already
+    // on the display: it must not start a server of its own there.
+    std::optional<VirtualDisplay> display;
+    std::optional<ScopedEnv> platform, x;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        display.emplace();
+        ASSERT_TRUE(display->start()) << "Xvfb, which scripts/install-deps installs";
+        platform.emplace("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+        x.emplace("DISPLAY", display->name());
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(firstPageInTheWindow()), ::testing::ExitedWithCode(0), "");
 }
 
 // Started by hand as root, with nothing telling Chromium to leave its sandbox

@@ -3,6 +3,7 @@
 #include "HVAppDelegate.h"
 #include "Localization.h"
 #include "UserDefaults.h"
+#include "WebView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
     qputenv("ZORVIK_LIVE_URL", "rtsp://127.0.0.1:9/live");
     qputenv("ZORVIK_SERVER_URL", "http://127.0.0.1:9");
     ::testing::InitGoogleTest(&argc, argv);
+    // As the program does: before the application object, for the web pages.
+    WebView::prepareBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorvik-tests"));
     // Screens open each other through the route table, as in the running app.

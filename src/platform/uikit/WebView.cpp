@@ -30,7 +30,9 @@ void dropShareContext()
     ownShareContext = nullptr;
 }
 
-// Made when the first page needs it, not at start (it costs a graphics driver).
+// Qt makes it with the application object when the program prepared for
+// pages before (prepareBeforeApplication); a program that did not gets one
+// here, late, and Qt says it should have come first.
 void makeShareContext()
 {
     if (qt_gl_global_share_context())
@@ -40,8 +42,7 @@ void makeShareContext()
     // Without OpenGL the engine draws in software; it only needs the context to be there.
     ownShareContext->create();
     qt_gl_set_global_share_context(ownShareContext);
-    // Late, so Qt says it should have come first; it only tells the engine
-    // and Qt Quick that this context is there to share with.
+    // It only tells the engine and Qt Quick that this context is there to share with.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qAddPostRoutine(dropShareContext);
 }
@@ -65,6 +66,11 @@ void prepareEngine()
     makeShareContext();
 }
 } // namespace
+
+void WebView::prepareBeforeApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 QStringList WebView::moduleFolders()
 {

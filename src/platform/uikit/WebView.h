@@ -49,6 +49,11 @@ public:
     virtual bool canGoBack() const = 0;
     virtual void back() = 0;
 
+    // What the engine needs before the application object exists: Qt then
+    // makes the OpenGL context that pages share (set later, it comes too late
+    // for the engine and Qt Quick). main() calls it first thing.
+    static void prepareBeforeApplication();
+
     // A page under parent with its own off-the-record profile (its cookies
     // and storage end with it); nullptr when the engine cannot be loaded.
     // Main thread only, like the widgets.

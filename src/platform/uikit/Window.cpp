@@ -2,6 +2,9 @@
 
 #include "NavigationController.h"
 
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -23,7 +26,31 @@ Window::Window(QWidget *parent) : QWidget(parent)
     // The phone's screen keeps its size whatever a screen on it would like
     // (a long title, say): the screens fit the window, not the other way round.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    composeThroughOpenGL();
     current() = this;
+}
+
+void Window::composeThroughOpenGL()
+{
+    // A web page draws through OpenGL, and a window that has to take OpenGL
+    // on when the first page opens is made anew: a new native window, black
+    // for a frame. Where OpenGL works here (Qt made the context the pages
+    // share), the window composes through it from the start: a window is
+    // made so when it holds an OpenGL child, even a hidden one.
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid())
+        return;
+    // Only the desktop's window systems compose a widget window through
+    // OpenGL; the headless platforms (offscreen, minimal) have no such window
+    // to keep and cannot, even where they reach an OpenGL driver.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return;
+    auto *child = new QOpenGLWidget(this);
+    child->setObjectName(QStringLiteral("openGLComposition"));
+    child->setAttribute(Qt::WA_DontShowOnScreen);
+    child->resize(0, 0);
+    child->hide();
 }
 
 Window *Window::keyWindow()

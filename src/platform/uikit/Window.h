@@ -21,5 +21,7 @@ public:
     void setLandscape(bool landscape);
 
 private:
+    void composeThroughOpenGL();
+
     NavigationController *m_root = nullptr;
 };
