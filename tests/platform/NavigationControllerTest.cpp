@@ -195,3 +195,36 @@ TEST(NavigationController, ALongTitleIsShortenedWithAnEllipsisInsideTheBar)
         }
     }
 }
+
+// The phone's status bar lies over the navigation bar, 20 points in the
+// bar's colour, so a screen under the bar is as high as on the phone (the
+// window less 64 points) and ends on the window's bottom; with the bar
+// hidden both go and the screen takes the whole window.
+TEST(NavigationController, TheStatusBarLiesOverTheBarAndGoesWithIt)
+{
+    Window window;
+    auto *screen = new ViewController();
+    auto *nav = new NavigationController(screen);
+    window.setRootViewController(nav);
+    window.show();
+    settleEvents();
+    QWidget *status = nav->statusBar();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(TextFit::inWindow(status), QRect(0, 0, window.width(), 20));
+    EXPECT_EQ(TextFit::inWindow(nav->navigationBar()), QRect(0, 20, window.width(), 44));
+    EXPECT_EQ(TextFit::inWindow(screen), QRect(0, 64, window.width(), window.height() - 64));
+    const QColor red(206, 67, 49);
+    EXPECT_EQ(window.grab().toImage().pixelColor(window.width() / 2, 10), red);
+    nav->navigationBar()->setBarColor(QColor(20, 20, 20), Qt::white);
+    EXPECT_EQ(window.grab().toImage().pixelColor(window.width() / 2, 10), QColor(20, 20, 20));
+    saveScreenshot(&window, "navigation-status-bar");
+
+    nav->setNavigationBarHiddenAnimated(true);
+    settleEvents();
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_EQ(TextFit::inWindow(screen), window.rect());
+    nav->setNavigationBarHiddenAnimated(false);
+    settleEvents();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(TextFit::inWindow(screen), QRect(0, 64, window.width(), window.height() - 64));
+}

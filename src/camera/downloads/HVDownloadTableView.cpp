@@ -29,8 +29,20 @@ void HVDownloadTableView::reloadData()
         m_reusable.append(cell);
     }
     m_visible.clear();
-    m_content->resize(viewport()->width(), m_rows * m_rowHeight);
+    sizeContent();
     layoutRows();
+}
+
+void HVDownloadTableView::setBottomInset(int inset)
+{
+    m_bottomInset = qMax(0, inset);
+    sizeContent();
+    layoutRows();
+}
+
+void HVDownloadTableView::sizeContent()
+{
+    m_content->resize(viewport()->width(), m_rows * m_rowHeight + (m_rows > 0 ? m_bottomInset : 0));
 }
 
 HVFileDownTableViewCell *HVDownloadTableView::dequeueReusableCellWithIdentifier(const QString &identifier)
@@ -69,7 +81,7 @@ void HVDownloadTableView::selectRow(int row)
 void HVDownloadTableView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    m_content->resize(viewport()->width(), m_rows * m_rowHeight);
+    sizeContent();
     layoutRows();
 }
 

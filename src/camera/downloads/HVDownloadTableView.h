@@ -30,6 +30,10 @@ public:
     void setDataSource(HVDownloadTableViewDataSource *dataSource) { m_dataSource = dataSource; }
     void setRowHeight(int height) { m_rowHeight = height; }
     int rowHeight() const { return m_rowHeight; }
+    // Room under the last row, so that it can scroll out from under a bar
+    // laid over the list's bottom.
+    void setBottomInset(int inset);
+    int bottomInset() const { return m_bottomInset; }
 
     // Asks for the row count again and rebuilds the visible rows.
     void reloadData();
@@ -52,11 +56,13 @@ protected:
 
 private:
     void layoutRows();
+    void sizeContent();
 
     HVDownloadTableViewDataSource *m_dataSource = nullptr;
     QWidget *m_content = nullptr;
     int m_rows = 0;
     int m_rowHeight = 80;
+    int m_bottomInset = 0;
     bool m_loaded = false;
     QHash<int, HVFileDownTableViewCell *> m_visible;
     QList<HVFileDownTableViewCell *> m_reusable;

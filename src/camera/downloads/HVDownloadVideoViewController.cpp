@@ -53,6 +53,9 @@ void HVDownloadVideoViewController::createDownVideoFilePregressTableView()
     m_downloadTableView = new HVDownloadTableView(this);
     m_downloadTableView->setObjectName(QStringLiteral("downloadTableView"));
     m_downloadTableView->setRowHeight(HVFileDownTableViewCell::kRowHeight);
+    // The storage bar lies over the list's last 20 points: the last row can
+    // scroll out from under it, its texts and button in view.
+    m_downloadTableView->setBottomInset(kStorageBarHeight);
     // A palette rather than a style sheet: a sheet would cascade into the rows' bars.
     for (QWidget *w : {static_cast<QWidget *>(m_downloadTableView), m_downloadTableView->viewport(),
                        m_downloadTableView->widget()}) {
@@ -64,8 +67,9 @@ void HVDownloadVideoViewController::createDownVideoFilePregressTableView()
     m_downloadTableView->setDataSource(this);
     m_downloadTableView->show();
 
-    auto *bar = new HVProgressView(QRect(0, 0, MainScreen::width(), 20), HVFileUtilPlus::totalDiskSpace(),
-                                   HVFileUtilPlus::freeDiskSpace(), storageFraction(), this);
+    auto *bar =
+        new HVProgressView(QRect(0, 0, MainScreen::width(), kStorageBarHeight), HVFileUtilPlus::totalDiskSpace(),
+                           HVFileUtilPlus::freeDiskSpace(), storageFraction(), this);
     bar->setObjectName(QStringLiteral("storageBar"));
     bar->setProperty("tag", kStorageBarTag);
     bar->show();
@@ -83,7 +87,7 @@ void HVDownloadVideoViewController::layoutList()
     if (m_downloadTableView)
         m_downloadTableView->setGeometry(0, 0, wv, hv);
     if (HVProgressView *bar = storageBar()) {
-        bar->setGeometry(0, hv - 20, wv, 20);
+        bar->setGeometry(0, hv - kStorageBarHeight, wv, kStorageBarHeight);
         refreshStorageBar();
     }
 }

@@ -22,6 +22,7 @@ class HVDownloadVideoViewController : public KDBaseViewController, public HVDown
     Q_OBJECT
 public:
     static constexpr int kStorageBarTag = 35555;
+    static constexpr int kStorageBarHeight = 20;
     static inline const QString kCellIdentifier = QStringLiteral("downloadVideoFileCellIdentifier");
 
     explicit HVDownloadVideoViewController(QWidget *parent = nullptr);

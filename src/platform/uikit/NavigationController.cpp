@@ -139,6 +139,7 @@ void NavigationBar::setBarColor(const QColor &color, const QColor &tint)
         return;
     m_color = color;
     m_tint = tint;
+    Q_EMIT barColorChanged(color);
     m_back->setIcon(chevron(tint));
     setStyleSheet(QStringLiteral("#navigationBar { background: %1; } QLabel, QPushButton { color: %2; font-size: 17px; "
                                  "font-weight: bold; border: none; background: transparent; }")
@@ -150,8 +151,20 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_statusBar = new QWidget(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setFixedHeight(kStatusBarHeight);
+    m_statusBar->setAutoFillBackground(true);
     m_bar = new NavigationBar(this);
+    const auto paintStatusBar = [this](const QColor &color) {
+        QPalette palette = m_statusBar->palette();
+        palette.setColor(QPalette::Window, color);
+        m_statusBar->setPalette(palette);
+    };
+    paintStatusBar(m_bar->barColor());
+    connect(m_bar, &NavigationBar::barColorChanged, m_statusBar, paintStatusBar);
     m_stackWidget = new QStackedWidget(this);
+    layout->addWidget(m_statusBar);
     layout->addWidget(m_bar);
     layout->addWidget(m_stackWidget, 1);
     connect(m_bar, &NavigationBar::backClicked, this, [this] {
@@ -318,6 +331,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
 void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool animated)
 {
     m_barHidden = hidden;
+    m_statusBar->setVisible(!hidden);
     m_bar->setVisible(!hidden);
 }
 

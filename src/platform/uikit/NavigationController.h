@@ -20,6 +20,7 @@ public:
     QString title() const;
     void setBackVisible(bool visible);
     void setBarColor(const QColor &color, const QColor &tint);
+    QColor barColor() const { return m_color; }
     QPushButton *backButton() const { return m_back; }
     // Shows a screen's title view (in place of the title text) and right
     // button; the previous ones go back, hidden, to their screen.
@@ -29,6 +30,7 @@ public:
 
 Q_SIGNALS:
     void backClicked();
+    void barColorChanged(const QColor &color);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,10 +55,17 @@ private:
 // A stack of screens over a QStackedWidget. The disappearing screen gets its
 // will/did-disappear hooks before the appearing one gets will/did-appear.
 // Popped screens are deleted later, never inside the caller's stack frame.
+//
+// Over the navigation bar lies the phone's status bar, 20 points in the
+// bar's colour, and both go when the bar is hidden: a screen under the bar
+// gets the height the phone gives it (its height less 64 points), so what
+// it lays at its bottom reaches the window's bottom.
 class NavigationController : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kStatusBarHeight = 20;
+
     explicit NavigationController(ViewController *root = nullptr, QWidget *parent = nullptr);
     ~NavigationController() override;
 
@@ -72,6 +81,7 @@ public:
     int count() const { return int(m_stack.size()); }
 
     NavigationBar *navigationBar() const { return m_bar; }
+    QWidget *statusBar() const { return m_statusBar; }
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHiddenAnimated(bool hidden, bool animated = false);
 
@@ -88,6 +98,7 @@ private:
     void transition(ViewController *from, ViewController *to, const QList<ViewController *> &removed, bool animated);
     void adopt(ViewController *controller);
 
+    QWidget *m_statusBar;
     NavigationBar *m_bar;
     QStackedWidget *m_stackWidget;
     QList<QPointer<ViewController>> m_stack;

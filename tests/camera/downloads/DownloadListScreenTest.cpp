@@ -14,6 +14,7 @@
 #include "NotificationCenter.h"
 #include "QXProgressView.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "Window.h"
 
 #include <QDir>
@@ -292,6 +293,45 @@ TEST_F(ListScreenTest, LongListReusesRowsWhileScrolling)
     EXPECT_EQ(row(0), nullptr);
     EXPECT_LE(int(screen->findChildren<HVFileDownTableViewCell *>().size()), built + 1);
     saveScreenshot(window.get(), QStringLiteral("download_list_scrolled"));
+}
+
+} // namespace
+
+namespace {
+
+// The storage bar lies on the window's bottom edge, with no strip under it,
+// and a finger that drags the list to its end brings the last row whole
+// above the bar: its name, bytes, speed and button in view.
+TEST_F(ListScreenTest, TheStorageBarLiesOnTheWindowsBottomAndTheLastRowComesOutFromUnderIt)
+{
+    for (int i = 0; i < 12; ++i)
+        listed(QStringLiteral("F%1.jpg").arg(i, 2, 10, QLatin1Char('0')), i % 2 ? 4 : 2);
+    open();
+    HVProgressView *bar = screen->storageBar();
+    ASSERT_NE(bar, nullptr);
+    const QRect barRect = TextFit::inWindow(bar);
+    EXPECT_EQ(barRect.bottom(), window->height() - 1);
+    EXPECT_EQ(barRect.width(), window->width());
+    HVDownloadTableView *table = screen->downloadTableView();
+    EXPECT_EQ(TextFit::inWindow(table).bottom(), window->height() - 1) << "the list goes on under the bar";
+
+    QWidget *viewport = table->viewport();
+    const QPoint finger(viewport->width() / 2, viewport->height() - 60);
+    for (int drag = 0; drag < 6; ++drag) {
+        QWidget *touched = viewport->childAt(finger) ? viewport->childAt(finger) : viewport;
+        swipe(touched, touched->mapFrom(viewport, finger), QPoint(0, -(viewport->height() - 120)));
+    }
+    HVFileDownTableViewCell *last = row(11);
+    ASSERT_NE(last, nullptr);
+    const QRect lastRect = TextFit::inWindow(last);
+    EXPECT_LE(lastRect.bottom(), barRect.top() - 1) << "the last row ends above the bar";
+    for (QWidget *part : {static_cast<QWidget *>(last->labelName()), static_cast<QWidget *>(last->buttonDown())}) {
+        if (part->isVisible()) {
+            EXPECT_FALSE(TextFit::inWindow(part).intersects(barRect));
+        }
+    }
+    EXPECT_TRUE(table->indexesForVisibleRows().contains(11));
+    saveScreenshot(window.get(), QStringLiteral("download_list_end"));
 }
 
 } // namespace

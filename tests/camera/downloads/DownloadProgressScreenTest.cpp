@@ -11,6 +11,7 @@
 #include "MainScreen.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
+#include "TextFit.h"
 #include "Window.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,8 @@ TEST_F(DownloadProgressScreenTest, RowsFollowTheTasksAndTapsStopOrQueue)
     ASSERT_NE(row(0), nullptr);
     EXPECT_EQ(row(0)->height(), 80);
     EXPECT_EQ(row(0)->reuseIdentifier(), QStringLiteral("cell"));
+    // Under the status and navigation bars, the list reaches the window's bottom.
+    EXPECT_EQ(TextFit::inWindow(screen->tableViewDownload()).bottom(), window->height() - 1);
     saveScreenshot(window.get(), QStringLiteral("download_management_rows"));
 
     struct Case

@@ -19,6 +19,7 @@
 #include "KDSocketServe.h"
 #include "MoviePlayerViewController.h"
 #include "NotificationCenter.h"
+#include "TextFit.h"
 #include "Window.h"
 
 #include "../../viewers/PlayerTestSupport.h"
@@ -191,6 +192,22 @@ TEST_F(VideoPreviewTest, KeyFrameFromTheCameraOnceThenFromTheCache)
     EXPECT_EQ(again->imageViewPlaceHolder()->width(), 320);
     ASSERT_TRUE(waitForQueuedCommands(camera));
     EXPECT_EQ(camera.countOf(1025), 0);
+}
+
+// A tap shows the Save/Delete bar on the window's bottom edge, with no strip
+// under it.
+TEST_F(VideoPreviewTest, TheEditBarLiesOnTheWindowsBottom)
+{
+    HVPreviewPhotoViewController *preview = open(video("V", true));
+    ASSERT_TRUE(preview->editView()->isHidden());
+    QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(30, 500));
+    ASSERT_TRUE(preview->editView()->isVisible());
+    const QRect bar = TextFit::inWindow(preview->editView());
+    EXPECT_EQ(bar.bottom(), window->height() - 1);
+    EXPECT_EQ(bar.width(), window->width());
+    EXPECT_EQ(bar.height(), 64);
+    settleEvents();
+    saveScreenshot(window.get(), QStringLiteral("video_preview_edit_bar"));
 }
 
 TEST_F(VideoPreviewTest, PlaysTheLowResolutionCopyOverHttp)
