@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QTextStream>
 #include <memory>
 
@@ -103,9 +104,14 @@ int main(int argc, char **argv)
                             .arg(sim.wifiSsid(), QStringLiteral("4:e6:76:0:0:1"));
     QTextStream(stdout) << env;
     if (parser.isSet("env-file")) {
-        QFile file(parser.value("env-file"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(env.toUtf8());
+        // Whole or not at all: a shell waiting for the file to fill reads it
+        // the moment it is there.
+        QSaveFile file(parser.value("env-file"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(env.toUtf8()) != env.toUtf8().size() || !file.commit()) {
+            QTextStream(stderr) << "zorvik-sim: could not write " << parser.value("env-file") << ": "
+                                << file.errorString() << "\n";
+            return 1;
+        }
     }
     return app.exec();
 }
