@@ -2,6 +2,9 @@
 
 #include "CameraMessages.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace CameraCommandText {
 
 namespace {
@@ -25,7 +28,122 @@ QString withText(int token, qint64 msgId, const char *key, const QString &value)
            jsonEscape(value) + QStringLiteral("\"}");
 }
 
+const char *commandName(qint64 msgId)
+{
+    switch (msgId) {
+    case CameraMsg::GetSetting:
+        return "get setting";
+    case CameraMsg::SetSetting:
+        return "set setting";
+    case CameraMsg::AllSettings:
+        return "all settings";
+    case CameraMsg::Format:
+        return "format card";
+    case CameraMsg::CardSpace:
+        return "card space";
+    case CameraMsg::Options:
+        return "setting options";
+    case CameraMsg::Battery:
+        return "battery";
+    case CameraMsg::SetFocus:
+        return "set focus";
+    case CameraMsg::GetFocus:
+        return "get focus";
+    case CameraMsg::StartSession:
+        return "start session";
+    case CameraMsg::StopSession:
+        return "stop session";
+    case CameraMsg::ResetViewfinder:
+        return "reset viewfinder";
+    case CameraMsg::StopViewfinder:
+        return "stop viewfinder";
+    case CameraMsg::StartRecord:
+        return "start recording";
+    case CameraMsg::StopRecord:
+        return "stop recording";
+    case CameraMsg::RecordTime:
+        return "recording time";
+    case CameraMsg::TakePhoto:
+        return "take photo";
+    case CameraMsg::CaptureStop:
+        return "stop capture";
+    case CameraMsg::Thumbnail:
+        return "thumbnail";
+    case CameraMsg::MediaInfo:
+        return "media info";
+    case CameraMsg::DeleteFile:
+        return "delete file";
+    case CameraMsg::ListFiles:
+        return "list files";
+    case CameraMsg::ChangeDirectory:
+        return "change folder";
+    case CameraMsg::GetFilePart:
+        return "get file part";
+    case CameraMsg::PutFile:
+        return "put file";
+    case CameraMsg::CancelTransfer:
+        return "cancel transfer";
+    case CameraMsg::SdCardType:
+        return "card type";
+    case CameraMsg::SdCardSpeed:
+        return "card speed";
+    case CameraMsg::UpdateFirmware:
+        return "update firmware";
+    case CameraMsg::PhotoCapture:
+        return "photo capture";
+    case CameraMsg::QuickRecordStart:
+        return "quick record start";
+    case CameraMsg::QuickRecordPause:
+        return "quick record pause";
+    case CameraMsg::QuickRecordResume:
+        return "quick record resume";
+    case CameraMsg::RestartWifi:
+        return "restart Wi-Fi";
+    case CameraMsg::Piv:
+        return "photo in video";
+    case CameraMsg::SetCaptureMode:
+        return "set capture mode";
+    case CameraMsg::EnterIdle:
+        return "enter idle";
+    case CameraMsg::LeaveIdle:
+        return "leave idle";
+    default:
+        return nullptr;
+    }
+}
+
+// Commands whose "param" is a camera path, fit for a log line.
+bool paramIsPath(qint64 msgId)
+{
+    return msgId == CameraMsg::Thumbnail || msgId == CameraMsg::MediaInfo || msgId == CameraMsg::DeleteFile ||
+           msgId == CameraMsg::ListFiles || msgId == CameraMsg::ChangeDirectory || msgId == CameraMsg::GetFilePart ||
+           msgId == CameraMsg::PutFile || msgId == CameraMsg::CancelTransfer;
+}
+
 } // namespace
+
+QString forLog(const QString &commandText)
+{
+    const QJsonObject object = QJsonDocument::fromJson(commandText.toUtf8()).object();
+    const qint64 msgId = object.value(QStringLiteral("msg_id")).toInteger(-1);
+    if (msgId < 0)
+        return QStringLiteral("(unreadable command)");
+    QString out = QString::number(msgId);
+    const char *name = commandName(msgId);
+    // Only the setting's name: its value may be a password.
+    const QString detail = msgId == CameraMsg::GetSetting || msgId == CameraMsg::SetSetting
+                               ? object.value(QStringLiteral("type")).toString()
+                           : paramIsPath(msgId) ? object.value(QStringLiteral("param")).toString()
+                                                : QString();
+    if (name || !detail.isEmpty()) {
+        out += QStringLiteral(" (");
+        out += name ? QString::fromLatin1(name) : QStringLiteral("command");
+        if (!detail.isEmpty())
+            out += QStringLiteral(" \"") + detail + QLatin1Char('"');
+        out += QLatin1Char(')');
+    }
+    return out;
+}
 
 QString jsonEscape(const QString &text)
 {

@@ -69,4 +69,11 @@ QString stopUploadingFirmwareWithSent_size(int token, qint64 sentSize);
 QString getSDCardType(int token);
 QString getSDCardSpeed(int token, const QString &param);
 
+// A command as a log line names it: its msg_id and name, the setting it reads
+// or sets, and the camera path of a file command, e.g.
+// `2 (set setting "wifi_password")` or `1285 (get file part "/tmp/fuse_d/DCIM/ZRVK0001.MP4")`.
+// A setting's value is never part of it (the Wi-Fi password is one), nor the
+// session token.
+QString forLog(const QString &commandText);
+
 } // namespace CameraCommandText

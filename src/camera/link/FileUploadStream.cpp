@@ -1,5 +1,7 @@
 #include "FileUploadStream.h"
 
+#include "Logging.h"
+
 bool FileUploadStream::open(const QString &path)
 {
     m_file.setFileName(path);
@@ -23,6 +25,8 @@ QByteArray FileUploadStream::nextPiece()
     if (n <= 0) {
         // The file shrank or became unreadable under the upload.
         m_failed = true;
+        qCWarning(lcFirmware).noquote() << "upload of" << m_file.fileName() << "stopped after" << m_handed
+                                        << "bytes: the file can no longer be read:" << errorString();
         return QByteArray();
     }
     piece.resize(n);
@@ -38,4 +42,11 @@ void FileUploadStream::pieceWritten()
     QByteArray piece = m_inFlight.takeFirst();
     m_done += piece.size();
     m_spare.push_back(std::move(piece));
+}
+
+QString FileUploadStream::errorString() const
+{
+    if (m_file.isOpen() && m_total <= 0)
+        return QStringLiteral("the file is empty");
+    return m_file.errorString();
 }

@@ -32,6 +32,8 @@ public:
     // Pieces handed out and not yet written.
     int piecesInFlight() const { return int(m_inFlight.size()); }
     bool failed() const { return m_failed; }
+    // Why open() or a read failed.
+    QString errorString() const;
 
 private:
     QFile m_file;

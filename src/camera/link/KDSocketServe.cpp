@@ -302,6 +302,7 @@ void KDSocketServe::sendStep()
     }
     m_awaitingReply = true;
     m_silenceWatch.start();
+    qCDebug(lcCamera).noquote() << "command" << CameraCommandText::forLog(m_dObject->cmd()) << "sent";
     writeOnCommandSocket(m_dObject->cmd().toUtf8());
 }
 
@@ -316,9 +317,10 @@ void KDSocketServe::cameraWentSilent()
     if (!m_awaitingReply || !m_socket || m_socket->isDisconnected())
         return;
     const HVSendObjectPtr command = m_dObject;
-    qCWarning(lcCamera).nospace() << "camera sent nothing for " << kCameraSilenceLimitMs / 1000 << " s while command "
-                                  << (command ? command->msg_id() : 0)
-                                  << " waited for its reply: the camera counts as lost";
+    qCWarning(lcCamera).nospace().noquote()
+        << "camera sent nothing for " << kCameraSilenceLimitMs / 1000 << " s while command "
+        << (command ? CameraCommandText::forLog(command->cmd()) : QStringLiteral("?"))
+        << " waited for its reply: the camera counts as lost";
     // Nothing queued may reach a camera that runs again later: the user
     // pressed those buttons long ago.
     m_awaitingReply = false;
@@ -418,6 +420,11 @@ void KDSocketServe::onSocketWillDisconnectWithError(AsyncSocket *sock, const Soc
     // a reset or another error is reported, whatever came before it.
     if (!error.isError() || (sock != m_socket && sock != m_socketData))
         return;
+    const bool commandLink = sock == m_socket;
+    qCWarning(lcCamera).nospace().noquote()
+        << "camera " << (commandLink ? "command" : "data") << " link to " << Endpoints::cameraHost() << ':'
+        << (commandLink ? Endpoints::commandPort() : Endpoints::dataPort())
+        << (sock->isConnected() ? " dropped: " : " failed: ") << error.message;
     sock->setUserData(ClosedWithError);
     post(sock == m_socket ? LinkNotification::ConnectFail : LinkNotification::DownloadConnectFail);
 }
@@ -428,14 +435,23 @@ void KDSocketServe::onSocketDidDisconnect(AsyncSocket *sock)
         // No reply can come for a data request written on this connection. A
         // transfer already under way goes on over the data socket, which
         // reports its own loss.
-        if (m_openDataRequest && !m_transferActive)
+        if (m_openDataRequest && !m_transferActive) {
+            qCWarning(lcCamera).noquote() << "command" << CameraCommandText::forLog(m_openDataRequest->cmd())
+                                          << "failed: the command link closed before its reply";
             failDataRequest(false);
+        }
         if (sock == m_socket && sock->userData() == ReconnectOnClose)
             scheduleReconnect(false);
     } else if (sock == m_socketData) {
         // The rest of a transfer cannot arrive on another connection.
-        if (m_transferActive)
+        if (m_transferActive) {
+            qCWarning(lcCamera).nospace().noquote()
+                << "transfer of command "
+                << (m_transferObject ? CameraCommandText::forLog(m_transferObject->cmd()) : QStringLiteral("?"))
+                << " broke off after " << m_mutDataDownload.size() << " of " << m_sizeAll
+                << " bytes: the data link closed";
             failDataRequest(true);
+        }
         if (sock == m_socketData && sock->userData() == ReconnectOnClose)
             scheduleReconnect(true);
     }
@@ -551,7 +567,10 @@ void KDSocketServe::route(const ParsedJson &object)
     if (!command || command->msg_id() != msgId)
         return; // a late reply, or one to a command that was dropped
     const int rval = HVJsonPaser::intValue(object.value(u"rval"), 0);
+    qCDebug(lcCamera).noquote() << "command" << CameraCommandText::forLog(command->cmd()) << "answered, rval" << rval;
     if (rval < 0) {
+        qCWarning(lcCamera).noquote() << "command" << CameraCommandText::forLog(command->cmd())
+                                      << "failed: the camera answered rval" << rval;
         failCommand(command, HVJsonPaser::replyMap(object));
         return;
     }
@@ -592,11 +611,8 @@ void KDSocketServe::refuse(const ParsedJson &object)
         qCDebug(lcCamera) << "dropped a camera message that is not UTF-8, message id" << msgIdValue.toString();
         return;
     }
-    const QString param =
-        QJsonDocument::fromJson(command->cmd().toUtf8()).object().value(QStringLiteral("param")).toString();
     qCWarning(lcCamera).nospace().noquote()
-        << "the camera's reply to command " << msgId
-        << (param.isEmpty() ? QString() : QStringLiteral(" (") + param + QLatin1Char(')'))
+        << "the camera's reply to command " << CameraCommandText::forLog(command->cmd())
         << " is not UTF-8 (a name in another encoding?) and was refused: the command failed";
     failCommand(command,
                 QVariantMap{{QStringLiteral("msg_id"), msgId}, {QStringLiteral("rval"), kUnreadableReplyRval}});
@@ -612,6 +628,11 @@ void KDSocketServe::downloading(const QVariantMap &reply)
     const qint64 size = announcedSize(reply.value(QStringLiteral("size")));
     if (size < 0 || size > kMaxTransferSize) {
         // No sane byte count: refuse rather than wait for (or allocate) it.
+        qCWarning(lcCamera).noquote() << "command"
+                                      << CameraCommandText::forLog(m_dObject ? m_dObject->cmd() : QString())
+                                      << "refused: the camera announced"
+                                      << reply.value(QStringLiteral("size")).toString() << "bytes, limit"
+                                      << kMaxTransferSize;
         m_transferActive = false;
         failDataRequest(true);
         return;
@@ -631,6 +652,9 @@ void KDSocketServe::downloading(const QVariantMap &reply)
         return;
     }
     if (!m_socketData || m_socketData->isDisconnected()) {
+        qCWarning(lcCamera).noquote() << "command"
+                                      << CameraCommandText::forLog(m_dObject ? m_dObject->cmd() : QString())
+                                      << "failed: the data link is not connected";
         failDataRequest(true);
         return;
     }
@@ -686,11 +710,15 @@ void KDSocketServe::uploadFileToCamera(const QString &filePath)
     ZORVIK_ASSERT_MAIN_THREAD();
     // Streamed in pieces: a firmware image never sits in memory whole.
     auto upload = std::make_unique<FileUploadStream>();
-    if (!upload->open(filePath))
+    if (!upload->open(filePath)) {
+        qCWarning(lcFirmware).noquote() << "upload of" << filePath
+                                        << "to the camera failed: cannot read it:" << upload->errorString();
         return;
+    }
     m_percent = 0;
     m_uploadTotal = upload->total();
     if (!m_socketData) {
+        qCWarning(lcFirmware).noquote() << "upload of" << filePath << "to the camera failed: no data link";
         m_uploadTotal = 0;
         return;
     }

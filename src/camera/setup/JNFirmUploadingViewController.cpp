@@ -11,6 +11,7 @@
 #include "JNSettingProperties.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "MainScreen.h"
 #include "MainThread.h"
 #include "NavigationController.h"
@@ -96,6 +97,9 @@ void JNFirmUploadingViewController::viewDidLoad()
     if (!record || m_fileTotalSize == 0) {
         // The file went away after the information screen checked it: nothing
         // is announced, and the back button leads out.
+        qCWarning(lcFirmware).noquote() << "firmware upload not started:"
+                                        << (record ? QStringLiteral("the file %1 is missing or empty").arg(m_filePath)
+                                                   : QStringLiteral("no firmware record is stored"));
         auto *alert = new AlertView(localized("firm_mistake"), localized("firm_not_supported"), localized("firm_sure"),
                                     {}, nullptr, window());
         alert->setObjectName(QStringLiteral("noFileAlert"));
@@ -228,6 +232,8 @@ void JNFirmUploadingViewController::fileVCGetNotification(const QVariantMap &eve
     if (type == QLatin1String("put_file_complete")) {
         sendUpdateOnce();
     } else if (type == QLatin1String("put_file_fail")) {
+        qCWarning(lcFirmware).noquote() << "the camera refused the firmware upload of" << m_filePath
+                                        << "(event put_file_fail)";
         m_isSend = true;
         Delayed::cancel(this, kUpdateKey);
         stopCircle();

@@ -7,6 +7,7 @@
 #include "JNFirmwareDownloadManager.h"
 #include "JNFirmwareDownloadingProcess.h"
 #include "JNSettingJSON.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "ReachabilityMonitor.h"
@@ -177,6 +178,10 @@ void JNFirmwareBackgroundDownload::finishDownloading(const QString &path)
         if (!record)
             return;
         if (md5.isEmpty() || md5 != record->md5Code) {
+            qCWarning(lcFirmware).noquote()
+                << "firmware file" << path << "removed:"
+                << (md5.isEmpty() ? QStringLiteral("it cannot be read")
+                                  : QStringLiteral("its MD5 %1 is not the expected %2").arg(md5, record->md5Code));
             QFile::remove(path);
             // A file that never matches is not fetched for ever.
             if (++m_md5Failures[attemptKey(*record)] < kMaxAttemptsPerFile)

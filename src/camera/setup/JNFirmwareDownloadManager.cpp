@@ -2,7 +2,9 @@
 
 #include "FirmwareTransport.h"
 #include "HVHttpTransfer.h"
+#include "Logging.h"
 #include "MainThread.h"
+#include "WebAddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +63,8 @@ void JNFirmwareDownloadManager::startNext()
         return;
     const Download download = m_queue.takeFirst();
     if (!FirmwareTransport::isAllowedUrl(download.url) || download.filePath.isEmpty()) {
+        qCWarning(lcFirmware).noquote() << "firmware download of" << WebAddress::forLog(download.url) << "refused:"
+                                        << (download.filePath.isEmpty() ? "no local name" : "not a secure address");
         QTimer::singleShot(0, this, [download] {
             if (download.failure)
                 download.failure(false);
@@ -76,6 +80,7 @@ void JNFirmwareDownloadManager::startNext()
     // The image is flashed to the camera: a redirect never leaves https.
     transfer->setRedirects(HVHttpTransfer::Redirects::SecureOnly);
     transfer->setMaxTotal(m_maxImageBytes);
+    transfer->setLogCategory(lcFirmware);
     m_running = transfer;
     transfer->requestFor = [](const QUrl &url, qint64 from) {
         NetworkRequest request = FirmwareTransport::request(url);
@@ -91,6 +96,8 @@ void JNFirmwareDownloadManager::startNext()
             *spaceChecked = true;
             const QStorageInfo storage(QFileInfo(download.filePath).absolutePath());
             if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < announced) {
+                qCWarning(lcFirmware).noquote() << "firmware download into" << download.filePath << "stopped: it needs"
+                                                << announced << "bytes and the disk has" << storage.bytesAvailable();
                 transfer->pause();
                 finishRunning();
                 if (download.failure)

@@ -5,9 +5,11 @@
 #include "Endpoints.h"
 #include "FirmwareTransport.h"
 #include "HttpJsonClient.h"
+#include "Logging.h"
 #include "NetworkAccess.h"
 #include "NetworkReply.h"
 #include "UserDefaults.h"
+#include "WebAddress.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +58,8 @@ bool JNSettingJSON::sendFirmwareUpdateRequestWithBlock(QObject *context, Complet
 
     const QUrl url = requestUrl(serial);
     if (!FirmwareTransport::isAllowedUrl(url)) {
+        qCWarning(lcFirmware).noquote() << "firmware check at" << WebAddress::forLog(url)
+                                        << "refused: the server address is not secure";
         QTimer::singleShot(0, context, [finish] {
             const Error error = failure(QStringLiteral("insecure server"));
             finish(nullptr, &error);
@@ -67,9 +71,14 @@ bool JNSettingJSON::sendFirmwareUpdateRequestWithBlock(QObject *context, Complet
     NetworkReply *reply = FirmwareTransport::network()->get(request);
     // The record is a few texts: the reply is bounded like every JSON reply.
     auto *bounded = new BoundedReply(reply, HttpJsonClient::kMaxReplyBytes);
-    QObject::connect(bounded, &BoundedReply::finished, context, [reply, bounded, finish] {
+    QObject::connect(bounded, &BoundedReply::finished, context, [reply, bounded, finish, url] {
         reply->deleteLater();
-        const auto fail = [&finish](const Error &error) { finish(nullptr, &error); };
+        const auto fail = [&finish, &url](const Error &error) {
+            qCWarning(lcFirmware).noquote()
+                << "firmware check at" << WebAddress::forLog(url) << "failed:"
+                << (error.description.isEmpty() ? QStringLiteral("the server answered no record") : error.description);
+            finish(nullptr, &error);
+        };
         if (!bounded->limitError().isEmpty())
             return fail(failure(bounded->limitError()));
         const int status = reply->statusCode();

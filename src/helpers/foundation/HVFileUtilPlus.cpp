@@ -1,6 +1,7 @@
 #include "HVFileUtilPlus.h"
 
 #include "DiskCache.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "Paths.h"
 #include "PhotoLibrary.h"
@@ -380,6 +381,8 @@ void HVFileUtilPlus::moveToAlbum(const QString &fileName, QObject *context, std:
 
     const QString path = downPath(fileName);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        qCWarning(lcDownloads).noquote() << "moving download" << fileName << "into the album failed:"
+                                         << (path.isEmpty() ? "not a plain name" : "the file is not there");
         finish(false);
         return;
     }

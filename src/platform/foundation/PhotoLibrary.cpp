@@ -1,6 +1,7 @@
 #include "PhotoLibrary.h"
 
 #include "Background.h"
+#include "Logging.h"
 #include "Paths.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,14 @@ QString freeName(const QString &folder, const QString &name)
     for (int i = 1; QFileInfo::exists(QDir(folder).filePath(candidate)); ++i)
         candidate = base + QStringLiteral(" ") + QString::number(i) + suffix;
     return candidate;
+}
+
+// A write the user asked for that failed leaves a line: what, and why.
+QString failed(const QString &what, const QString &error)
+{
+    if (!error.isEmpty())
+        qCWarning(lcDownloads).noquote() << what << "failed:" << error;
+    return error;
 }
 
 void deliver(QObject *context, std::function<void()> fn)
@@ -93,19 +102,22 @@ QString PhotoLibrary::copyInto(const QString &source, const QString &folder, con
 QString PhotoLibrary::saveImage(const QImage &image, const QString &suggestedName, QString *assetUrl)
 {
     if (image.isNull())
-        return QStringLiteral("No image to save.");
+        return failed(QStringLiteral("saving image %1 to the photo library").arg(suggestedName),
+                      QStringLiteral("No image to save."));
     QString name = isPlainName(suggestedName) ? suggestedName : QStringLiteral("IMG.png");
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".png");
     QMutexLocker lock(&m_mutex);
     const QString folder = savedPhotosPath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        return QStringLiteral("The photo library cannot be written.");
+        return failed(QStringLiteral("saving image %1 to the photo library").arg(suggestedName),
+                      QStringLiteral("The photo library cannot be written."));
     const QString path = QDir(folder).filePath(freeName(folder, name));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         !image.save(&file, QFileInfo(path).suffix().toUpper().toLatin1().constData()) || !file.commit())
-        return QStringLiteral("The photo library refused the image.");
+        return failed(QStringLiteral("saving image %1 to the photo library").arg(suggestedName),
+                      QStringLiteral("The photo library refused the image."));
     if (assetUrl)
         *assetUrl = kAssetPrefix + QFileInfo(path).fileName();
     return QString();
@@ -115,36 +127,38 @@ QString PhotoLibrary::saveImageFile(const QString &path, QString *assetUrl)
 {
     QImageReader reader(path);
     if (!reader.canRead() || reader.size().isEmpty())
-        return QStringLiteral("The file holds no readable image.");
+        return failed(QStringLiteral("saving photo %1 to the photo library").arg(path),
+                      QStringLiteral("The file holds no readable image."));
     QMutexLocker lock(&m_mutex);
     QString target;
     const QString error = copyInto(path, savedPhotosPath(), QFileInfo(path).fileName(), &target);
     if (error.isEmpty() && assetUrl)
         *assetUrl = kAssetPrefix + QFileInfo(target).fileName();
-    return error;
+    return failed(QStringLiteral("saving photo %1 to the photo library").arg(path), error);
 }
 
 QString PhotoLibrary::saveVideoFile(const QString &path, QString *assetUrl)
 {
     const QFileInfo info(path);
     if (!info.isFile())
-        return QStringLiteral("The video file does not exist.");
+        return failed(QStringLiteral("saving video %1 to the photo library").arg(path),
+                      QStringLiteral("The video file does not exist."));
     QMutexLocker lock(&m_mutex);
     QString target;
     const QString error = copyInto(path, savedPhotosPath(), info.fileName(), &target);
     if (error.isEmpty() && assetUrl)
         *assetUrl = kAssetPrefix + QFileInfo(target).fileName();
-    return error;
+    return failed(QStringLiteral("saving video %1 to the photo library").arg(path), error);
 }
 
 QString PhotoLibrary::createAlbum(const QString &name)
 {
     if (!isPlainName(name) || name == savedPhotosName())
-        return QStringLiteral("Not a valid album name.");
+        return failed(QStringLiteral("creating album %1").arg(name), QStringLiteral("Not a valid album name."));
     QMutexLocker lock(&m_mutex);
     const QString folder = QDir(rootPath()).filePath(name);
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        return QStringLiteral("The album cannot be created.");
+        return failed(QStringLiteral("creating album %1").arg(name), QStringLiteral("The album cannot be created."));
     return QString();
 }
 
@@ -213,39 +227,48 @@ QString PhotoLibrary::addAssetToAlbum(const QString &assetUrl, const QString &al
 {
     const QString source = filePathForAssetUrl(assetUrl);
     if (source.isEmpty())
-        return QStringLiteral("The asset cannot be found.");
+        return failed(QStringLiteral("adding %1 to album %2").arg(assetUrl, albumName),
+                      QStringLiteral("The asset cannot be found."));
     if (!albumExists(albumName))
-        return QStringLiteral("The album does not exist.");
+        return failed(QStringLiteral("adding %1 to album %2").arg(assetUrl, albumName),
+                      QStringLiteral("The album does not exist."));
     QMutexLocker lock(&m_mutex);
-    return copyInto(source, QDir(rootPath()).filePath(albumName), QFileInfo(source).fileName(), nullptr);
+    return failed(QStringLiteral("adding %1 to album %2").arg(assetUrl, albumName),
+                  copyInto(source, QDir(rootPath()).filePath(albumName), QFileInfo(source).fileName(), nullptr));
 }
 
 QString PhotoLibrary::moveIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QString *assetUrl)
 {
     const QFileInfo info(path);
     if (!info.isFile())
-        return QStringLiteral("The file does not exist.");
+        return failed(QStringLiteral("moving %1 into album %2").arg(path, albumName),
+                      QStringLiteral("The file does not exist."));
     if (!isVideo) {
         QImageReader reader(path);
         if (!reader.canRead() || reader.size().isEmpty())
-            return QStringLiteral("The file holds no readable image.");
+            return failed(QStringLiteral("moving %1 into album %2").arg(path, albumName),
+                          QStringLiteral("The file holds no readable image."));
     }
     if (!isPlainName(albumName) || albumName == savedPhotosName())
-        return QStringLiteral("Not a valid album name.");
+        return failed(QStringLiteral("moving %1 into album %2").arg(path, albumName),
+                      QStringLiteral("Not a valid album name."));
     QMutexLocker lock(&m_mutex);
     const QString saved = savedPhotosPath();
     const QString album = QDir(rootPath()).filePath(albumName);
     if (!QDir().mkpath(saved) || !QFileInfo(saved).isDir() || !QDir().mkpath(album) || !QFileInfo(album).isDir())
-        return QStringLiteral("The photo library cannot be written.");
+        return failed(QStringLiteral("moving %1 into album %2").arg(path, albumName),
+                      QStringLiteral("The photo library cannot be written."));
     const QString target = QDir(saved).filePath(freeName(saved, info.fileName()));
     // A rename costs nothing on the same file system; across file systems
     // QFile::rename copies once and removes the source.
     if (!QFile::rename(path, target))
-        return QStringLiteral("The photo library refused the file.");
+        return failed(QStringLiteral("moving %1 into album %2").arg(path, albumName),
+                      QStringLiteral("The photo library refused the file."));
     const QString entry = QDir(album).filePath(freeName(album, QFileInfo(target).fileName()));
     if (::link(QFile::encodeName(target).constData(), QFile::encodeName(entry).constData()) != 0 &&
         !QFile::copy(target, entry))
-        return QStringLiteral("The album refused the file.");
+        return failed(QStringLiteral("moving %1 into album %2").arg(path, albumName),
+                      QStringLiteral("The album refused the file."));
     if (assetUrl)
         *assetUrl = kAssetPrefix + QFileInfo(target).fileName();
     return QString();

@@ -4,13 +4,13 @@
 #include "HVDownLoadOperation.h"
 #include "HVDownTask.h"
 #include "HVFileUtilPlus.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "NetworkAccess.h"
 #include "NotificationCenter.h"
 #include "WebAddress.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
@@ -147,7 +147,9 @@ void HVDownServe::downloadFromURLSavePath(const QUrl &url, const QString &savePa
                                                   QDir::cleanPath(QFileInfo(checked).absoluteFilePath());
     const bool urlOk = WebAddress::isWeb(url);
     if (!pathOk || !urlOk) {
-        qWarning() << "second downloader: refused" << url.toString() << savePath;
+        qCWarning(lcDownloads).noquote() << "download of" << WebAddress::forLog(url) << "into" << savePath << "refused:"
+                                         << (pathOk ? QStringLiteral("not an http(s) address")
+                                                    : QStringLiteral("the file would lie outside ") + folder);
         if (item)
             item->setStatus(QString::fromLatin1(kStatusCancel));
         forget(item);
@@ -228,7 +230,8 @@ void HVDownServe::onFailure(const HVSendObjectPtr &item, const QString &error)
         Retry &retry = m_retries[item.get()];
         ++retry.failures;
         if (retry.failures >= kMaxAttempts) {
-            qWarning() << "second downloader: giving up on" << item->path() << error;
+            qCWarning(lcDownloads).noquote()
+                << "download of" << item->path() << "given up after" << retry.failures << "tries:" << error;
             item->setStatus(QString::fromLatin1(kStatusCancel));
             forget(item);
         } else {

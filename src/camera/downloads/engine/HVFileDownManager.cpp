@@ -6,6 +6,7 @@
 #include "HVHttpTransfer.h"
 #include "JNSettingProperties.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "NetworkAccess.h"
 #include "NotificationCenter.h"
@@ -328,10 +329,14 @@ void HVFileDownManager::startDownload(HVDownTask *task)
     const QUrl url(task->url(), QUrl::TolerantMode);
     m_runningTask = task;
     if (!isInside(task->savePath(), folder)) {
+        qCWarning(lcDownloads).noquote() << "download of" << task->name() << "refused: its file" << task->savePath()
+                                         << "would lie outside" << folder;
         failedTheTaskWithError(task, localized("download_bad_name"));
         return;
     }
     if (!WebAddress::isWeb(url)) {
+        qCWarning(lcDownloads).noquote() << "download of" << task->name() << "refused: its address"
+                                         << WebAddress::forLog(url) << "is not http(s)";
         failedTheTaskWithError(task, localized("download_bad_address"));
         return;
     }
@@ -461,8 +466,12 @@ void HVFileDownManager::startDownloadFirmWare(HVDownTask *task)
     const QUrl url(task->url(), QUrl::TolerantMode);
     if (m_requestOperation && m_requestOperation->url() == url)
         return;
-    if (!isInside(task->savePath(), firmwareFolder()) || !url.isValid())
+    if (!isInside(task->savePath(), firmwareFolder()) || !url.isValid()) {
+        qCWarning(lcFirmware).noquote() << "firmware download of" << WebAddress::forLog(url) << "into"
+                                        << task->savePath() << "refused: not a valid address or not in"
+                                        << firmwareFolder();
         return;
+    }
     qint64 n = 0;
     if (QFileInfo::exists(task->savePath())) {
         n = qint64(fileSizeForPath(task->savePath()));

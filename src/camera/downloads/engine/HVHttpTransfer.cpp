@@ -116,6 +116,8 @@ void HVHttpTransfer::fail(const QString &error, bool keepsFile)
 {
     if (!m_running)
         return;
+    qCWarning(m_logCategory).noquote() << "download of" << WebAddress::forLog(m_currentUrl) << "into"
+                                       << m_file.fileName() << "failed:" << error;
     m_failureKeepsFile = keepsFile;
     stop();
     if (onFailure)

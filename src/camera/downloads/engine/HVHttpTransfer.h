@@ -2,6 +2,7 @@
 
 #include "AsyncSocket.h"
 #include "Clock.h"
+#include "Logging.h"
 #include "LowSpeedRule.h"
 #include "NetworkRequest.h"
 
@@ -45,6 +46,8 @@ public:
 
     // Inactivity time-out: no byte for this long fails the transfer.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The category a failure is logged in: downloads, or the firmware's own.
+    void setLogCategory(const QLoggingCategory &(*category)()) { m_logCategory = category; }
     void setRedirects(Redirects policy) { m_redirects = policy; }
     // The whole file's size when known beforehand (the camera's listing); used
     // when the server announces none.
@@ -126,6 +129,7 @@ private:
     Redirects m_redirects = Redirects::SameHost;
     bool m_checked = false;
     bool m_running = false;
+    const QLoggingCategory &(*m_logCategory)() = lcDownloads;
     bool m_failureKeepsFile = true;
     QPointer<NetworkReply> m_reply;
     ClockTimer m_idleTimer;
