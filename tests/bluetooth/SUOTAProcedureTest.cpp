@@ -3,6 +3,7 @@
 #include "BluetoothNames.h"
 #include "BluetoothTestSupport.h"
 #include "Clock.h"
+#include "LogCapture.h"
 #include "NotificationCenter.h"
 #include "SUOTAStatusMessages.h"
 
@@ -255,9 +256,15 @@ TEST_F(SUOTAProcedureTest, RefusesToStartWithAMessage)
         procedure.setFileUrl(QUrl::fromLocalFile(c.path));
         procedure.setParameters(spiParameters(c.blockSize));
         QSignalSpy failed(&procedure, &SUOTAProcedure::failed);
+        LogCapture capture;
         EXPECT_FALSE(procedure.start());
         ASSERT_EQ(failed.size(), 1);
         EXPECT_EQ(failed.first().at(0).toString(), c.message);
+        // One warning names the file by its whole path, and why.
+        const QStringList warnings = capture.warnings("zorvik.bluetooth");
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains(c.path)) << qPrintable(warnings.first());
+        EXPECT_TRUE(warnings.first().endsWith(c.message)) << qPrintable(warnings.first());
         EXPECT_EQ(procedure.log(), "\n" + c.message);
         EXPECT_EQ(rig.peripheral->writes.size(), writes);
         EXPECT_TRUE(rig.peripheral->notifyRequests.isEmpty());
@@ -274,19 +281,22 @@ TEST_F(SUOTAProcedureTest, StopsOnAWrongStatusOrAWriteError)
         std::function<void(FakeSuotaPeripheral &)> script;
         QString message;
         int writesMade; // by the procedure, before it stopped
+        QString logged; // what the warning adds: the device's status code
     };
     const QList<Case> cases{
         // A status other than the one awaited stops the update with that status's own text.
         {"status 2 where 0x10 is awaited", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 2; },
-         "SPOTA process completed successfully.", 1},
-        {"an error status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; }, "Invalid image bank", 1},
-        {"an unknown status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x20; }, "Unknown error", 1},
+         "SPOTA process completed successfully.", 1, "step 2, status 2"},
+        {"an error status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; }, "Invalid image bank", 1,
+         "status 17"},
+        {"an unknown status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x20; }, "Unknown error", 1,
+         "status 32"},
         {"the GPIO map refused",
          [](FakeSuotaPeripheral &p) { p.writeErrors.insert(FakeSuotaPeripheral::gpioMap(), "Write not permitted"); },
-         "Writing to the device failed: Write not permitted", 2},
+         "Writing to the device failed: Write not permitted", 2, "a.bin failed at step "},
         {"a data chunk refused",
          [](FakeSuotaPeripheral &p) { p.writeErrors.insert(FakeSuotaPeripheral::patchData(), "Link lost"); },
-         "Writing to the device failed: Link lost", 3 + 12},
+         "Writing to the device failed: Link lost", 3 + 12, "a.bin failed at step "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,9 +309,14 @@ TEST_F(SUOTAProcedureTest, StopsOnAWrongStatusOrAWriteError)
         procedure.setFileUrl(QUrl::fromLocalFile(writeImage(QStringLiteral("a.bin"), patternBytes(600))));
         procedure.setParameters(spiParameters(240));
         QSignalSpy failed(&procedure, &SUOTAProcedure::failed);
+        LogCapture capture;
         ASSERT_TRUE(procedure.start());
         ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; })) << procedure.log().toStdString();
         EXPECT_EQ(failed.first().at(0).toString(), c.message);
+        const QStringList warnings = capture.warnings("zorvik.bluetooth");
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains(c.logged)) << qPrintable(warnings.first());
+        EXPECT_TRUE(warnings.first().endsWith(": " + c.message)) << qPrintable(warnings.first());
         EXPECT_FALSE(procedure.isTimeoutPending());
         EXPECT_EQ(procedure.step(), 0);
         EXPECT_EQ(procedure.expectedValue(), 0);

@@ -5,9 +5,19 @@
 #include "Clock.h"
 #include "DeviceStorage.h"
 #include "GenericServiceManager.h"
+#include "Logging.h"
 #include "NotificationCenter.h"
 
+#include <utility>
+
 namespace {
+QString describe(const BlePeripheral *peripheral)
+{
+    if (!peripheral)
+        return QStringLiteral("(none)");
+    return QStringLiteral("\"%1\" (%2)").arg(peripheral->name(), peripheral->identifier());
+}
+
 QPointer<BluetoothManager> &sharedCentral()
 {
     static QPointer<BluetoothManager> central;
@@ -60,7 +70,15 @@ bool BluetoothManager::isScanRetryPending() const
 
 void BluetoothManager::centralManagerDidUpdateState()
 {
-    m_bluetoothReady = m_manager->state() == BleCentral::PoweredOn;
+    const BleCentral::State state = m_manager->state();
+    m_bluetoothReady = state == BleCentral::PoweredOn;
+    const bool reported = std::exchange(m_reportedState, int(state)) == int(state);
+    if (!reported &&
+        (state == BleCentral::Unsupported || state == BleCentral::Unauthorized || state == BleCentral::PoweredOff))
+        qCWarning(lcBluetooth) << "Bluetooth unavailable:"
+                               << (state == BleCentral::Unsupported    ? "no adapter"
+                                   : state == BleCentral::Unauthorized ? "not allowed"
+                                                                       : "the adapter is off");
     Q_EMIT stateChanged();
 }
 
@@ -123,13 +141,19 @@ void BluetoothManager::didConnectPeripheral(BlePeripheral *peripheral)
                                                              notificationObject(peripheral));
 }
 
-void BluetoothManager::didDisconnectPeripheral(BlePeripheral *peripheral, const QString &)
+void BluetoothManager::didDisconnectPeripheral(BlePeripheral *peripheral, const QString &error)
 {
+    if (!error.isEmpty())
+        qCWarning(lcBluetooth).noquote() << "Bluetooth device" << describe(peripheral) << "lost:" << error;
     NotificationCenter::defaultCenter().postNotificationName(BluetoothNotification::DisconnectedFromDevice,
                                                              notificationObject(peripheral));
 }
 
-void BluetoothManager::didFailToConnectPeripheral(BlePeripheral *, const QString &) {}
+void BluetoothManager::didFailToConnectPeripheral(BlePeripheral *peripheral, const QString &error)
+{
+    qCWarning(lcBluetooth).noquote() << "connecting to Bluetooth device" << describe(peripheral)
+                                     << "failed:" << (error.isEmpty() ? QStringLiteral("no reason given") : error);
+}
 
 void BluetoothManager::didRetrieveConnectedPeripherals(const QList<BlePeripheral *> &) {}
 

@@ -65,6 +65,7 @@ private:
     QUuid m_mainServiceUUID;
     QList<BlePeripheral *> m_knownPeripherals;
     bool m_bluetoothReady = false;
+    int m_reportedState = -1; // the adapter state last logged
     QPointer<BlePeripheral> m_device;
     ClockTimer *m_retry = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "Clock.h"
+#include "Logging.h"
 #include "NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -318,16 +319,22 @@ QString GenericServiceManager::UUIDToString(const QUuid *uuid)
     return uuid->toString(QUuid::WithoutBraces).toUpper();
 }
 
-void GenericServiceManager::peripheralDidDiscoverServices(BlePeripheral *peripheral, const QString &)
+void GenericServiceManager::peripheralDidDiscoverServices(BlePeripheral *peripheral, const QString &error)
 {
+    if (!error.isEmpty())
+        qCWarning(lcBluetooth).noquote() << "service discovery on Bluetooth device" << peripheral->identifier()
+                                         << "failed:" << error;
     for (BleService *service : peripheral->services())
         peripheral->discoverCharacteristics(service);
 }
 
 void GenericServiceManager::peripheralDidDiscoverCharacteristicsForService(BlePeripheral *peripheral,
-                                                                           BleService *service, const QString &)
+                                                                           BleService *service, const QString &error)
 {
     const auto keep = weak_from_this().lock();
+    if (!error.isEmpty())
+        qCWarning(lcBluetooth).noquote() << "characteristic discovery of service" << CBUUIDToString(service->uuid())
+                                         << "on Bluetooth device" << peripheral->identifier() << "failed:" << error;
     for (BleCharacteristic *c : service->characteristics()) {
         if (isDeviceInformationString(CBUUIDToInt(c->uuid())))
             readValueCharacteristicUUIDP(service->uuid(), c->uuid(), peripheral);
@@ -342,6 +349,9 @@ void GenericServiceManager::peripheralDidUpdateValueForCharacteristic(BlePeriphe
 {
     // Observers may drop the last reference to this manager.
     const auto keep = weak_from_this().lock();
+    if (!error.isEmpty())
+        qCWarning(lcBluetooth).noquote() << "reading characteristic" << CBUUIDToString(characteristic->uuid())
+                                         << "failed:" << error;
     NotificationCenter::defaultCenter().postNotificationName(BluetoothNotification::DidReceiveValue,
                                                              notificationObject(characteristic), errorInfo(error));
 }

@@ -5,6 +5,7 @@
 #include "BleService.h"
 #include "BluetoothNames.h"
 #include "Clock.h"
+#include "Logging.h"
 #include "NotificationCenter.h"
 #include "SUOTAServiceManager.h"
 #include "SUOTAStatusMessages.h"
@@ -102,6 +103,7 @@ bool SUOTAProcedure::start()
     stop();
     const QString refusal = checkReady();
     if (!refusal.isEmpty()) {
+        warn(refusal, std::nullopt);
         debug(refusal);
         Q_EMIT failed(refusal);
         return false;
@@ -140,8 +142,19 @@ void SUOTAProcedure::stop()
                                                      false);
 }
 
-void SUOTAProcedure::fail(const QString &message, bool logIt)
+void SUOTAProcedure::warn(const QString &message, std::optional<int> status) const
 {
+    const BlePeripheral *device = m_manager ? m_manager->device() : nullptr;
+    qCWarning(lcBluetooth).noquote().nospace()
+        << "Bluetooth update of device " << (device ? device->identifier() : QStringLiteral("(none)")) << " with "
+        << (m_fileUrl.isLocalFile() ? m_fileUrl.toLocalFile() : QStringLiteral("(no file)")) << " failed at step "
+        << (m_step != 0 ? m_step : m_nextStep) << (status ? QStringLiteral(", status %1").arg(*status) : QString())
+        << ": " << message;
+}
+
+void SUOTAProcedure::fail(const QString &message, bool logIt, std::optional<int> status)
+{
+    warn(message, status);
     // Later statuses are still logged; nothing more is written.
     m_timeout->stop();
     m_running = false;
@@ -343,7 +356,7 @@ void SUOTAProcedure::didUpdateValueForCharacteristic(const Notification &notific
     }
     // Any other status stops the update; the "Error" alert gives that
     // status's own text, which is in the log already.
-    fail(message, false);
+    fail(message, false, code);
 }
 
 void SUOTAProcedure::didDisconnectFromDevice(const Notification &notification)

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
 #include <QUuid>
 #include <memory>
+#include <optional>
 
 class ClockTimer;
 class SUOTAServiceManager;
@@ -100,7 +102,10 @@ private:
     void sendBlock();
     bool write(const QUuid &characteristic, const QByteArray &data, bool withResponse);
     void await();
-    void fail(const QString &message, bool logIt = true);
+    // Ends the update and leaves a warning with the step, the file and the
+    // device's status code when one came.
+    void fail(const QString &message, bool logIt = true, std::optional<int> status = std::nullopt);
+    void warn(const QString &message, std::optional<int> status) const;
     bool isOurs(const Notification &notification) const;
 
     std::shared_ptr<SUOTAServiceManager> m_manager;

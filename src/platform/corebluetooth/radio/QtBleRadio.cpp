@@ -9,10 +9,14 @@
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothLocalDevice>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
 #include <QObject>
 #include <QPointer>
+
+// The module links no project layer: the Bluetooth category by its name.
+Q_LOGGING_CATEGORY(lcRadio, "zorvik.bluetooth", QtInfoMsg)
 
 namespace {
 
@@ -63,6 +67,8 @@ public:
                 [this](const QBluetoothDeviceInfo &info, QBluetoothDeviceInfo::Fields) { deviceSeen(info, true); });
             QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, &m_context,
                              [this](QBluetoothDeviceDiscoveryAgent::Error error) {
+                                 qCWarning(lcRadio).noquote() << "Bluetooth scan failed:" << m_agent->errorString()
+                                                              << "(error" << int(error) << ')';
                                  if (error == QBluetoothDeviceDiscoveryAgent::PoweredOffError)
                                      updateAdapter();
                              });
