@@ -21,6 +21,7 @@
 #include "HVThumbClient.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -399,8 +400,11 @@ void RQPhotoBrowser::fileLoadedNotification(const Notification &notification)
     if (!record || result.type() != QLatin1String("thumb") || result.path() != record->path)
         return;
     const QImage picture = QImage::fromData(result.loadedData());
-    if (picture.isNull())
+    if (picture.isNull()) {
+        qCWarning(lcMedia).noquote() << "preview of" << record->path << "cannot be decoded from"
+                                     << result.loadedData().size() << "bytes";
         return;
+    }
     const QImage scaled = scaledForPage(picture);
     DiskCache::shared().setImageForKey(scaled, HVThumbClient::cacheKeyForText(record->path), kThumbCacheSeconds);
     photo->thumbUnderLyingImage(scaled);

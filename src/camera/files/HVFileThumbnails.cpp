@@ -3,6 +3,7 @@
 #include "DecodeFrame.h"
 #include "DiskCache.h"
 #include "HVThumbClient.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "SerialWorker.h"
 
@@ -89,6 +90,9 @@ void HVFileThumbnails::decode(QObject *context, const QByteArray &data, bool key
             }
             if (!picture.isNull())
                 DiskCache::shared().setImageForKey(picture, HVThumbClient::cacheKeyForText(cachePath), kCacheSeconds);
+            else
+                qCWarning(lcMedia).noquote() << (keyFrame ? "key frame" : "thumbnail") << "of" << cachePath
+                                             << "cannot be decoded from" << data.size() << "bytes";
             const QImage shown = aspectFill(picture, displaySize);
             return [done, shown] { done(shown); };
         });

@@ -4,9 +4,11 @@
 #include "EaglUIView.h"
 #include "Endpoints.h"
 #include "LiveStreamReader.h"
+#include "Logging.h"
 #include "NotificationCenter.h"
 #include "SerialWorker.h"
 #include "VlcLibrary.h"
+#include "WebAddress.h"
 
 #include <QUrl>
 #include <atomic>
@@ -376,8 +378,11 @@ void LivePlayer::onStreamState(quint64 generation, State state, const QString &t
     if (generation != m_generation || m_state == State::Stopped)
         return;
     setState(state);
-    if (state == State::Error)
+    if (state == State::Error) {
+        qCWarning(lcMedia).noquote() << "live picture from" << WebAddress::forLog(QUrl(m_url)) << "failed:" << title
+                                     << "-" << message;
         Q_EMIT errorOccurred(title, message);
+    }
 }
 
 void LivePlayer::onFrame(quint64 generation, const QImage &frame)

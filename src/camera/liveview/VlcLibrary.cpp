@@ -1,6 +1,7 @@
 #include "VlcLibrary.h"
 
 #include "LazyLibrary.h"
+#include "Logging.h"
 #include "NotificationCenter.h"
 
 #include <QDir>
@@ -29,6 +30,10 @@ const Loaded &loaded()
 #define ZORVIK_LIBVLC_RESOLVE(name) l.ok = l.ok && library.resolve(#name, l.table.name);
         ZORVIK_LIBVLC_FUNCTIONS(ZORVIK_LIBVLC_RESOLVE)
 #undef ZORVIK_LIBVLC_RESOLVE
+        if (!l.ok)
+            qCWarning(lcMedia).noquote() << "libvlc cannot be loaded (tried"
+                                         << QStringLiteral("libvlc.so.%1").arg(ZORVIK_LIBVLC_SOVERSION)
+                                         << "on the library path):" << library.error();
         return l;
     }();
     return result;
@@ -36,6 +41,8 @@ const Loaded &loaded()
 
 void displayError(void *, const char *title, const char *text)
 {
+    qCWarning(lcMedia).noquote() << "libvlc reported an error:" << QString::fromUtf8(title) << "-"
+                                 << QString::fromUtf8(text);
     postError(title ? QString::fromUtf8(title) : QString(), text ? QString::fromUtf8(text) : QString());
 }
 
@@ -95,6 +102,8 @@ libvlc_instance_t *sharedInstance()
         for (const QByteArray &b : bytes)
             argv.push_back(b.constData());
         instance = vlc->libvlc_new(static_cast<int>(argv.size()), argv.data());
+        if (!instance)
+            qCWarning(lcMedia).noquote() << "libvlc refused to start with options" << options.join(QLatin1Char(' '));
         if (instance) {
             vlc->libvlc_dialog_set_callbacks(instance, &kDialogCallbacks, nullptr);
             // libvlc prints its errors even at verbose 0 (a failed hardware decoder

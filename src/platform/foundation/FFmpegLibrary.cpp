@@ -1,6 +1,7 @@
 #include "FFmpegLibrary.h"
 
 #include "LazyLibrary.h"
+#include "Logging.h"
 
 #include <atomic>
 
@@ -29,6 +30,15 @@ const Loaded &loaded()
         ZORVIK_FFMPEG_FUNCTIONS(ZORVIK_FFMPEG_RESOLVE)
 #undef ZORVIK_FFMPEG_RESOLVE
         l.error = l.ok ? QString() : libraries.error();
+        if (!l.ok)
+            qCWarning(lcMedia).noquote() << "FFmpeg cannot be loaded (tried"
+                                         << QStringLiteral("libavutil.so.%1, libswscale.so.%2, libavcodec.so.%3, "
+                                                           "libavformat.so.%4")
+                                                .arg(LIBAVUTIL_VERSION_MAJOR)
+                                                .arg(LIBSWSCALE_VERSION_MAJOR)
+                                                .arg(LIBAVCODEC_VERSION_MAJOR)
+                                                .arg(LIBAVFORMAT_VERSION_MAJOR)
+                                         << "on the library path):" << l.error;
         g_loaded.store(l.ok);
         return l;
     }();

@@ -5,6 +5,7 @@
 #include "ByteBudget.h"
 #include "DiskCache.h"
 #include "FirstFrame.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "NetworkAccess.h"
 #include "NetworkReply.h"
@@ -188,6 +189,9 @@ void ImageLoader::startRequest(Request &request)
                 out.image = decode(data, target, &out.error);
                 if (out.image.isNull() && out.error.isEmpty())
                     out.error = QStringLiteral("not a picture");
+                if (out.image.isNull())
+                    qCWarning(lcMedia).noquote()
+                        << "cached picture of" << WebAddress::forLog(url) << "cannot be decoded:" << out.error;
             }
             return out;
         },
@@ -276,6 +280,9 @@ void ImageLoader::startFetch(quint64 id)
                 QImage image = decode(data, target, &error);
                 if (image.isNull() && error.isEmpty())
                     error = QStringLiteral("not a picture");
+                if (image.isNull())
+                    qCWarning(lcMedia).noquote()
+                        << "picture" << WebAddress::forLog(url) << "cannot be decoded:" << error;
                 // Only pictures are kept; a page of text behind a picture URL is not.
                 if (!image.isNull())
                     disk->setDataForKey(data, diskKey(url), kDiskTimeoutSeconds);

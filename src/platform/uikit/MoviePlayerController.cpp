@@ -1,6 +1,8 @@
 #include "MoviePlayerController.h"
 
+#include "Logging.h"
 #include "NotificationCenter.h"
+#include "WebAddress.h"
 
 #include <QPainter>
 
@@ -70,10 +72,13 @@ MoviePlayerController::MoviePlayerController(QObject *parent) : QObject(parent)
             self->backendStatusChanged(status);
     };
     handlers.errorOccurred = [self](const QString &text) {
-        if (self)
-            self->m_error = text;
+        if (!self)
+            return;
+        qCWarning(lcMedia).noquote() << "playing" << WebAddress::forLog(self->m_url) << "failed:" << text;
+        self->m_error = text;
     };
     m_backend = MovieBackend::create(std::move(handlers));
+    // A module that cannot be loaded is logged where it is looked for.
     if (!m_backend)
         m_error = QStringLiteral("Movies can't be played: the media engine is not available");
 }
