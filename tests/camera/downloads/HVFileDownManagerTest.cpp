@@ -5,6 +5,7 @@
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
 #include "JNSettingProperties.h"
+#include "LogCapture.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -210,10 +211,16 @@ TEST_F(DownloadTest, ErrorsFailTheTaskAndLetTheNextStart)
         if (c.partialExtra >= 0)
             writePartial(bad->savePath(), QByteArray(1000 + c.partialExtra, 'x'));
         m_server->setErrorStatus(c.status);
+        LogCapture capture;
         m->setContinuance(1);
         ASSERT_TRUE(waitUntil([&] { return bad->status() == HVDownTask::Failed; }));
         EXPECT_EQ(loadedStatuses(bad), QList<qint64>{5});
         EXPECT_FALSE(bad->error().isEmpty());
+        // One line names the file and says why, as the task does.
+        const QStringList warnings = capture.warnings("zorvik.downloads");
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains(bad->savePath())) << qPrintable(warnings.first());
+        EXPECT_TRUE(warnings.first().endsWith("failed: " + bad->error())) << qPrintable(warnings.first());
         EXPECT_FALSE(QFile::exists(bad->savePath()));
         EXPECT_EQ(m->continuance(), 1);
         m_server->setErrorStatus(0);
