@@ -1,7 +1,5 @@
 #include "FileUploadStream.h"
 
-#include "Logging.h"
-
 bool FileUploadStream::open(const QString &path)
 {
     m_file.setFileName(path);
@@ -25,8 +23,6 @@ QByteArray FileUploadStream::nextPiece()
     if (n <= 0) {
         // The file shrank or became unreadable under the upload.
         m_failed = true;
-        qCWarning(lcFirmware).noquote() << "upload of" << m_file.fileName() << "stopped after" << m_handed
-                                        << "bytes: the file can no longer be read:" << errorString();
         return QByteArray();
     }
     piece.resize(n);
@@ -48,5 +44,7 @@ QString FileUploadStream::errorString() const
 {
     if (m_file.isOpen() && m_total <= 0)
         return QStringLiteral("the file is empty");
+    if (m_failed && m_file.error() == QFileDevice::NoError)
+        return QStringLiteral("it ends before the size it had when the upload began");
     return m_file.errorString();
 }

@@ -32,6 +32,7 @@ public:
     // Pieces handed out and not yet written.
     int piecesInFlight() const { return int(m_inFlight.size()); }
     bool failed() const { return m_failed; }
+    QString fileName() const { return m_file.fileName(); }
     // Why open() or a read failed.
     QString errorString() const;
 

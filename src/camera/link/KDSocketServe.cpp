@@ -711,17 +711,15 @@ void KDSocketServe::uploadFileToCamera(const QString &filePath)
     // Streamed in pieces: a firmware image never sits in memory whole.
     auto upload = std::make_unique<FileUploadStream>();
     if (!upload->open(filePath)) {
-        qCWarning(lcFirmware).noquote() << "upload of" << filePath
-                                        << "to the camera failed: cannot read it:" << upload->errorString();
+        failUpload(filePath, QStringLiteral("cannot read it: ") + upload->errorString());
+        return;
+    }
+    if (!m_socketData) {
+        failUpload(filePath, QStringLiteral("no data link"));
         return;
     }
     m_percent = 0;
     m_uploadTotal = upload->total();
-    if (!m_socketData) {
-        qCWarning(lcFirmware).noquote() << "upload of" << filePath << "to the camera failed: no data link";
-        m_uploadTotal = 0;
-        return;
-    }
     m_upload = std::move(upload);
     feedUpload();
 }
@@ -730,10 +728,33 @@ void KDSocketServe::feedUpload()
 {
     while (m_upload && m_socketData && m_upload->piecesInFlight() < FileUploadStream::kPiecesAhead) {
         const QByteArray piece = m_upload->nextPiece();
-        if (piece.isEmpty())
+        if (piece.isEmpty()) {
+            if (m_upload->failed()) {
+                failUpload(m_upload->fileName(), QStringLiteral("stopped after %1 of %2 bytes, the file can no "
+                                                                "longer be read: %3")
+                                                     .arg(m_upload->sent())
+                                                     .arg(m_upload->total())
+                                                     .arg(m_upload->errorString()));
+            }
             return;
+        }
         m_socketData->writeDataWithTimeoutTag(piece, kNoTimeout, kUploadTag);
     }
+}
+
+// The camera waits for the rest of a file that will not come: the data
+// connection is closed, which ends the transfer on its side (and connected
+// again, for the thumbnails), and the screen is told.
+void KDSocketServe::failUpload(const QString &filePath, const QString &reason)
+{
+    qCWarning(lcFirmware).noquote() << "upload of" << filePath << "to the camera failed:" << reason;
+    const bool wasSending = m_upload != nullptr;
+    m_upload.reset();
+    m_uploadTotal = 0;
+    if (wasSending)
+        stopUploadSocketAfterStartSocket();
+    if (m_delegate)
+        m_delegate->uploadFailedWithReason(reason);
 }
 
 // ---------------------------------------------------------------- reset

@@ -200,4 +200,5 @@ private:
     qint64 m_uploadTotal = 0;
     std::unique_ptr<FileUploadStream> m_upload;
     void feedUpload();
+    void failUpload(const QString &filePath, const QString &reason);
 };

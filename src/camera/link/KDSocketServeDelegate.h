@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVariantMap>
 
 class KDSocketServe;
@@ -21,4 +22,7 @@ public:
     // Upload progress on the data socket: rises, and is exactly 100 only when
     // the whole file has been written.
     virtual void refreshUIonSocketWithPercent(AsyncSocket *socket, double percent) {}
+    // The upload stopped on this side: the file could not be read (any more),
+    // or there was no data link. The camera will get no more of it.
+    virtual void uploadFailedWithReason(const QString &reason) {}
 };

@@ -234,21 +234,34 @@ void JNFirmUploadingViewController::fileVCGetNotification(const QVariantMap &eve
     } else if (type == QLatin1String("put_file_fail")) {
         qCWarning(lcFirmware).noquote() << "the camera refused the firmware upload of" << m_filePath
                                         << "(event put_file_fail)";
-        m_isSend = true;
-        Delayed::cancel(this, kUpdateKey);
-        stopCircle();
-        QPointer<JNFirmUploadingViewController> self(this);
-        auto *alert = new AlertView(
-            localized("firm_putFileFail"), localized("firm_putFileFailToDo"), localized("firm_sure"), {},
-            [self](AlertView *, int) {
-                if (self && self->navigationController())
-                    self->navigationController()->popViewControllerAnimated(true);
-            },
-            window());
-        alert->setObjectName(QStringLiteral("putFileFailAlert"));
-        m_failAlert = alert;
-        alert->show();
+        showUploadFailed();
     }
+}
+
+// The file did not reach the camera whole, whichever side stopped it.
+void JNFirmUploadingViewController::uploadFailedWithReason(const QString &)
+{
+    showUploadFailed();
+}
+
+void JNFirmUploadingViewController::showUploadFailed()
+{
+    if (m_failAlert)
+        return;
+    m_isSend = true;
+    Delayed::cancel(this, kUpdateKey);
+    stopCircle();
+    QPointer<JNFirmUploadingViewController> self(this);
+    auto *alert = new AlertView(
+        localized("firm_putFileFail"), localized("firm_putFileFailToDo"), localized("firm_sure"), {},
+        [self](AlertView *, int) {
+            if (self && self->navigationController())
+                self->navigationController()->popViewControllerAnimated(true);
+        },
+        window());
+    alert->setObjectName(QStringLiteral("putFileFailAlert"));
+    m_failAlert = alert;
+    alert->show();
 }
 
 void JNFirmUploadingViewController::beforeGoback()

@@ -37,6 +37,7 @@ public:
     void socketServeSuccess(KDSocketServe *serve, const QVariantMap &reply) override;
     void socketServeFail(KDSocketServe *serve, const QVariantMap &reply) override;
     void refreshUIonSocketWithPercent(AsyncSocket *socket, double percent) override;
+    void uploadFailedWithReason(const QString &reason) override;
     void fileVCGetNotification(const QVariantMap &event);
     void beforeGoback();
     void rotateViewww();
@@ -55,6 +56,7 @@ public:
     AlertView *failAlert() const { return m_failAlert; }
 
 private:
+    void showUploadFailed();
     void showInfo(const QString &key);
     void sendUpdateOnce();
     void stopCircle();

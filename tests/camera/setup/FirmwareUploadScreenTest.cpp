@@ -12,6 +12,7 @@
 #include "JNFirmUploadingViewController.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
+#include "LogCapture.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
@@ -197,6 +198,47 @@ TEST_F(UploadScreenTest, RefusedFileBarsTheUpdateAndItsAlertLeadsBack)
     upload->failAlert()->clickButtonAtIndex(0);
     ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == tips; }));
     ASSERT_TRUE(camera.waitForCommand(CameraMsg::LeaveIdle));
+}
+
+// A file that cannot be read to its end (emptied before the upload, or cut
+// short while it goes out) ends the upload on this side: the data link is
+// closed so the camera stops waiting for the rest, the screen shows the failed
+// upload, no update command follows, and the log names the file.
+TEST_F(UploadScreenTest, FileThatCannotBeReadToItsEndFailsTheUpload)
+{
+    const struct
+    {
+        const char *what;
+        bool duringUpload;
+    } rows[] = {{"emptied before the upload", false}, {"cut short during the upload", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = firmwarePath(QStringLiteral("fw.bin"));
+        // Many more bytes than the link reads ahead of the socket.
+        writeFile(path, firmwareBytes(16 * 1024 * 1024 + 17, 5));
+        LogCapture log;
+        QMetaObject::Connection cut;
+        if (row.duringUpload) {
+            cut = QObject::connect(&camera, &FakeCamera::dataReceived, &camera, [&] {
+                QObject::disconnect(cut);
+                QFile(path).resize(1024 * 1024);
+            });
+        }
+        JNFirmUploadingViewController *upload = pushUpload();
+        if (!row.duringUpload)
+            QFile(path).resize(0);
+        ASSERT_TRUE(waitUntil([&] { return upload->failAlert() != nullptr; }));
+        QObject::disconnect(cut);
+        EXPECT_EQ(upload->failAlert()->title(), localized("firm_putFileFail"));
+        EXPECT_LT(camera.dataBytes().size(), 16 * 1024 * 1024);
+        EXPECT_TRUE(log.warnings("zorvik.firmware").filter(path).size() == 1)
+            << log.warnings("zorvik.firmware").join('\n').toStdString();
+        clock.advance(JNFirmUploadingViewController::kUpdateDelayMs * 2);
+        EXPECT_FALSE(camera.waitForCommand(CameraMsg::UpdateFirmware, 300));
+        saveScreenshot(&window, row.duringUpload ? "firmware_upload_file_cut_short" : "firmware_upload_file_empty");
+        upload->failAlert()->clickButtonAtIndex(0);
+        ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == tips; }));
+    }
 }
 
 TEST_F(UploadScreenTest, RefusedPreparationShowsTheErrorAndTheBackButtonLeaves)
