@@ -1,8 +1,10 @@
 // The longest the main thread goes without a turn of its event loop while the
 // camera link takes a big or flooding reply: a folder listing of 100,000
 // entries read by the file browser (from the reply's last byte to the grid
-// showing the records), and 100 MB of "{" followed by an event (until the
-// event is routed). The goal is under 100 ms (Release).
+// showing the records), an all-settings reply as big as the reader lets
+// through read by the settings list (until the list shows its new rows), and
+// 100 MB of "{" followed by an event (until the event is routed). The goal is
+// under 100 ms (Release).
 //
 //   bench_link_main_thread_stall --benchmark_counters_tabular=true
 //
@@ -12,10 +14,14 @@
 // QTcpSocket that only drops them (BM_ReferencePlainSocket…). The camera
 // runs on a thread of its own with plain sockets, so none of its work lands
 // on the main thread.
+#include "CameraMessages.h"
 #include "FakeCamera.h"
 #include "HVFileThumbnails.h"
 #include "HVFileViewController.h"
+#include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
+#include "HVSettingPair.h"
+#include "HVSettingsViewController.h"
 #include "HVThumbClient.h"
 #include "JNFatherNavigationController.h"
 #include "KDSocketServe.h"
@@ -77,6 +83,26 @@ QByteArray folderReply(int files)
     return out + "]}";
 }
 
+// An all-settings reply of about this many bytes: the settings a camera
+// reports, then as many more as fit, each a setting name and a value text.
+QByteArray settingsReply(qsizetype bytes, const QByteArray &serial)
+{
+    QByteArray out = R"({"rval":0,"msg_id":3,"param":[{"video_resolution":"1920x1080 30P 16:9"},)"
+                     R"({"video_standard":"NTSC"},{"hw_version":"ZV_H22"},{"sw_version":"ZV_1.2.0"},)"
+                     R"({"serial_number":")" +
+                     serial + R"("})";
+    const QByteArray end = "]}";
+    out.reserve(bytes);
+    for (int i = 0;; ++i) {
+        const QByteArray pair = ",{\"zv_option_" + QByteArray::number(i).rightJustified(7, '0') + "\":\"" +
+                                (i % 2 ? "1920x1080 30P 16:9" : "off") + "\"}";
+        if (out.size() + pair.size() + end.size() > bytes)
+            break;
+        out += pair;
+    }
+    return out + end;
+}
+
 // A camera on its own thread over plain sockets: answers each command at
 // once (a listing from its table, refusals for pictures), holds the reply to
 // one command until released, writes bytes it is given, and on its data port
@@ -110,11 +136,17 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listings[param] = reply;
     }
-    // The reply to the listing with this parameter waits for release().
-    void hold(const QString &param)
+    void setSettingsReply(const QByteArray &reply)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_settingsReply = reply;
+    }
+    // The reply to the command with this message id and parameter waits for release().
+    void hold(const QString &param, int msgId = CameraMsg::ListFiles)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_held = param;
+        m_heldId = msgId;
         m_heldReply.clear();
         m_asked = false;
     }
@@ -130,6 +162,7 @@ public:
             m_outgoing += m_heldReply;
             m_heldReply.clear();
             m_held.clear();
+            m_heldId = 0;
         }
         wake();
     }
@@ -185,11 +218,13 @@ private:
             reply = R"({"rval":0,"msg_id":257,"param":1})";
         else if (id == 1282)
             reply = m_listings.value(param, R"({"rval":0,"msg_id":1282,"listing":[]})");
+        else if (id == CameraMsg::AllSettings && param.isEmpty() && !m_settingsReply.isEmpty())
+            reply = m_settingsReply;
         else if (id == 1025 || id == 1026)
             reply = "{\"rval\":-1,\"msg_id\":" + QByteArray::number(id) + "}";
         else
             reply = "{\"rval\":0,\"msg_id\":" + QByteArray::number(id) + "}";
-        if (id == 1282 && !m_held.isEmpty() && param == m_held) {
+        if (m_heldId != 0 && id == m_heldId && param == m_held) {
             m_heldReply = reply;
             m_asked = true;
             return QByteArray();
@@ -293,7 +328,9 @@ private:
     std::mutex m_mutex;
     QHash<QString, QByteArray> m_listings;
     QString m_held;
+    int m_heldId = 0;
     QByteArray m_heldReply;
+    QByteArray m_settingsReply;
     bool m_asked = false;
     QByteArray m_outgoing;
     QByteArray m_pending;
@@ -414,6 +451,111 @@ void BM_FolderListingToTheGrid(benchmark::State &state)
 }
 BENCHMARK(BM_FolderListingToTheGrid)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The settings list reads all settings again (as after a resolution change)
+// and the camera answers with the biggest reply the reader takes: from the
+// reply's first byte to the list showing the rows built from it.
+void BM_SettingsReplyToTheList(benchmark::State &state)
+{
+    ThreadCamera camera;
+    if (!connectLink(camera)) {
+        state.SkipWithError("no loopback camera");
+        return;
+    }
+    qint64 bytes = 0;
+    double longest = 0;
+    double total = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QByteArray serial = "ZV" + QByteArray::number(++round).rightJustified(8, '0');
+        const QByteArray reply = settingsReply(HVJsonPaser::kMaxObjectSize, serial);
+        bytes = reply.size();
+        camera.setSettingsReply(reply);
+        auto window = std::make_unique<Window>();
+        auto *nav = new JNFatherNavigationController(new ViewController());
+        window->setRootViewController(nav);
+        window->show();
+        auto *list = new HVSettingsViewController();
+        nav->pushViewController(list, false);
+        if (!spinUntil([&] { return list->isOnScreen() && KDSocketServe::sharedSocketServe()->continuance(); })) {
+            state.SkipWithError("the settings list did not come up");
+            break;
+        }
+        camera.hold(QString(), CameraMsg::AllSettings);
+        HVSendCommandHandler::getAllCurrentSettings();
+        if (!spinUntil([&] { return camera.asked(); })) {
+            state.SkipWithError("all settings were not asked for");
+            break;
+        }
+        const auto serialShown = [&] {
+            const int row = list->findSettingIndexByType(QStringLiteral("serial_number"));
+            return row >= 0 && list->settings().at(row)->value == QLatin1String(serial);
+        };
+        {
+            StallMeter meter;
+            camera.release();
+            if (!spinUntil(serialShown)) {
+                state.SkipWithError("the list did not show the new settings");
+                break;
+            }
+            QCoreApplication::sendPostedEvents();
+            longest = qMax(longest, meter.longestMs());
+            total += meter.elapsedMs();
+        }
+        KDSocketServe::sharedSocketServe()->removeQueue();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        spinUntil([] { return KDSocketServe::sharedSocketServe()->continuance(); });
+    }
+    report(state, longest, total / double(qMax<qint64>(1, state.iterations())), bytes);
+    KDSocketServe::sharedSocketServe()->reset();
+}
+BENCHMARK(BM_SettingsReplyToTheList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the main thread pays for that reply before the list sees it, step by
+// step: the link's reader taking the bytes as they come (64 KB at a time,
+// "reader_ms"), the reply map it hands on ("reply_map_ms"), and the reply
+// text read again in member order into the settings' pairs ("pairs_ms").
+void BM_SettingsReplyReaderSteps(benchmark::State &state)
+{
+    const QByteArray reply = settingsReply(HVJsonPaser::kMaxObjectSize, "ZV00000001");
+    constexpr qsizetype kPiece = 64 * 1024;
+    double readerMs = 0;
+    double mapMs = 0;
+    double pairsMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        HVJsonPaser::ScanState scan;
+        QByteArray buffer;
+        QList<ParsedJson> objects;
+        for (qsizetype at = 0; at < reply.size(); at += kPiece) {
+            buffer.append(reply.constData() + at, qMin(kPiece, reply.size() - at));
+            HVJsonPaser::SplitResult result = HVJsonPaser::split(buffer, &scan);
+            buffer.remove(0, result.consumed);
+            objects += result.objects;
+        }
+        readerMs += double(clock.nsecsElapsed()) / 1e6;
+        if (objects.size() != 1) {
+            state.SkipWithError("the reader did not take the reply");
+            break;
+        }
+        clock.restart();
+        const QVariantMap map = HVJsonPaser::replyMap(objects.front());
+        mapMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const HVSettingPairs pairs =
+            HVSettingPairList::fromReplyText(map.value(QLatin1String(HVJsonPaser::kReplyTextKey)).toByteArray());
+        pairsMs += double(clock.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(pairs.size());
+    }
+    const double n = double(qMax<qint64>(1, state.iterations()));
+    state.counters["reader_ms"] = readerMs / n;
+    state.counters["reply_map_ms"] = mapMs / n;
+    state.counters["pairs_ms"] = pairsMs / n;
+    state.counters["MB"] = double(reply.size()) / 1e6;
+}
+BENCHMARK(BM_SettingsReplyReaderSteps)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 100 MB of "{", then an event: until the event has been routed.
 void BM_BraceFloodThroughTheLink(benchmark::State &state)
 {
@@ -449,7 +591,7 @@ void BM_BraceFloodThroughTheLink(benchmark::State &state)
 }
 BENCHMARK(BM_BraceFloodThroughTheLink)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor for both: the same bytes read on the main thread and dropped.
+// The floor for each: the same bytes read on the main thread and dropped.
 void referencePlainSocket(benchmark::State &state, const QByteArray &bytes)
 {
     ThreadCamera camera;
@@ -483,6 +625,12 @@ void BM_ReferencePlainSocketListing(benchmark::State &state)
     referencePlainSocket(state, folderReply(int(state.range(0))));
 }
 BENCHMARK(BM_ReferencePlainSocketListing)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReferencePlainSocketSettingsReply(benchmark::State &state)
+{
+    referencePlainSocket(state, settingsReply(HVJsonPaser::kMaxObjectSize, "ZV00000001"));
+}
+BENCHMARK(BM_ReferencePlainSocketSettingsReply)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReferencePlainSocketBraceFlood(benchmark::State &state)
 {
