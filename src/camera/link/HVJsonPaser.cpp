@@ -111,13 +111,13 @@ QVariantMap HVJsonPaser::replyMap(const ParsedJson &object)
     QVariantMap map;
     bool listParam = false;
     for (const auto &[key, value] : object.members()) {
-        if (value.isArray() && key == QLatin1String(kListingKey)) {
-            map.insert(key, QVariant::fromValue(value));
-            continue;
-        }
         // A repeated name keeps its last value, as in the object's own lookups.
         if (key == QLatin1String("param"))
             listParam = value.isArray();
+        if (value.isArray() && (key == QLatin1String(kListingKey) || key == QLatin1String("param"))) {
+            map.insert(key, QVariant::fromValue(value));
+            continue;
+        }
         map.insert(key, value.toVariant());
     }
     // Lists of one-member objects (all settings) carry meaning in member

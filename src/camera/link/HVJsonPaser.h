@@ -72,10 +72,10 @@ public:
     static QList<QVariantMap> paserData(const QByteArray &data);
 
     // The map an object is handed on as: its members in Qt's form, its text
-    // under kReplyTextKey when its "param" is a list, and a "listing" array
-    // left parsed (a QVariant holding a ParsedJson that converts to
-    // QVariantList on toList()), so thousands of entries are turned into maps
-    // only by the reader that wants them.
+    // under kReplyTextKey when its "param" is a list, and a "listing" or
+    // "param" array left parsed (a QVariant holding a ParsedJson that
+    // converts to QVariantList on toList()), so thousands of entries or
+    // settings are turned into maps only by the reader that wants them.
     static QVariantMap replyMap(const ParsedJson &object);
 
     // Incremental form of paserData: scans buffer from state, returns the

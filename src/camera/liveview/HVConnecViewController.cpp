@@ -216,17 +216,25 @@ void HVConnecViewController::socketServeSuccess(KDSocketServe *serve, const QVar
         HVSendCommandHandler::getAllCurrentSettings();
         break;
     case CameraMsg::AllSettings: {
-        if (!m_settingManager->getMutDicALLSetting(reply)) {
-            // Settings that cannot be read: asking again would get the same.
-            connctFail();
-            break;
-        }
-        const QVariantMap settings = m_settingManager->mutDicAllSetting().value_or(QVariantMap());
-        HVSettingManager::sharedSettingManager()->setArrSetings(HVSetting::getSettings(settings));
-        if (storeText(QStringLiteral("video_resolution")).isEmpty())
-            askSettingsAgainSoon();
-        else
-            getAllSettingSuccess();
+        // Read on the pool: a camera may report megabytes of settings.
+        QPointer<HVConnecViewController> self(this);
+        HVManagerCenter *store = m_settingManager;
+        store->fillInBackground(reply, [self, store](bool readable) {
+            if (!readable) {
+                // Settings that cannot be read: asking again would get the same.
+                if (self)
+                    self->connctFail();
+                return;
+            }
+            const QVariantMap settings = store->mutDicAllSetting().value_or(QVariantMap());
+            HVSettingManager::sharedSettingManager()->setArrSetings(HVSetting::getSettings(settings));
+            if (!self)
+                return;
+            if (storeText(QStringLiteral("video_resolution")).isEmpty())
+                self->askSettingsAgainSoon();
+            else
+                self->getAllSettingSuccess();
+        });
         break;
     }
     case CameraMsg::SetSetting:

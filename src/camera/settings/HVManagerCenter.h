@@ -10,7 +10,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The camera's current settings for the whole application: setting name ->
 // value as the camera reported it or a screen last set it. Absent until the
@@ -35,6 +37,16 @@ public:
     static constexpr const char *kReplyTextKey = HVJsonPaser::kReplyTextKey;
     void fillWithPairs(const HVSettingPairs &pairs);
 
+    // The same fill with the reply read on the pool, so that a reply of
+    // megabytes does not hold the main thread. The store keeps its current
+    // pairs until the reply has been read; then they are replaced, and
+    // landed(readable) runs on the main thread. Values stored between the
+    // reply's arrival and then (a camera event, a set value) came after it:
+    // they are stored again over its pairs. A fill that lands after a newer
+    // one (or after a whole replacement) changes nothing; landed still runs.
+    // Main thread only.
+    void fillInBackground(const QVariantMap &reply, std::function<void(bool readable)> landed);
+
     // The stored value, or an invalid QVariant when the name (or the whole
     // dictionary) is absent.
     static QVariant getValueWithPrama(const QString &name);
@@ -58,6 +70,21 @@ public:
 
 private:
     HVManagerCenter();
+    struct ReadSettings
+    {
+        QVariantMap settings;
+        bool readable = false;
+    };
+    static ReadSettings dictionaryOf(const HVSettingPairs &pairs, bool readable);
+    // Replaces the whole dictionary; a fill still being read is then older. Under m_mutex.
+    void replaceLocked(const std::optional<QVariantMap> &settings);
+    // The value stored since fills began, by the number of the newest then.
+    struct LaterWrite
+    {
+        quint64 fill;
+        QString key;
+        QVariant value;
+    };
 
     mutable QMutex m_mutex;
     QVariantList m_mutArrVideoResolution;
@@ -67,4 +94,7 @@ private:
     QString m_readAndWrite;
     QVariantList m_mutArrDownload;
     std::optional<QVariantMap> m_mutDicAllSetting;
+    quint64 m_fillsBegun = 0;  // fills read on the pool, numbered from 1
+    quint64 m_fillsLanded = 0; // the newest of them whose pairs were stored, or that a replacement outdated
+    std::vector<LaterWrite> m_laterWrites;
 };

@@ -70,6 +70,8 @@ public:
     AlertView *alertReset() const { return m_alertReset; }
     HVSearchCameraView *searchCameraView() const { return m_searchCameraView; }
     bool isWaitingForReset() const { return m_waitingForReset; }
+    // All-settings replies taken but not yet in the rows.
+    bool isReadingSettings() const { return m_settingsBeingRead > 0; }
 
 Q_SIGNALS:
     // The firmware row's badge check ended; due says whether the badge shows.
@@ -93,6 +95,7 @@ private:
     QPointer<AlertView> m_alertReset;
     QPointer<HVSearchCameraView> m_searchCameraView;
     int m_settingsRetries = 0;
+    int m_settingsBeingRead = 0;
     // From the reset's queueing until its reply or a dropped link.
     bool m_waitingForReset = false;
 };

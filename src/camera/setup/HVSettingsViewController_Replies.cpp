@@ -80,13 +80,22 @@ void HVSettingsViewController::allSettingsArrived(const QVariantMap &reply)
 {
     Delayed::cancel(this, kSettingsRetryKey);
     m_settingsRetries = 0;
+    // A camera may report megabytes of settings: the reply is read on the
+    // pool, and the rows are built from the store once it holds it, also when
+    // this screen has gone meanwhile (the next one starts from those rows).
+    QPointer<HVSettingsViewController> self(this);
+    ++m_settingsBeingRead;
     HVManagerCenter *store = HVManagerCenter::sharedValueManager();
-    store->getMutDicALLSetting(reply);
-    HVSettingManager *manager = HVSettingManager::sharedSettingManager();
-    manager->setArrSetings(HVSetting::getSettings(store->mutDicAllSetting().value_or(QVariantMap())));
-    m_settings = manager->arrSetings();
-    m_tableViewSetting->reloadData();
-    hideAllHuds();
+    store->fillInBackground(reply, [self, store](bool) {
+        HVSettingManager *manager = HVSettingManager::sharedSettingManager();
+        manager->setArrSetings(HVSetting::getSettings(store->mutDicAllSetting().value_or(QVariantMap())));
+        if (!self)
+            return;
+        --self->m_settingsBeingRead;
+        self->m_settings = manager->arrSetings();
+        self->m_tableViewSetting->reloadData();
+        hideAllHuds();
+    });
 }
 
 void HVSettingsViewController::socketServeFail(KDSocketServe *, const QVariantMap &reply)

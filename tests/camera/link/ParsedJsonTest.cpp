@@ -219,8 +219,9 @@ TEST(ParsedJson, MembersTextsAndPrefixes)
     }
 }
 
-// What a screen receives: a listing stays parsed until read, and reads as the
-// list it always was; a list "param" carries the object's text.
+// What a screen receives: a listing or a list "param" stays parsed until
+// read, and reads as the list it always was; a list "param" also carries the
+// object's text.
 TEST(ParsedJson, ReplyMapsKeepListingsParsedUntilRead)
 {
     const QByteArray listing = R"({"rval":0,"msg_id":1282,"listing":[{"A.mp4":"1 bytes|t"},{"B.jpg":"2 bytes|u"}]})";
@@ -234,6 +235,8 @@ TEST(ParsedJson, ReplyMapsKeepListingsParsedUntilRead)
     const QByteArray settings = R"({"rval":0,"msg_id":3,"param":[{"zeta":"on","alpha":"x"}]})";
     const QVariantMap settingsReply = HVJsonPaser::replyMap(ParsedJson::parse(settings));
     EXPECT_EQ(settingsReply.value(HVJsonPaser::kReplyTextKey).toByteArray(), settings);
-    EXPECT_EQ(settingsReply.value("param").typeId(), QMetaType::QVariantList);
+    const QVariant param = settingsReply.value("param");
+    EXPECT_TRUE(param.canConvert<QVariantList>());
+    EXPECT_EQ(param.toList(), QJsonDocument::fromJson(settings).toVariant().toMap().value("param").toList());
     EXPECT_EQ(HVJsonPaser::paserData(settings + listing).size(), 2);
 }

@@ -12,6 +12,7 @@
 #include "HVWiFiViewController.h"
 #include "JNFirmTipsViewController.h"
 #include "JNSettingProperties.h"
+#include "NotificationCenter.h"
 #include "SettingSwitch.h"
 #include "SettingsArt.h"
 #include "SetupTestSupport.h"
@@ -23,7 +24,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <algorithm>
 
 namespace {
 
@@ -199,6 +203,72 @@ TEST_F(SettingsScreenTest, BusyCameraIsAskedForAllSettingsAFewTimesThenTheRowsSt
     EXPECT_EQ(screen->settings(), rowsBefore);
     EXPECT_FALSE(keyWindowHud());
 }
+
+// ---- All settings read off the main thread ----
+
+// After a change that reads everything again, the camera's reply is followed
+// at once by an event: the event came later, so its value stays over the
+// reply's, and the list closed before the reply was read still leaves the
+// store and the rows that the next list starts from.
+struct ReadAgainCase
+{
+    const char *name;
+    bool closeWhileReading;
+};
+
+class SettingsReadAgain : public SettingsScreenTest, public ::testing::WithParamInterface<ReadAgainCase>
+{
+};
+
+TEST_P(SettingsReadAgain, ValuesStoredAfterTheReplyStayAndTheRowsFollowTheStore)
+{
+    const ReadAgainCase c = GetParam();
+    pushSettings();
+    cameraValues.insert("system_mode", "record");
+    camera.setResponder(3, [this](const QJsonObject &) -> QByteArray {
+        QJsonArray pairs;
+        for (auto it = cameraValues.cbegin(); it != cameraValues.cend(); ++it)
+            pairs.append(QJsonObject{{it.key(), it.value().toString()}});
+        return compactJson({{"rval", 0}, {"msg_id", 3}, {"param", pairs}}) +
+               compactJson({{"msg_id", 7}, {"type", "switch_to_cap_mode"}});
+    });
+    cameraValues.insert("serial_number", "Z47Q0002");
+    // The event comes while the reply is being read; the list may be closed then.
+    QPointer<HVSettingsViewController> list(screen);
+    bool readingAtEvent = false;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, LinkNotification::Video, [&](const Notification &n) {
+        if (n.object.toMap().value("type").toString() != "switch_to_cap_mode" || !list)
+            return;
+        readingAtEvent = list->isReadingSettings();
+        if (c.closeWhileReading) {
+            QTest::mouseClick(nav->navigationBar()->backButton(), Qt::LeftButton);
+            delete list.data();
+        }
+    });
+    flipSwitch("preview_status"); // a change that reads everything again
+    ASSERT_TRUE(waitUntil([] { return HVManagerCenter::getValueWithPrama("serial_number").toString() == "Z47Q0002"; }));
+    EXPECT_TRUE(readingAtEvent);
+    EXPECT_EQ(list.isNull(), c.closeWhileReading);
+    EXPECT_EQ(HVManagerCenter::getValueWithPrama("system_mode").toString(), "capture")
+        << "the event after the reply wins";
+    EXPECT_EQ(HVManagerCenter::getValueWithPrama("preview_status").toString(), "off");
+    ASSERT_TRUE(waitUntil([] {
+        const QList<HVSetting::Ptr> rows = HVSettingManager::sharedSettingManager()->arrSetings();
+        return std::any_of(rows.cbegin(), rows.cend(),
+                           [](const HVSetting::Ptr &row) { return row->value == QLatin1String("Z47Q0002"); });
+    }));
+    if (!c.closeWhileReading) {
+        ASSERT_TRUE(waitUntil([&] { return !screen->isReadingSettings() && !keyWindowHud(); }));
+        EXPECT_EQ(rowFor("serial_number")->value, "Z47Q0002");
+        EXPECT_EQ(cellFor("preview_status")->switchButton()->isOn(), false);
+        EXPECT_EQ(HVSettingManager::sharedSettingManager()->arrSetings(), screen->settings());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, SettingsReadAgain,
+                         ::testing::Values(ReadAgainCase{"ListStays", false}, ReadAgainCase{"ListClosed", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Clock, factory reset, find camera ----
 
