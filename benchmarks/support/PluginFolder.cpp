@@ -1,5 +1,5 @@
 // The benchmarks run from the build's benchmarks folder: the modules the
-// application loads on first use (the network among them) are in the build's
+// application loads on first use (web pages, movies, …) are in the build's
 // plugins folder, which the program itself does not know.
 #include <QByteArray>
 #include <QtGlobal>

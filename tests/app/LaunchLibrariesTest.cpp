@@ -1,8 +1,8 @@
 // What the application loads before its first window is painted: the live
-// picture's, the web pages', the movies', Bluetooth's, the login's, the
-// keyring's and Qt Network's libraries open on first use, so a start that
-// shows the square loads none of them. HTTP's (libcurl, and the Kerberos
-// libraries it is built with) is linked as any plain dependency.
+// picture's, the web pages', the movies', Bluetooth's, the login's and the
+// keyring's libraries open on first use, so a start that shows the square
+// loads none of them. Qt Network, SQLite and HTTP's libcurl (with the Kerberos
+// libraries it is built with) are linked as plain dependencies.
 #include "PluginModules.h"
 #include "TestEnv.h"
 
@@ -61,9 +61,8 @@ TEST(LaunchLibraries, FirstPaintLoadsNoLibraryOfAFeatureNotOnScreen)
     // The run did report what it loaded: Qt's widgets among them.
     ASSERT_FALSE(launch.loaded.filter(QStringLiteral("libQt6Widgets")).isEmpty())
         << launch.loaded.join(u' ').toStdString();
-    for (const char *library :
-         {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine", "libQt6Multimedia", "libQt6Bluetooth",
-          "libQt6NetworkAuth", "libqt6keychain", "libQt6Network.so", "libproxy"}) {
+    for (const char *library : {"libavcodec", "libavformat", "libswscale", "libvlc", "libQt6WebEngine",
+                                "libQt6Multimedia", "libQt6Bluetooth", "libQt6NetworkAuth", "libqt6keychain"}) {
         EXPECT_TRUE(launch.loaded.filter(QLatin1String(library)).isEmpty())
             << library << " loaded before the first paint";
     }

@@ -5,7 +5,6 @@
 #include "MainThread.h"
 #include "Paths.h"
 #include "SerialWorker.h"
-#include "SqliteLibrary.h"
 
 #include <QCborMap>
 #include <QCborStreamReader>
@@ -21,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -83,13 +83,6 @@ CacheQueue &cacheQueue()
     return *queue;
 }
 
-// SQLite's functions. Every call but an open has a connection that an open
-// made, and the opens check that the library is there first.
-const SqliteLibrary &sqlite()
-{
-    return *SqliteLibrary::get();
-}
-
 // What SQLite says of a file that is no database, or a damaged one.
 bool isDamage(int code)
 {
@@ -99,7 +92,7 @@ bool isDamage(int code)
 
 QString sqliteError(int code)
 {
-    return QString::fromUtf8(sqlite().sqlite3_errstr(code));
+    return QString::fromUtf8(sqlite3_errstr(code));
 }
 
 // Runs one statement to its end, with blob bound to its parameter when given;
@@ -107,14 +100,14 @@ QString sqliteError(int code)
 bool exec(sqlite3 *db, const char *statement, const QByteArray *blob = nullptr, int *damage = nullptr)
 {
     sqlite3_stmt *query = nullptr;
-    int rc = sqlite().sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
+    int rc = sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
     if (rc == SQLITE_OK) {
         if (blob)
-            sqlite().sqlite3_bind_blob64(query, 1, blob->constData(), sqlite3_uint64(blob->size()), SQLITE_STATIC);
-        while ((rc = sqlite().sqlite3_step(query)) == SQLITE_ROW) {
+            sqlite3_bind_blob64(query, 1, blob->constData(), sqlite3_uint64(blob->size()), SQLITE_STATIC);
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
         }
     }
-    sqlite().sqlite3_finalize(query);
+    sqlite3_finalize(query);
     if (rc != SQLITE_DONE && damage && isDamage(rc))
         *damage = rc;
     return rc == SQLITE_DONE;
@@ -184,7 +177,7 @@ void closeOnQueue()
 {
     CacheQueue &queue = cacheQueue();
     if (queue.db)
-        sqlite().sqlite3_close_v2(queue.db);
+        sqlite3_close_v2(queue.db);
     queue.db = nullptr;
     queue.openPath.clear();
 }
@@ -192,25 +185,22 @@ void closeOnQueue()
 sqlite3 *openOnQueue(const QString &path, int *damage)
 {
     CacheQueue &queue = cacheQueue();
-    if (!SqliteLibrary::get())
-        return nullptr; // no cache, and nothing damaged
     // The folder's own links resolved, the file's never followed.
     const QFileInfo file(path);
     const QString folder = file.dir().canonicalPath();
     const QString opened = folder.isEmpty() ? path : QDir(folder).filePath(file.fileName());
     sqlite3 *db = nullptr;
-    if (sqlite().sqlite3_open_v2(QFile::encodeName(opened).constData(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                     SQLITE_OPEN_NOFOLLOW,
-                                 nullptr) == SQLITE_OK &&
+    if (sqlite3_open_v2(QFile::encodeName(opened).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) == SQLITE_OK &&
         exec(db, kCreate, nullptr, damage)) {
         // A row longer than an archive's bound is not even read.
-        sqlite().sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(FeedArchive::kMaxBytes) + kRowOverhead);
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(FeedArchive::kMaxBytes) + kRowOverhead);
         queue.db = db;
         queue.openPath = path;
         return db;
     }
-    sqlite().sqlite3_close_v2(db);
+    sqlite3_close_v2(db);
     return nullptr;
 }
 
@@ -297,26 +287,26 @@ RowsRead readRows(sqlite3 *db)
 {
     RowsRead read;
     sqlite3_stmt *query = nullptr;
-    read.rc = sqlite().sqlite3_prepare_v2(db, JNFeedCacheTool::kReadStatement, -1, &query, nullptr);
+    read.rc = sqlite3_prepare_v2(db, JNFeedCacheTool::kReadStatement, -1, &query, nullptr);
     if (read.rc == SQLITE_OK) {
         int dict = -1;
-        for (int column = 0; column < sqlite().sqlite3_column_count(query); ++column) {
-            if (qstrcmp(sqlite().sqlite3_column_name(query, column), "dict") == 0)
+        for (int column = 0; column < sqlite3_column_count(query); ++column) {
+            if (qstrcmp(sqlite3_column_name(query, column), "dict") == 0)
                 dict = column;
         }
         if (dict < 0) {
             read.rc = SQLITE_ERROR;
             read.why = QStringLiteral("its table has no column dict");
         }
-        while (dict >= 0 && (read.rc = sqlite().sqlite3_step(query)) == SQLITE_ROW) {
-            const auto *bytes = static_cast<const char *>(sqlite().sqlite3_column_blob(query, dict));
-            const int size = bytes ? sqlite().sqlite3_column_bytes(query, dict) : 0;
+        while (dict >= 0 && (read.rc = sqlite3_step(query)) == SQLITE_ROW) {
+            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(query, dict));
+            const int size = bytes ? sqlite3_column_bytes(query, dict) : 0;
             read.hasRow = true;
             read.why.clear();
             read.feed = JNFeedCacheTool::unarchiveFeed(QByteArray::fromRawData(bytes, size), &read.why);
         }
     }
-    sqlite().sqlite3_finalize(query);
+    sqlite3_finalize(query);
     if (read.rc == SQLITE_TOOBIG)
         read.why = QStringLiteral("a row longer than %1 bytes").arg(FeedArchive::kMaxBytes);
     else if (isDamage(read.rc))

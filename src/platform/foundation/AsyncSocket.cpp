@@ -1,8 +1,8 @@
 #include "AsyncSocket.h"
 
 #include <QDeadlineTimer>
-
 #include <QPointer>
+#include <QTcpSocket>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -63,18 +63,25 @@ void AsyncSocket::releaseWatch()
     m_watchFd = -1;
 }
 
+void AsyncSocket::SocketRelease::operator()(QTcpSocket *socket) const
+{
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
 qintptr AsyncSocket::socketDescriptor() const
 {
-    return m_socket ? m_socket->descriptor() : -1;
+    return m_socket ? m_socket->socketDescriptor() : -1;
 }
 
 void AsyncSocket::applyKeepAlive()
 {
     if (m_keepAlive.idleSeconds <= 0 || !m_socket)
         return;
-    m_socket->setKeepAlive(true);
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
 #ifdef __linux__
-    const int fd = int(m_socket->descriptor());
+    const int fd = int(m_socket->socketDescriptor());
     if (fd < 0)
         return;
     const int idle = m_keepAlive.idleSeconds;
@@ -115,21 +122,13 @@ bool AsyncSocket::connectToHostOnPortWithTimeout(const QString &host, quint16 po
     m_started = true;
     m_connected = false;
 
-    NetworkBackend *backend = NetworkBackend::shared();
-    if (!backend) {
-        m_started = false;
-        if (errorText)
-            *errorText = QStringLiteral("Network unavailable.");
-        return false;
-    }
-    // The socket goes before this object does, and with it its handlers.
-    NetworkBackend::SocketHandlers handlers;
-    handlers.connected = [this] { onConnected(); };
-    handlers.readyRead = [this] { onReadyRead(); };
-    handlers.bytesWritten = [this](qint64 bytes) { onBytesWritten(bytes); };
-    handlers.errorOccurred = [this] { onSocketError(); };
-    handlers.disconnected = [this] { onPeerDisconnected(); };
-    m_socket.reset(backend->createSocket(handlers));
+    m_socket.reset(new QTcpSocket);
+    QTcpSocket *socket = m_socket.get();
+    connect(socket, &QTcpSocket::connected, this, &AsyncSocket::onConnected);
+    connect(socket, &QTcpSocket::readyRead, this, &AsyncSocket::onReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, &AsyncSocket::onBytesWritten);
+    connect(socket, &QTcpSocket::errorOccurred, this, &AsyncSocket::onSocketError);
+    connect(socket, &QTcpSocket::disconnected, this, &AsyncSocket::onPeerDisconnected);
     if (m_readLimit > 0)
         m_socket->setReadBufferSize(m_readLimit);
     if (timeoutSeconds >= 0)
@@ -140,7 +139,7 @@ bool AsyncSocket::connectToHostOnPortWithTimeout(const QString &host, quint16 po
 
 bool AsyncSocket::isConnected() const
 {
-    return m_connected && m_socket && m_socket->isConnected();
+    return m_connected && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 QString AsyncSocket::connectedHost() const
@@ -217,8 +216,8 @@ void AsyncSocket::onConnected()
     applyKeepAlive();
 #ifdef __linux__
     releaseWatch();
-    if (m_socket->descriptor() >= 0)
-        m_watchFd = ::fcntl(int(m_socket->descriptor()), F_DUPFD_CLOEXEC, 0);
+    if (m_socket->socketDescriptor() >= 0)
+        m_watchFd = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
 #endif
     QPointer<AsyncSocket> self(this);
     if (m_delegate)
@@ -325,20 +324,20 @@ void AsyncSocket::onSocketError()
         return;
     SocketError error;
     switch (m_socket->error()) {
-    case NetworkBackend::SocketError::RemoteHostClosed:
+    case QAbstractSocket::RemoteHostClosedError:
         if (peerReset()) {
             closeWithError(SocketError{SocketError::ConnectionReset, QStringLiteral("Connection reset by peer")});
             return;
         }
         // A clean close by the peer; handled by onPeerDisconnected.
         return;
-    case NetworkBackend::SocketError::ConnectionRefused:
+    case QAbstractSocket::ConnectionRefusedError:
         error.code = SocketError::ConnectionRefused;
         break;
-    case NetworkBackend::SocketError::HostNotFound:
+    case QAbstractSocket::HostNotFoundError:
         error.code = SocketError::HostNotFound;
         break;
-    case NetworkBackend::SocketError::Timeout:
+    case QAbstractSocket::SocketTimeoutError:
         error.code = SocketError::ConnectTimeout;
         break;
     default:
@@ -407,7 +406,7 @@ void AsyncSocket::close()
     m_writes.clear();
     m_writeInFlight = false;
     m_disconnectAfterWriting = false;
-    // The module lets its connection go later: this may run inside its report.
+    // The socket goes later: this may run inside its report.
     m_socket.reset();
     // Only now does the connection really close: the watch held it open.
     releaseWatch();

@@ -6,12 +6,12 @@
 #include <QString>
 
 #include "Clock.h"
-#include "NetworkBackend.h"
 
 #include <deque>
 #include <memory>
 
 class AsyncSocket;
+class QTcpSocket;
 
 // Why a socket is closing. A peer that closes cleanly gives code None; a peer
 // that resets the connection gives ConnectionReset.
@@ -48,9 +48,8 @@ public:
 };
 
 // The run-loop TCP client the camera link is written against: queued reads and
-// writes with tags and time-outs over one TCP connection of the network module.
-// It is the only class that touches a socket; everything above speaks its
-// reports.
+// writes with tags and time-outs over one QTcpSocket. It is the only class
+// that touches a socket; everything above speaks its reports.
 class AsyncSocket : public QObject
 {
     Q_OBJECT
@@ -146,8 +145,15 @@ private:
     void releaseWatch();
     void applyKeepAlive();
 
+    // Lets a socket go without a word to us, later: it may be closing
+    // inside one of its own signals.
+    struct SocketRelease
+    {
+        void operator()(QTcpSocket *socket) const;
+    };
+
     AsyncSocketDelegate *m_delegate;
-    std::unique_ptr<NetworkBackend::Socket> m_socket;
+    std::unique_ptr<QTcpSocket, SocketRelease> m_socket;
     ClockTimer m_connectTimer;
     ClockTimer m_readTimer;
     ClockTimer m_writeTimer;

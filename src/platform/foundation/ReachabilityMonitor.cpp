@@ -1,8 +1,10 @@
 #include "ReachabilityMonitor.h"
 
 #include "FirstFrame.h"
+#include "Logging.h"
 #include "MainThread.h"
-#include "NetworkBackend.h"
+
+#include <QNetworkInformation>
 
 #include <algorithm>
 
@@ -17,19 +19,20 @@ ReachabilityMonitor &ReachabilityMonitor::sharedManager()
 
 int ReachabilityMonitor::realStatus() const
 {
-    // Before the backend is watched nothing is known (and nothing is loaded).
-    if (!m_backendConnected || !NetworkBackend::isLoaded())
+    QNetworkInformation *info = QNetworkInformation::instance();
+    if (!info)
         return Unknown;
-    switch (NetworkBackend::shared()->reachability()) {
-    case NetworkBackend::Reachability::Unknown:
+    switch (info->reachability()) {
+    case QNetworkInformation::Reachability::Unknown:
         return Unknown;
-    case NetworkBackend::Reachability::Disconnected:
+    case QNetworkInformation::Reachability::Disconnected:
         return NotReachable;
-    case NetworkBackend::Reachability::Cellular:
-        return ReachableViaWWAN;
-    case NetworkBackend::Reachability::Other:
+    default:
         break;
     }
+    if (info->supports(QNetworkInformation::Feature::TransportMedium) &&
+        info->transportMedium() == QNetworkInformation::TransportMedium::Cellular)
+        return ReachableViaWWAN;
     // A desktop without transport information: treat a working link as Wi-Fi.
     return ReachableViaWiFi;
 }
@@ -48,12 +51,19 @@ void ReachabilityMonitor::connectBackendAndReport()
 {
     if (!m_fake && !m_backendConnected) {
         m_backendConnected = true;
-        if (NetworkBackend *backend = NetworkBackend::shared()) {
-            // The monitor lives for the run.
-            backend->watchReachability([this] {
+        // Without NetworkManager the GLib monitor still tells whether a link is up.
+        if (QNetworkInformation::loadDefaultBackend() ||
+            QNetworkInformation::loadBackendByName(QStringLiteral("glib"))) {
+            QNetworkInformation *info = QNetworkInformation::instance();
+            const auto changed = [this] {
                 if (!m_fake)
                     statusChanged(realStatus());
-            });
+            };
+            connect(info, &QNetworkInformation::reachabilityChanged, this, changed);
+            connect(info, &QNetworkInformation::transportMediumChanged, this, changed);
+        } else {
+            qCWarning(lcNetwork, "no network information backend loaded (available: %s): reachability stays unknown",
+                      qUtf8Printable(QNetworkInformation::availableBackends().join(QStringLiteral(", "))));
         }
     }
     if (!m_fake)
