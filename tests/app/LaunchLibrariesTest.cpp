@@ -68,17 +68,18 @@ TEST(LaunchLibraries, FirstPaintLoadsNoLibraryOfAFeatureNotOnScreen)
     }
 }
 
-// The program looks for its modules only relative to itself: a copied or
-// installed program never loads a module from the build folder, whose path
-// another user may be able to write.
+// The program looks for its modules beside itself and in the folder the
+// install puts them in, never in a folder found by going up from wherever it
+// was copied to; and never in the build folder, whose path another user may
+// be able to write.
 TEST(LaunchLibraries, TheProgramCarriesNoBuildFolderPath)
 {
     {
         ScopedEnv unset("ZORVIK_PLUGIN_DIR", QString());
         const QDir program(QCoreApplication::applicationDirPath());
-        EXPECT_EQ(PluginModules::folders(),
-                  (QStringList{program.filePath(QStringLiteral("plugins")),
-                               QDir::cleanPath(program.filePath(QStringLiteral("../lib/zorvik/plugins")))}));
+        EXPECT_EQ(PluginModules::folders(), (QStringList{program.filePath(QStringLiteral("plugins")),
+                                                         QStringLiteral(ZORVIK_INSTALLED_MODULE_DIR)}));
+        EXPECT_TRUE(QDir::isAbsolutePath(QStringLiteral(ZORVIK_INSTALLED_MODULE_DIR)));
     }
     // The test main points the tests at the build's module folder; the
     // program must not know it.

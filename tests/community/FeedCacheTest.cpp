@@ -6,6 +6,7 @@
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareJSON.h"
 #include "JNFirstSquareProperties.h"
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "TestEnv.h"
 

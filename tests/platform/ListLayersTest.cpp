@@ -2,6 +2,7 @@
 #include "HttpJsonClient.h"
 #include "JsonModelMapper.h"
 #include "Localization.h"
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "PullUpFooter.h"
 #include "ReachabilityMonitor.h"

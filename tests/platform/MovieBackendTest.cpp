@@ -1,4 +1,5 @@
 #include "MovieBackend.h"
+#include "LogCapture.h"
 #include "MoviePlayerController.h"
 #include "NotificationCenter.h"
 #include "TestEnv.h"
@@ -8,12 +9,15 @@
 #include <gtest/gtest.h>
 
 // Without its engine module the player plays nothing, says why, and every
-// call stays harmless.
+// call stays harmless; the log names the module and the folders looked in.
 TEST(MovieBackend, WithoutTheEngineThePlayerStaysEmptyAndSaysWhy)
 {
     QTemporaryDir empty;
     ScopedEnv modules("ZORVIK_PLUGIN_DIR", empty.path());
+    const LogCapture log;
     EXPECT_EQ(MovieBackend::create({}), nullptr);
+    EXPECT_EQ(log.warnings("zorvik.modules", {QStringLiteral("libzorvik_multimedia.so"), empty.path()}).size(), 1)
+        << log.warnings("zorvik.modules").join(u'\n').toStdString();
 
     MoviePlayerController player(QUrl::fromLocalFile(empty.filePath(QStringLiteral("clip.mp4"))));
     EXPECT_FALSE(player.errorString().isEmpty());

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <algorithm>
 
 // Everything logged while it lives, from any thread, with the category and
 // level of each line; lines still go on to the handler that was there before.
@@ -51,6 +52,16 @@ public:
         for (const Line &line : lines()) {
             if (line.type == QtWarningMsg && line.category == category)
                 out.append(line.text);
+        }
+        return out;
+    }
+    // The same, only those whose text contains every one of parts.
+    QStringList warnings(const char *category, const QStringList &parts) const
+    {
+        QStringList out;
+        for (const QString &text : warnings(category)) {
+            if (std::all_of(parts.cbegin(), parts.cend(), [&text](const QString &part) { return text.contains(part); }))
+                out.append(text);
         }
         return out;
     }

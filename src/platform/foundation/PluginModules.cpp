@@ -8,6 +8,10 @@
 #include <QHash>
 #include <QLibrary>
 
+#ifndef ZORVIK_INSTALLED_MODULE_DIR
+#error "ZORVIK_INSTALLED_MODULE_DIR: the folder the install puts the modules in"
+#endif
+
 namespace PluginModules {
 
 QStringList folders()
@@ -15,11 +19,8 @@ QStringList folders()
     const QString chosen = qEnvironmentVariable("ZORVIK_PLUGIN_DIR");
     if (!chosen.isEmpty())
         return {chosen};
-    // Only beside the program: a path compiled in (the build folder's) would
-    // load whatever another user may have put there.
     const QDir program(QCoreApplication::applicationDirPath());
-    return {program.filePath(QStringLiteral("plugins")),
-            QDir::cleanPath(program.filePath(QStringLiteral("../lib/zorvik/plugins")))};
+    return {program.filePath(QStringLiteral("plugins")), QStringLiteral(ZORVIK_INSTALLED_MODULE_DIR)};
 }
 
 QFunctionPointer load(const QStringList &folders, const Entry &entry, const std::function<void()> &beforeLoad)
@@ -37,19 +38,21 @@ QFunctionPointer load(const QStringList &folders, const Entry &entry, const std:
             beforeLoad();
         QLibrary library(path);
         if (!library.load()) {
-            qCWarning(lcModules) << entry.fileName << "unavailable:" << library.errorString();
+            qCWarning(lcModules, "%s does not load: %s", qUtf8Printable(path), qUtf8Printable(library.errorString()));
             continue;
         }
         const auto version = reinterpret_cast<VersionFunction>(library.resolve(entry.versionSymbol));
         const QFunctionPointer factory = library.resolve(entry.factorySymbol);
         if (!version || !factory || version() != entry.version) {
-            qCWarning(lcModules) << entry.fileName << "unavailable:" << path << "does not fit this program";
+            qCWarning(lcModules, "%s does not fit this program", qUtf8Printable(path));
             library.unload();
             continue;
         }
         loaded.insert(path, factory);
         return factory;
     }
+    qCWarning(lcModules, "module %s not loaded; folders tried: %s", qUtf8Printable(entry.fileName),
+              qUtf8Printable(folders.join(QStringLiteral(", "))));
     return nullptr;
 }
 
