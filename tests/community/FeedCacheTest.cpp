@@ -345,7 +345,13 @@ TEST(FeedCache, ADamagedFileIsMovedAsideAndTheNextFeedCached)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(old);
         }
+        const LogCapture log;
         EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(QVariantMap())) << "nothing cached";
+        // The move leaves a line saying which file and where it went.
+        EXPECT_EQ(
+            log.warnings("zorvik.feed", {path, path + QStringLiteral(".damaged"), QStringLiteral("damaged")}).size(),
+            c.bytes.isEmpty() ? 0 : 1)
+            << log.warnings("zorvik.feed").join(u'\n').toStdString();
         JNFeedCacheTool::addTotalInfo(good);
         EXPECT_EQ(cachedDictionary(), std::optional<QVariantMap>(good));
         EXPECT_EQ(readCacheFile().rows.size(), 1);

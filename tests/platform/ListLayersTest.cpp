@@ -129,11 +129,19 @@ TEST(ListLayersTest, HttpJsonClientQueryAndReplies)
         server.setReply(QStringLiteral("/j"), response);
         std::optional<HttpJsonClient::Reply> reply;
         QObject context;
+        const LogCapture log;
         HttpJsonClient::get(QUrl(server.baseUrl() + QStringLiteral("/j?x=1")), {{QStringLiteral("y"), 2}}, c.acceptable,
                             &context, [&](const HttpJsonClient::Reply &r) { reply = r; });
         ASSERT_TRUE(waitUntil([&] { return reply.has_value(); })) << c.body;
         EXPECT_EQ(reply->ok, c.ok) << c.body << " " << c.type << " " << c.status;
         EXPECT_EQ(server.requests().last().rawQuery, QStringLiteral("x=1&y=2"));
+        // A refused reply leaves one line with the address, without its query, and why.
+        const QStringList warnings = log.warnings("zorvik.network");
+        EXPECT_EQ(warnings.size(), c.ok ? 0 : 1) << warnings.join(u'\n').toStdString();
+        for (const QString &line : warnings) {
+            EXPECT_TRUE(line.contains(server.baseUrl() + QStringLiteral("/j"))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("x=1"))) << line.toStdString();
+        }
     }
     // A gone context hears nothing.
     bool called = false;

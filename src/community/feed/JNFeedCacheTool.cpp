@@ -200,6 +200,12 @@ sqlite3 *openOnQueue(const QString &path, int *damage)
         queue.openPath = path;
         return db;
     }
+    // A damaged file is moved aside, and says so there.
+    if (!damage || !*damage) {
+        qCWarning(lcFeed).noquote() << QStringLiteral("feed cache %1 does not open: %2")
+                                           .arg(path, db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                         : QStringLiteral("out of memory"));
+    }
     sqlite3_close_v2(db);
     return nullptr;
 }

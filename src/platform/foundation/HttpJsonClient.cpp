@@ -1,11 +1,12 @@
 #include "HttpJsonClient.h"
 
 #include "BoundedReply.h"
+#include "Logging.h"
 #include "MainThread.h"
-
 #include "NetworkAccess.h"
 #include "NetworkReply.h"
 #include "NetworkRequest.h"
+#include "WebAddress.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -91,6 +92,11 @@ void get(const QUrl &url, const QVariantMap &parameters, const QStringList &acce
                 result.ok = true;
                 result.json = doc.toVariant();
             }
+        }
+        // A failure of the transfer itself the reply has logged already.
+        if (!result.ok && (reply->error() == NetworkReply::Error::None || !bounded->limitError().isEmpty())) {
+            qCWarning(lcNetwork, "GET %s refused: %s", qUtf8Printable(WebAddress::forLog(request.url())),
+                      qUtf8Printable(result.error));
         }
         handler(result);
     });
