@@ -8,7 +8,6 @@
 #include "FirmwareCheck.h"
 #include "FirstFrame.h"
 #include "FirstPaintWatcher.h"
-#include "FontconfigStart.h"
 #include "HVConnecViewController.h"
 #include "HVDownServe.h"
 #include "HVFailViewController.h"
@@ -37,6 +36,7 @@
 #include "JNSquareController.h"
 #include "KDSocketServe.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "MainScreen.h"
 #include "MediaPlayer.h"
 #include "NavigationController.h"
@@ -54,7 +54,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -67,6 +66,15 @@ namespace {
 QPointer<HVAppDelegate> g_delegate;
 QString g_versionOverride;
 int g_signalPipe[2] = {-1, -1};
+
+// A folder the launch makes afresh: a warning when it is not there and empty
+// (its old files stay; the launch goes on).
+void checkMadeAfresh(const QString &path)
+{
+    const QDir folder(path);
+    if (path.isEmpty() || !folder.exists() || !folder.isEmpty())
+        qCWarning(lcApp, "the folder %s could not be made afresh", qUtf8Printable(path));
+}
 
 void onQuitSignal(int)
 {
@@ -194,10 +202,8 @@ void HVAppDelegate::installRoutes()
 
 void HVAppDelegate::readAheadForLaunch()
 {
-    // Most of the font database, fontconfig's own start (its configuration
-    // files and cache), needs no application object and is the longest of
-    // these: it starts first. Then, once a process, the texts' table.
-    FontconfigStart::begin();
+    // The texts' table once a process, on a worker; the cached feed on the
+    // cache's thread, for the square's first read to take up.
     static bool begun = false;
     if (!begun) {
         begun = true;
@@ -212,7 +218,7 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
     // show it and the launch compares it with the last run's.
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVIK_VERSION));
     // The square opens on the cached feed: its read runs on the cache's
-    // thread while the rest of the launch goes on (begun earlier by main()).
+    // thread while the rest of the launch goes on (main() begins it earlier).
     readAheadForLaunch();
     installRoutes();
     installHooks();
@@ -265,26 +271,23 @@ bool HVAppDelegate::applicationDidFinishLaunchingWithOptions()
     }
     window->show();
 
-    // Steps 6 to 8 touch no part of the first picture (and the folders are
-    // disk work): they come once it is on screen, before the application
-    // becomes active and asks for firmware.
-    FirstFrame::run(this, [this] {
-        // 6. Sharing services, keys from the settings.
-        ShareService::shared().registerFromSettings();
+    // 6. Sharing services, keys from the settings.
+    ShareService::shared().registerFromSettings();
 
-        // 7. A fresh download folder.
-        HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
-        HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
+    // 7. A fresh download folder.
+    HVFileUtilPlus::deleteQuonFolder(HVFileUtilPlus::kDownFolder);
+    checkMadeAfresh(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder));
 
-        // 8. A new version forgets the stored firmware information and files.
-        if (isFirstLoad()) {
-            UserDefaults::standard().removeObjectForKey(kFirmwareInfo);
-            UserDefaults::standard().synchronize();
-            const QString firmware = QDir(Paths::caches()).filePath(HVFileUtilPlus::kFirmwareFolder);
-            QDir(firmware).removeRecursively();
-            HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder);
-        }
-    });
+    // 8. A new version forgets the stored firmware information and files.
+    if (isFirstLoad()) {
+        UserDefaults::standard().removeObjectForKey(kFirmwareInfo);
+        UserDefaults::standard().synchronize();
+        const QString firmware = QDir(Paths::caches()).filePath(HVFileUtilPlus::kFirmwareFolder);
+        QDir(firmware).removeRecursively();
+        checkMadeAfresh(HVFileUtilPlus::getFilePath(HVFileUtilPlus::kFirmwareFolder));
+    }
+
+    // 9. Launched.
     return true;
 }
 
@@ -379,13 +382,16 @@ int HVAppDelegate::applicationSupportedInterfaceOrientationsForWindow() const
 
 int HVAppDelegate::applicationMain(QApplication &app)
 {
+    // The start-up, top to bottom: main() began reading what the first picture
+    // needs from disk (readAheadForLaunch) before the application object; the
+    // launch steps build the window and the square, which paints once the
+    // cache has answered, then register the sharing keys, make the download
+    // folder afresh and check for a new version; once the square has painted,
+    // what waited for its first picture runs (FirstFrame: the square's other
+    // carousel pages, the mine page, the tiles kept ahead, the hot photos and
+    // every picture's look-up); then the application becomes active (the
+    // network monitor, and the firmware check it drives).
     quitOnSignals(app);
-    // The font database is made on fontconfig's thread right after its start
-    // (begun with the read-ahead, and not started twice) while the launch
-    // builds the square; the first text measured waits for it there instead
-    // of making it on the main thread.
-    readAheadForLaunch();
-    FontconfigStart::thenRun([] { QFontDatabase::families(); });
     HVAppDelegate delegate;
     // What the first picture does not need waits until it is on screen.
     FirstFrame::hold();

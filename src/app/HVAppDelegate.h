@@ -34,8 +34,8 @@ public:
     // termination. Answers the loop's result.
     static int applicationMain(QApplication &app);
     // Starts reading what the launch's first picture needs from disk (the
-    // square's cached feed, the texts' table, fontconfig's configuration and
-    // cache); callable before the application object exists.
+    // square's cached feed, the texts' table), once; callable before the
+    // application object exists.
     static void readAheadForLaunch();
 
     Window *window() const { return m_window.data(); }

@@ -1,15 +1,11 @@
 #include "CommunityArt.h"
 
-#include "Background.h"
 #include "FirstFrame.h"
 #include "ImageAssets.h"
 #include "ImageViewLoader.h"
 #include "Localization.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QHash>
-#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,20 +13,15 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QUrl>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <utility>
 
 namespace CommunityArt {
 
 namespace {
-// Drawn into an image, not a pixmap, so that a worker can draw it too.
-QImage placeholderImage(int w, int h)
+QPixmap placeholder(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(58, 58, 58));
-    QPainter p(&image);
+    QPixmap pixmap(w, h);
+    pixmap.fill(QColor(58, 58, 58));
+    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     // A faint picture mark in the middle: a frame with a hill and a sun.
     const int side = qMin(w, h) / 3;
@@ -47,17 +38,7 @@ QImage placeholderImage(int w, int h)
     p.drawEllipse(QPointF(frame.right() - frame.width() * 0.25, frame.top() + frame.height() * 0.3), side / 10.0,
                   side / 10.0);
     p.end();
-    return image;
-}
-
-QPixmap placeholder(int w, int h)
-{
-    return QPixmap::fromImage(placeholderImage(w, h));
-}
-
-bool isPlaceholderName(const QString &name)
-{
-    return name == QStringLiteral("16：1") || name == QStringLiteral("1：1");
+    return pixmap;
 }
 
 // A placeholder asked for without a size is drawn at its name's own.
@@ -66,102 +47,17 @@ QSize placeholderSize(const QString &name)
     return name == QStringLiteral("16：1") ? QSize(320, 180) : QSize(200, 200);
 }
 
+bool isPlaceholderName(const QString &name)
+{
+    return name == QStringLiteral("16：1") || name == QStringLiteral("1：1");
+}
+
 // The picture cache's key for name, drawn at size (or at its own).
 QString artKey(const QString &name, const QSize &size = QSize())
 {
     if (size.isEmpty())
         return QStringLiteral("community-art:") + name;
     return QStringLiteral("community-art:%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
-}
-
-// Placeholders drawn on a worker while the screen that shows them is built.
-// The screen takes a finished one; one still being drawn when it is asked for
-// is drawn on the spot instead, and the worker's copy dropped.
-class DrawnAhead
-{
-public:
-    static DrawnAhead &shared()
-    {
-        static DrawnAhead ahead;
-        return ahead;
-    }
-
-    // Starts drawing; true when nothing else was wanted yet. One worker
-    // draws them one after another: the launch asks for several at once, and
-    // each would otherwise start a thread of its own.
-    bool start(const QString &key, const QSize &size)
-    {
-        bool first = false;
-        bool drawing = false;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_wanted.contains(key))
-                return false;
-            first = m_wanted.isEmpty();
-            m_wanted.insert(key, QImage());
-            m_queue.push_back({key, size});
-            drawing = std::exchange(m_drawing, true);
-        }
-        if (!drawing)
-            Background::run([this] { drawQueued(); });
-        return first;
-    }
-
-    // The finished picture for key, or a null one; either way key is no
-    // longer wanted.
-    QImage take(const QString &key)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_wanted.take(key);
-    }
-
-    void clear()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_wanted.clear();
-    }
-
-private:
-    struct Queued
-    {
-        QString key;
-        QSize size;
-    };
-
-    void drawQueued()
-    {
-        for (;;) {
-            Queued next;
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_queue.empty()) {
-                    m_drawing = false;
-                    return;
-                }
-                next = std::move(m_queue.front());
-                m_queue.pop_front();
-                // Taken or cleared meanwhile: nobody waits for it.
-                if (!m_wanted.contains(next.key))
-                    continue;
-            }
-            QImage image = placeholderImage(next.size.width(), next.size.height());
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            const auto it = m_wanted.find(next.key);
-            if (it != m_wanted.end())
-                *it = std::move(image);
-        }
-    }
-
-    std::mutex m_mutex;
-    QHash<QString, QImage> m_wanted;
-    std::deque<Queued> m_queue;
-    bool m_drawing = false;
-};
-
-QPixmap takeOrDraw(const QString &key, const std::function<QPixmap()> &draw)
-{
-    QImage ahead = DrawnAhead::shared().take(key);
-    return ahead.isNull() ? draw() : QPixmap::fromImage(std::move(ahead));
 }
 
 QPixmap canvas(int w, int h)
@@ -507,7 +403,7 @@ QPixmap imageNamed(const QString &name)
     const QString key = artKey(name);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = isPlaceholderName(name) ? takeOrDraw(key, [&name] { return drawn(name); }) : drawn(name);
+        pixmap = drawn(name);
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
@@ -521,21 +417,10 @@ QPixmap imageNamed(const QString &name, const QSize &size)
     const QString key = artKey(name, size);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = takeOrDraw(key, [&size] { return placeholder(size.width(), size.height()); });
+        pixmap = placeholder(size.width(), size.height());
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
-}
-
-void drawAhead(const QString &name, const QSize &size)
-{
-    // Only while the launch waits for its first picture: later a screen
-    // draws its placeholders when it asks for them.
-    if (!isPlaceholderName(name) || !FirstFrame::isHeld())
-        return;
-    // What the first picture did not take is not kept.
-    if (DrawnAhead::shared().start(artKey(name, size), size.isEmpty() ? placeholderSize(name) : size))
-        FirstFrame::run(QCoreApplication::instance(), [] { DrawnAhead::shared().clear(); });
 }
 
 QPixmap aspectFill(const QPixmap &picture, const QSize &size)

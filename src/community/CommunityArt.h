@@ -15,10 +15,6 @@ namespace CommunityArt {
 QPixmap imageNamed(const QString &name);
 // The same at size: a placeholder is drawn at it, anything else scaled to it.
 QPixmap imageNamed(const QString &name, const QSize &size);
-// Starts drawing placeholder name (at size, or at its own size) on a worker,
-// for a screen about to show it; what its first picture does not take is
-// dropped. Other names are drawn when asked for.
-void drawAhead(const QString &name, const QSize &size = QSize());
 // picture scaled to cover size, cut to it (aspect fill).
 QPixmap aspectFill(const QPixmap &picture, const QSize &size);
 // Shows placeholder in label now and loads the picture at url into it once

@@ -6,7 +6,6 @@
 #include "CommunityArt.h"
 #include "CommunityScrollView.h"
 #include "FirstFrame.h"
-#include "FontconfigStart.h"
 #include "JNFirstSquareProperties.h"
 #include "JNNewCell.h"
 #include "Localization.h"
@@ -207,19 +206,10 @@ QStringList JNSquareController::mineArray()
 
 void JNSquareController::setupNewView()
 {
-    // The placeholders of the cells and the carousel the first picture shows
-    // are drawn on a worker meanwhile.
-    for (const QSize &size : firstPictureTileSizes())
-        CommunityArt::drawAhead(QStringLiteral("1：1"), size);
-    CommunityArt::drawAhead(QStringLiteral("16：1"), carouselSize());
     setupDiscoverAndMineView();
     setupFootView();
     // The cache first, whatever the network: drawn before the first paint.
     getCacheModel([this](std::shared_ptr<JNFirstSquareProperties> model) { cacheAnswered(std::move(model)); });
-    // The bar's texts last: the first text measured waits for the font
-    // database, which a worker reads meanwhile (and for fontconfig's start
-    // there, rather than making another here).
-    FontconfigStart::ensure();
     setupHeaderView();
     listenForNetwork();
 }

@@ -64,9 +64,6 @@ public:
     void getCacheDict(std::function<void(const std::optional<QVariantMap> &)> answer);
     void setupNewDiscover();
     void setupCollectionView();
-    // The sizes of the categories' tiles in sight at launch, first row first:
-    // their placeholders are drawn ahead.
-    static QList<QSize> firstPictureTileSizes();
     // The carousel's size: the full width, 9/16 of it high.
     static QSize carouselSize();
     void setupNewIndexCarousel();

@@ -227,27 +227,6 @@ void JNSquareController::setupCollectionView()
         FirstFrame::run(grid, addHeader);
 }
 
-QList<QSize> JNSquareController::firstPictureTileSizes()
-{
-    // Placed as the grid places them: rows below the carousel start at
-    // fractions of a pixel, so their tiles are a pixel taller or wider.
-    const int w = MainScreen::width();
-    const double side = JNNewCell::side();
-    const QMarginsF insets = categoryInsets(w);
-    const int columns = SquareCollectionView::columnCount(w - insets.left() - insets.right(), side, kGridSpacing);
-    const double bottom = MainScreen::height() - kGridBottomMargin;
-    QList<QSize> sizes;
-    for (double y = gridTopInset(w) + insets.top(); y < bottom; y += side + kGridSpacing) {
-        for (int column = 0; column < columns; ++column) {
-            const QRectF frame(insets.left() + column * (side + kGridSpacing), y, side, side);
-            const QSize size = frame.toAlignedRect().size();
-            if (!sizes.contains(size))
-                sizes << size;
-        }
-    }
-    return sizes;
-}
-
 void JNSquareController::configureCell(JNNewCell *cell, int section, int row)
 {
     if (!m_object)

@@ -29,8 +29,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <cstdio>
@@ -151,28 +153,70 @@ TEST_F(AppDelegateTest, RelaunchKeepsOrForgetsFirmwareByVersion)
     }
 }
 
-// The launch's folder and version work touches nothing the first picture
-// shows: it waits for that picture, and comes before the application is active.
-TEST_F(AppDelegateTest, FolderAndVersionWorkWaitsForTheFirstPicture)
+// Steps 6 to 8 of the launch (the sharing keys, a fresh download folder, the
+// new-version check) are done, in that order, by the time the launch answers:
+// also while what the first picture does not need still waits for it.
+TEST_F(AppDelegateTest, SharingFolderAndVersionAreDoneWhenTheLaunchAnswers)
 {
     const QString leftOver = QDir(cachesChild(QStringLiteral("QuonFileDown"))).filePath(QStringLiteral("old.jpg"));
     touch(leftOver);
     UserDefaults::standard().setObjectForKey(QStringLiteral("0.9.0"),
                                              QStringLiteral("last_run_version_of_application"));
     UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
+    QSettings file(QDir(Paths::config()).filePath(QStringLiteral("zorvik.ini")), QSettings::IniFormat);
+    file.setValue(QStringLiteral("endpoints/share_app_key"), QStringLiteral("k-share"));
+    file.sync();
 
     FirstFrame::hold();
     HVAppDelegate app;
-    app.applicationDidFinishLaunchingWithOptions();
-    EXPECT_NE(app.navigationController(), nullptr) << "the square is built at once";
-    EXPECT_TRUE(QFile::exists(leftOver));
-    EXPECT_TRUE(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")));
-
-    FirstFrame::release();
+    EXPECT_TRUE(app.applicationDidFinishLaunchingWithOptions());
+    EXPECT_TRUE(ShareService::shared().isRegistered());
     EXPECT_FALSE(QFile::exists(leftOver));
+    EXPECT_TRUE(QDir(cachesChild(QStringLiteral("QuonFileDown"))).exists());
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
               QStringLiteral("1.0.0"));
+    FirstFrame::release();
+}
+
+// The same seen from outside: the program, started to quit once its first
+// picture is painted, has forgotten an older version's firmware by then.
+TEST_F(AppDelegateTest, TheProgramChecksTheVersionBeforeItsFirstPaint)
+{
+    QTemporaryDir home;
+    const QString firmwareFile =
+        QDir(home.filePath(QStringLiteral("Caches/FireWareFile"))).filePath(QStringLiteral("fw.bin"));
+    {
+        ScopedEnv other("ZORVIK_HOME", home.path());
+        ASSERT_EQ(Paths::caches(), home.filePath(QStringLiteral("Caches")));
+        touch(firmwareFile);
+        UserDefaults::standard().reload();
+        UserDefaults::standard().setObjectForKey(QStringLiteral("0.9.0"),
+                                                 QStringLiteral("last_run_version_of_application"));
+        UserDefaults::standard().setObjectForKey(QByteArray("archived"), QStringLiteral("pxw_server_firmware_info"));
+        UserDefaults::standard().synchronize();
+    }
+    UserDefaults::standard().reload();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORVIK_HOME"), home.path());
+    env.insert(QStringLiteral("ZORVIK_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("ZORVIK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZORVIK_APP_PATH), {});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    ASSERT_TRUE(program.readAllStandardOutput().contains("first paint"));
+
+    EXPECT_FALSE(QFile::exists(firmwareFile));
+    EXPECT_TRUE(QFileInfo(firmwareFile).absoluteDir().exists());
+    {
+        ScopedEnv other("ZORVIK_HOME", home.path());
+        UserDefaults::standard().reload();
+        EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("last_run_version_of_application")),
+                  QStringLiteral(ZORVIK_VERSION));
+        EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("pxw_server_firmware_info")));
+    }
+    UserDefaults::standard().reload();
 }
 
 TEST_F(AppDelegateTest, TheBuildVersionIsTheApplicationVersion)

@@ -316,15 +316,10 @@ TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
     EXPECT_EQ(square->collectionView()->cellForItem(1, 0), nullptr) << "tiles kept ahead of a scroll come later";
     settleEvents();
     EXPECT_FALSE(showsColour(cell(0, 0)->imageView(), kRed)) << "the placeholder until then";
-    // Drawn at the tiles' own size, and drawn ahead at each of those sizes
-    // (the first row's first): the first paint scales and draws no picture.
-    const QList<QSize> drawnAhead = JNSquareController::firstPictureTileSizes();
-    ASSERT_FALSE(drawnAhead.isEmpty());
-    EXPECT_EQ(drawnAhead.first(), cell(0, 0)->size());
+    // Drawn at the tiles' own size: the first paint scales no picture.
     for (JNNewCell *tile : square->findChildren<JNNewCell *>()) {
         if (tile->isVisibleTo(square)) {
             EXPECT_EQ(tile->imageView()->pixmap().size(), tile->size()) << tile->objectName().toStdString();
-            EXPECT_TRUE(drawnAhead.contains(tile->size())) << tile->objectName().toStdString();
         }
     }
     saveScreenshot(window.get(), QStringLiteral("square_first_picture_from_cache"));

@@ -1,6 +1,5 @@
 #include "FirstFrame.h"
 #include "Clock.h"
-#include "ReachabilityMonitor.h"
 #include "TestEnv.h"
 
 #include <QObject>
@@ -44,21 +43,4 @@ TEST(FirstFrame, OpensByItselfWhenTheWindowNeverPaints)
     clock.advance(1);
     EXPECT_TRUE(ran);
     EXPECT_FALSE(FirstFrame::isHeld());
-}
-
-TEST(FirstFrame, NetworkMonitorReportsOnlyAfterTheFirstFrame)
-{
-    ReachabilityMonitor &monitor = ReachabilityMonitor::sharedManager();
-    monitor.useFake(true);
-    QList<int> reports;
-    monitor.setReachabilityStatusChangeBlock([&](int s) { reports << s; });
-    FirstFrame::hold();
-    monitor.startMonitoring();
-    settleEvents();
-    EXPECT_TRUE(reports.isEmpty());
-    FirstFrame::release();
-    settleEvents();
-    EXPECT_EQ(reports, QList<int>{monitor.networkReachabilityStatus()});
-    monitor.stopMonitoring();
-    monitor.setReachabilityStatusChangeBlock(nullptr);
 }

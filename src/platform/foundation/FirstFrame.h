@@ -3,8 +3,9 @@
 #include <QObject>
 #include <functional>
 
-// Work the first picture on screen does not need (network start-ups, a
-// monitor's backend) waits for it. The application holds the gate from
+// Work the first picture on screen does not need, and that measurably delays
+// it when done before (the square's pages and pictures out of sight, its
+// first requests), waits for it. The application holds the gate from
 // launch until its first window has painted; in a process that never holds
 // it (the tests, the simulator), work runs at once. Main thread only.
 namespace FirstFrame {

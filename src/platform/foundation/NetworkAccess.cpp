@@ -1,7 +1,9 @@
 #include "NetworkAccess.h"
 
 #include "CurlMulti.h"
+#include "Logging.h"
 #include "NetworkReply.h"
+#include "WebAddress.h"
 
 NetworkAccess::NetworkAccess(QObject *parent) : QObject(parent) {}
 
@@ -13,6 +15,7 @@ NetworkAccess::~NetworkAccess()
 
 NetworkReply *NetworkAccess::get(const NetworkRequest &request)
 {
+    qCDebug(lcNetwork, "GET %s", qUtf8Printable(WebAddress::forLog(request.url())));
     return new NetworkReply(request, this);
 }
 

@@ -48,6 +48,7 @@ QFunctionPointer load(const QStringList &folders, const Entry &entry, const std:
             library.unload();
             continue;
         }
+        qCDebug(lcModules, "loaded %s", qUtf8Printable(path));
         loaded.insert(path, factory);
         return factory;
     }

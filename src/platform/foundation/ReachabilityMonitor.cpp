@@ -1,6 +1,5 @@
 #include "ReachabilityMonitor.h"
 
-#include "FirstFrame.h"
 #include "Logging.h"
 #include "MainThread.h"
 
@@ -40,11 +39,7 @@ int ReachabilityMonitor::realStatus() const
 void ReachabilityMonitor::startMonitoring()
 {
     m_monitoring = true;
-    // Loading the system's network backend is not for the first picture to wait on.
-    FirstFrame::run(this, [this] {
-        if (m_monitoring)
-            connectBackendAndReport();
-    });
+    connectBackendAndReport();
 }
 
 void ReachabilityMonitor::connectBackendAndReport()

@@ -7,8 +7,8 @@
 
 // The shared network-reachability monitor. Statuses: -1 not yet known,
 // 0 not reachable, 1 reachable over the cellular network, 2 over Wi-Fi.
-// Backed by QNetworkInformation (its backend loaded once the first picture is
-// up); tests switch it to a fake whose status they set.
+// Backed by QNetworkInformation (its backend loaded at the first start); tests
+// switch it to a fake whose status they set.
 // The application's own handler (the firmware check) is the one status-change
 // block; anyone else listens beside it, so no listener silences another.
 class ReachabilityMonitor : public QObject
