@@ -389,8 +389,9 @@ int HVAppDelegate::applicationMain(QApplication &app)
     // folder afresh and check for a new version; once the square has painted,
     // what waited for its first picture runs (FirstFrame: the square's other
     // carousel pages, the mine page, the tiles kept ahead, the hot photos and
-    // every picture's look-up); then the application becomes active (the
-    // network monitor, and the firmware check it drives).
+    // every picture's look-up). The application becomes active when the
+    // platform says so, which may be before that first picture: the network
+    // monitor it starts loads its backend only after the picture, too.
     quitOnSignals(app);
     HVAppDelegate delegate;
     // What the first picture does not need waits until it is on screen.

@@ -5,9 +5,10 @@
 
 // Work the first picture on screen does not need, and that measurably delays
 // it when done before (the square's pages and pictures out of sight, its
-// first requests), waits for it. The application holds the gate from
-// launch until its first window has painted; in a process that never holds
-// it (the tests, the simulator), work runs at once. Main thread only.
+// first requests, the network monitor's backend), waits for it. The
+// application holds the gate from launch until its first window has painted;
+// in a process that never holds it (the tests, the simulator), work runs at
+// once. Main thread only.
 namespace FirstFrame {
 
 // Holds the gate; it opens at release(), or after fallbackMs on the clock

@@ -1,5 +1,6 @@
 #include "ReachabilityMonitor.h"
 
+#include "FirstFrame.h"
 #include "Logging.h"
 #include "MainThread.h"
 
@@ -39,7 +40,11 @@ int ReachabilityMonitor::realStatus() const
 void ReachabilityMonitor::startMonitoring()
 {
     m_monitoring = true;
-    connectBackendAndReport();
+    // Loading the system's network backend is not for the first picture to wait on.
+    FirstFrame::run(this, [this] {
+        if (m_monitoring)
+            connectBackendAndReport();
+    });
 }
 
 void ReachabilityMonitor::connectBackendAndReport()
