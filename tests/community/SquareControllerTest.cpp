@@ -183,6 +183,19 @@ protected:
         JNNewCell *tile = cell(0, 0);
         return square->collectionView() && tile && showsColour(tile->imageView(), rgb);
     }
+    // Over a damaged cache: this start fetches the feed and shows it; the
+    // next, with the server failing, shows it from the cache it made.
+    void expectFeedFetchedThenShownFromTheCache(unsigned rgb)
+    {
+        serve(200, makeFeed(server, "heal", rgb));
+        launch();
+        ASSERT_TRUE(waitUntil([&] { return feedShown(rgb); }, 30000));
+        serve(500, QByteArray());
+        launch();
+        EXPECT_EQ(square->loadingView(), nullptr) << "drawn from the cache";
+        ASSERT_TRUE(waitUntil([&] { return feedShown(rgb); }, 30000));
+        EXPECT_EQ(feedRequests(), 1);
+    }
     QList<Route> routes() const
     {
         QList<Route> out;
@@ -488,14 +501,7 @@ TEST_F(SquareTest, ADamagedCacheIsMadeAgainAndTheNextStartShowsTheFeed)
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(8192, 'x'));
     }
-    serve(200, makeFeed(server, "heal", kBlue));
-    launch();
-    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
-    serve(500, QByteArray());
-    launch();
-    EXPECT_EQ(square->loadingView(), nullptr) << "drawn from the cache";
-    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
-    EXPECT_EQ(feedRequests(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectFeedFetchedThenShownFromTheCache(kBlue));
     EXPECT_TRUE(QFileInfo::exists(JNFeedCacheTool::databasePath() + QStringLiteral(".damaged")));
 }
 
@@ -511,14 +517,7 @@ TEST_P(DamagedCacheSquareTest, TheStartFetchesTheFeedAndTheNextStartShowsItFromT
     const QString path = JNFeedCacheTool::databasePath();
     GetParam().make(path);
     const QByteArray outside = fileBytes(outsideDatabasePath(path));
-    serve(200, makeFeed(server, "heal", kBlue));
-    launch();
-    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
-    serve(500, QByteArray());
-    launch();
-    EXPECT_EQ(square->loadingView(), nullptr) << "drawn from the cache";
-    ASSERT_TRUE(waitUntil([&] { return feedShown(kBlue); }, 30000));
-    EXPECT_EQ(feedRequests(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectFeedFetchedThenShownFromTheCache(kBlue));
     EXPECT_TRUE(isAsideOfKind(path + QStringLiteral(".damaged"), GetParam().aside));
     EXPECT_EQ(fileBytes(outsideDatabasePath(path)), outside);
 }

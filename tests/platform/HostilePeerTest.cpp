@@ -37,6 +37,16 @@ void getJson(const QString &url, QObject *context, JsonResult *result)
                         });
 }
 
+// A PNG header and then bytes for ever.
+LoopbackHttpServer::Response endlessPicture()
+{
+    LoopbackHttpServer::Response response;
+    response.body = QByteArray("\x89PNG\r\n\x1a\n", 8);
+    response.contentType = QStringLiteral("image/png");
+    response.delivery = LoopbackHttpServer::Delivery::Endless;
+    return response;
+}
+
 } // namespace
 
 TEST(WebAddressRule, OnlyHttpAndHttpsWithAHost)
@@ -195,10 +205,7 @@ TEST(HostilePeer, EndlessPicturesStopAtThePictureLimit)
     ManualClock clock;
     LoopbackHttpServer server;
     ASSERT_TRUE(server.start());
-    LoopbackHttpServer::Response response;
-    response.body = QByteArray("\x89PNG\r\n\x1a\n", 8);
-    response.contentType = QStringLiteral("image/png");
-    response.delivery = LoopbackHttpServer::Delivery::Endless;
+    const LoopbackHttpServer::Response response = endlessPicture();
     for (const char *path : {"/pic/a.png", "/pic/b.png", "/user/me.png"})
         server.setReply(QString::fromLatin1(path), response);
 
@@ -379,10 +386,7 @@ TEST(HostilePeer, EndlessPicturesTogetherStayUnderTheirTotal)
     ManualClock clock;
     LoopbackHttpServer server;
     ASSERT_TRUE(server.start());
-    LoopbackHttpServer::Response response;
-    response.body = QByteArray("\x89PNG\r\n\x1a\n", 8);
-    response.contentType = QStringLiteral("image/png");
-    response.delivery = LoopbackHttpServer::Delivery::Endless;
+    const LoopbackHttpServer::Response response = endlessPicture();
     constexpr int kPictures = 16;
     for (int i = 0; i < kPictures; ++i)
         server.setReply(QStringLiteral("/pic/%1.png").arg(i), response);
