@@ -17,6 +17,7 @@
 // run. The …Cold pair runs each measurement in a fresh process instead (the
 // first opening of the album in a run, FFmpeg opened by the first video).
 #include "AlbumThumbnailer.h"
+#include "BenchmarkMain.h"
 #include "JNMyVideosViewController.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
@@ -299,8 +300,7 @@ BENCHMARK(BM_ListAlbum)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     // A fresh process for one cold measurement keeps its parent's album.
     const QByteArray one = qgetenv("ZORVIK_ALBUM_BENCH_ONE");
     QTemporaryDir home;
@@ -322,8 +322,5 @@ int main(int argc, char **argv)
     // Warm: FFmpeg and the picture readers opened before any run.
     AlbumThumbnailer::make(Sources::shared().clip, true, 88);
     AlbumThumbnailer::make(Sources::shared().photos.constFirst(), false, 88);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

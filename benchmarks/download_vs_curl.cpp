@@ -13,6 +13,7 @@
 // what the socket gives into a file, nothing else. "rss_growth_MB" is how
 // much the peak resident size rose during our transfers: it stays flat as the
 // file grows because the body is streamed to disk.
+#include "BenchmarkMain.h"
 #include "HVHttpTransfer.h"
 #include "HttpFileServer.h"
 
@@ -197,8 +198,5 @@ BENCHMARK(BM_DownloadVsCurl)->Arg(50)->Arg(200)->Iterations(10)->UseManualTime()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

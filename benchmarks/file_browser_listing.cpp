@@ -15,6 +15,7 @@
 // JSON parse alone of the same reply's bytes into the map the screen is
 // handed, which the link does before the screen sees the reply; the screen's
 // work (records, sorting, cells) comes on top of it.
+#include "BenchmarkMain.h"
 #include "HVFileThumbnails.h"
 #include "HVFileViewController.h"
 #include "HVPhotoCollectionViewCell.h"
@@ -165,13 +166,9 @@ BENCHMARK(BM_ReferenceParseReply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 // "rss_growth_MB" is how far the resident size rose above its level before
 // our upload while it ran: it stays flat as the image grows because the file
 // is streamed in pieces, never read whole.
+#include "BenchmarkMain.h"
 #include "KDSocketServe.h"
 #include "KDSocketServeDelegate.h"
 
@@ -272,8 +273,5 @@ BENCHMARK(BM_FirmwareUploadVsPlainLoop)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@
 // QTcpSocket that only drops them (BM_ReferencePlainSocket…). The camera
 // runs on a thread of its own with plain sockets, so none of its work lands
 // on the main thread.
+#include "BenchmarkMain.h"
 #include "CameraMessages.h"
 #include "FakeCamera.h"
 #include "HVFileThumbnails.h"
@@ -642,15 +643,9 @@ BENCHMARK(BM_ReferencePlainSocketBraceFlood)->Arg(100)->Iterations(1)->Unit(benc
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -20,6 +20,7 @@
 // (BM_MixedStreamReaderHandedOn) beside fromJson + toVariantMap of each
 // object (BM_MixedStreamFromJsonToVariantMap), and simdjson parsing each
 // object as the limit (BM_MixedStreamSimdjson).
+#include "BenchmarkMain.h"
 #include "HVFileManagerObject.h"
 #include "HVJsonPaser.h"
 #include "HVSendCommandHandler.h"
@@ -563,10 +564,5 @@ BENCHMARK(BM_PlainSocketReadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 // "first_frame_s" is the mean over the iterations; "same_options_s" and
 // "defaults_s" the two references'; "vs_same_options" and "vs_defaults" ours
 // over theirs (the goal: not slower than the same options).
+#include "BenchmarkMain.h"
 #include "LiveStreamReader.h"
 #include "RtspTestServer.h"
 
@@ -174,10 +175,5 @@ BENCHMARK(BM_LiveFirstFrame)->Iterations(8)->UseManualTime()->Unit(benchmark::kM
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 // process's peak; "held_pictures" how many page sources hold one at the end.
 // BM_ScaledRead vs BM_TurboJpegScaledDecode: one photo to the page's size,
 // against libjpeg-turbo's own scaled decode of the same file.
+#include "BenchmarkMain.h"
 #include "ImageLoader.h"
 #include "JNFatherNavigationController.h"
 #include "RQPhoto.h"
@@ -238,13 +239,9 @@ BENCHMARK(BM_TurboJpegScaledDecode)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

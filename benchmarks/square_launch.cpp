@@ -22,6 +22,7 @@
 // goes first alternates), so that both meet the same moments of whatever else
 // the machine runs: their medians (app_ms, hello_ms) and the median of each
 // turn's ratio (vs_hello). The figure to read beside other work.
+#include "BenchmarkMain.h"
 #include "JNFatherNavigationController.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareProperties.h"
@@ -377,11 +378,7 @@ BENCHMARK(BM_QtHelloStartToFirstPaintCold)->Unit(benchmark::kMillisecond)->UseMa
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
