@@ -237,6 +237,9 @@ private:
 
 constexpr unsigned kRed = 0xc04030;
 constexpr unsigned kBlue = 0x3050c0;
+// These tests open the first-picture gate themselves; its own fallback (2 s on
+// the real clock) would open it early on a loaded machine.
+constexpr int kGateOpenedByTheTest = 10 * 60 * 1000;
 
 } // namespace
 
@@ -318,7 +321,7 @@ TEST_F(SquareTest, LaterLaunchShowsTheCacheAtOnceAndRefreshesOncePerRun)
 TEST_F(SquareTest, WhatIsOutOfSightWaitsForTheFirstPicture)
 {
     JNFeedCacheTool::addTotalInfo(QJsonDocument::fromJson(makeFeed(server, "old", kRed)).toVariant().toMap());
-    FirstFrame::hold();
+    FirstFrame::hold(kGateOpenedByTheTest);
     launch();
     ASSERT_NE(square->collectionView(), nullptr) << "the cached feed is in the first picture";
     ASSERT_NE(cell(0, 0), nullptr);
@@ -363,7 +366,7 @@ TEST_F(SquareTest, ThousandsOfCachedHotPhotosAreReadAfterTheFirstPicture)
     const QVariant photo = feed.value("picInfoData").toList().first();
     feed.insert("picInfoData", QVariantList(3000, photo));
     JNFeedCacheTool::addTotalInfo(feed);
-    FirstFrame::hold();
+    FirstFrame::hold(kGateOpenedByTheTest);
     launch();
     ASSERT_NE(square->object(), nullptr);
     EXPECT_EQ(square->object()->picInfoCount(), 3000);
