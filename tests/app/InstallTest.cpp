@@ -2,12 +2,16 @@
 // where the program looks for them, and the installed program, started
 // against a camera and a server on loopback, reaches both: it asks for the
 // feed and keeps it, and a tap on the square's camera button connects to the
-// camera. The tap comes as a user's would, through Qt's VNC platform.
+// camera. Started again, it opens the user guide (settings, then its row),
+// and its web page module is loaded from the installed module folder (the
+// program's debug line names the file). The taps come as a user's would,
+// through Qt's VNC platform.
 #include "AppNames.h"
 #include "FakeCamera.h"
 #include "JNFatherNavigationController.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareJSON.h"
+#include "JNSettingViewController.h"
 #include "JNSquareController.h"
 #include "LoopbackHttpServer.h"
 #include "TestEnv.h"
@@ -110,9 +114,39 @@ QPoint cameraButtonInWindow(QSize *windowSize)
     return square->cameraButton()->mapTo(&window, square->cameraButton()->rect().center());
 }
 
+// Where the square's settings button, and then the user guide's row of the
+// settings screen, are in the application's window.
+void settingsPointsInWindow(QPoint *settingsButton, QPoint *guideRow)
+{
+    ScopedEnv nowhere("ZORVIK_SERVER_URL", QStringLiteral("http://127.0.0.1:9"));
+    Window window;
+    auto *square = new JNSquareController();
+    auto *navigation = new JNFatherNavigationController(square);
+    window.setRootViewController(navigation);
+    window.show();
+    settleEvents();
+    *settingsButton = square->settingsButton()->mapTo(&window, square->settingsButton()->rect().center());
+    auto *settings = new JNSettingViewController();
+    navigation->pushViewController(settings, false);
+    settleEvents();
+    QPushButton *row = settings->cellAt(2);
+    *guideRow = row ? row->mapTo(&window, row->rect().center()) : QPoint();
+}
+
+// The installed program's standard error, as it comes.
+struct ErrorLines
+{
+    explicit ErrorLines(QProcess &app)
+    {
+        QObject::connect(&app, &QProcess::readyReadStandardError, &app,
+                         [this, &app] { text += QString::fromLocal8Bit(app.readAllStandardError()); });
+    }
+    QString text;
+};
+
 } // namespace
 
-TEST(Install, TheInstalledProgramFindsItsModulesAndReachesTheCameraAndTheFeed)
+TEST(Install, TheInstalledProgramLoadsItsInstalledModulesAndReachesTheCameraAndTheFeed)
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
@@ -207,4 +241,36 @@ TEST(Install, TheInstalledProgramFindsItsModulesAndReachesTheCameraAndTheFeed)
     loop.exec();
     ASSERT_TRUE(cached.has_value());
     EXPECT_EQ(cached->value(QStringLiteral("typeInfoData")).toList().size(), 1);
+
+    // Started again: the user guide's web page needs a module, and the one
+    // loaded is the installed file. The module folder is given as the
+    // program's environment allows: the program itself looks in the folder
+    // of the prefix it was configured for, checked above.
+    QPoint settingsButton;
+    QPoint guideRow;
+    settingsPointsInWindow(&settingsButton, &guideRow);
+    ASSERT_FALSE(guideRow.isNull());
+    const QString installedModules = QDir::cleanPath(root.filePath(moduleFolder));
+    env.insert(QStringLiteral("ZORVIK_PLUGIN_DIR"), installedModules);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zorvik.modules.debug=true\nzorvik.app.debug=true"));
+    const qsizetype feedAsked = server.requests(JNFirstSquareJSON::feedPath()).size();
+    QProcess again;
+    again.setProcessEnvironment(env);
+    ErrorLines errors(again);
+    again.start(program, {});
+    ASSERT_TRUE(again.waitForStarted());
+    Stop stopAgain{again};
+    VncFinger second;
+    ASSERT_TRUE(second.connectTo(vncPort, 30000));
+    // The square is up once it asks for the feed.
+    ASSERT_TRUE(waitUntil([&] { return server.requests(JNFirstSquareJSON::feedPath()).size() > feedAsked; }, 60000));
+    second.tap(settingsButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return errors.text.contains(QLatin1String("showing JNSettingViewController")); }, 30000))
+        << errors.text.toStdString();
+    second.tap(guideRow);
+    const QString loaded = QStringLiteral("loaded ") + installedModules + QLatin1Char('/');
+    ASSERT_TRUE(waitUntil([&] { return errors.text.contains(loaded); }, 60000)) << errors.text.toStdString();
+    EXPECT_TRUE(errors.text.contains(loaded + QStringLiteral("libzorvik_webengine.so"))) << errors.text.toStdString();
+    EXPECT_FALSE(errors.text.contains(QLatin1String("not loaded"))) << errors.text.toStdString();
 }

@@ -280,13 +280,17 @@ TEST_F(SUOTAProcedureTest, StopsOnAWrongStatusOrAWriteError)
         const char *name;
         std::function<void(FakeSuotaPeripheral &)> script;
         QString message;
-        int writesMade; // by the procedure, before it stopped
-        QString logged; // what the warning adds: the device's status code
+        int writesMade;      // by the procedure, before it stopped
+        QString logged;      // what the warning adds: the device's status code
+        bool failure = true; // the line calls it a failure (a success status out of turn is not one)
     };
     const QList<Case> cases{
         // A status other than the one awaited stops the update with that status's own text.
         {"status 2 where 0x10 is awaited", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 2; },
-         "SPOTA process completed successfully.", 1, "step 2, status 2"},
+         "SPOTA process completed successfully.", 1,
+         "stopped at step 2: the device answered status 2 (\"SPOTA process completed successfully.\") out of turn, "
+         "where status 16 was awaited",
+         false},
         {"an error status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x11; }, "Invalid image bank", 1,
          "status 17"},
         {"an unknown status", [](FakeSuotaPeripheral &p) { p.answerToMemoryDevice = 0x20; }, "Unknown error", 1,
@@ -316,7 +320,8 @@ TEST_F(SUOTAProcedureTest, StopsOnAWrongStatusOrAWriteError)
         const QStringList warnings = capture.warnings("zorvik.bluetooth");
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings.first().contains(c.logged)) << qPrintable(warnings.first());
-        EXPECT_TRUE(warnings.first().endsWith(": " + c.message)) << qPrintable(warnings.first());
+        EXPECT_EQ(warnings.first().endsWith(": " + c.message), c.failure) << qPrintable(warnings.first());
+        EXPECT_EQ(warnings.first().contains(QLatin1String("failed")), c.failure) << qPrintable(warnings.first());
         EXPECT_FALSE(procedure.isTimeoutPending());
         EXPECT_EQ(procedure.step(), 0);
         EXPECT_EQ(procedure.expectedValue(), 0);

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QMutex>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -86,6 +88,36 @@ private:
     QtMessageHandler m_previous = nullptr;
     mutable QMutex m_mutex;
     QStringList m_lines;
+};
+
+// Answers every request on loopback with the same bytes as they stand (a head
+// httplib would never write), then closes the connection.
+class RawReplyServer
+{
+public:
+    explicit RawReplyServer(QByteArray reply) : m_reply(std::move(reply))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    m_request.clear();
+                    socket->write(m_reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_reply;
+    QByteArray m_request;
 };
 
 } // namespace
@@ -251,8 +283,10 @@ TEST(CurlEngine, OneHugeChunkKeepsToTheReadAhead)
     delete reply;
 }
 
-// Refused, answered with an error status, or cut short: each says which, and
-// the log names the address without its query (which may carry a key).
+// Refused, answered with an error status, cut short, or answered with a head
+// curl cannot read: each says which (a broken head as the server's broken
+// reply, whatever curl calls it), and the log names the address without its
+// query (which may carry a key).
 TEST(CurlEngine, FailuresSayWhyAndAreLoggedWithoutTheQuery)
 {
     LoopbackHttpServer server;
@@ -261,6 +295,10 @@ TEST(CurlEngine, FailuresSayWhyAndAreLoggedWithoutTheQuery)
     ASSERT_TRUE(closed.start());
     const QString closedUrl = closed.baseUrl();
     closed.stop();
+    RawReplyServer noStatusLine("garbage\r\n\r\n");
+    RawReplyServer brokenStatus("HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\nok");
+    RawReplyServer longHeadLine("HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(150 * 1024, 'a') +
+                                "\r\nContent-Length: 2\r\n\r\nok");
 
     const struct
     {
@@ -271,6 +309,12 @@ TEST(CurlEngine, FailuresSayWhyAndAreLoggedWithoutTheQuery)
     } rows[] = {
         {"refused", closedUrl + QStringLiteral("/feed?token=s3cret"), NetworkReply::Error::Connection, 7},
         {"not found", server.baseUrl() + QStringLiteral("/missing?token=s3cret"), NetworkReply::Error::Answer, 404},
+        {"no status line", noStatusLine.baseUrl() + QStringLiteral("/fw.bin?token=s3cret"), NetworkReply::Error::Answer,
+         1},
+        {"a broken status line", brokenStatus.baseUrl() + QStringLiteral("/fw.bin?token=s3cret"),
+         NetworkReply::Error::Answer, 1},
+        {"a head line over 100 KB", longHeadLine.baseUrl() + QStringLiteral("/fw.bin?token=s3cret"),
+         NetworkReply::Error::Answer, 27},
     };
     NetworkAccess access;
     for (const auto &row : rows) {
@@ -283,6 +327,9 @@ TEST(CurlEngine, FailuresSayWhyAndAreLoggedWithoutTheQuery)
         EXPECT_EQ(fetched.error, row.error);
         EXPECT_EQ(fetched.errorCode, row.code);
         EXPECT_FALSE(fetched.errorString.isEmpty());
+        EXPECT_EQ(fetched.errorString.startsWith(QLatin1String("the server's reply was broken")),
+                  row.code == 1 || row.code == 27)
+            << fetched.errorString.toStdString();
         const QString address = QUrl(row.url).toString(QUrl::RemoveQuery);
         const QStringList lines = log.lines();
         ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();

@@ -4,8 +4,10 @@
 #include "Clock.h"
 #include "HttpJsonClient.h"
 #include "ImageLoader.h"
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "LowSpeedRule.h"
+#include "RedirectRule.h"
 #include "TestEnv.h"
 #include "WebAddress.h"
 #include "WebImage.h"
@@ -13,10 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QHostInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -159,10 +165,14 @@ TEST(HostilePeer, JsonRepliesStopAtTheirLimitAsTheyArrive)
         const qint64 sentBefore = server.bytesSent();
         const qint64 rssBefore = currentRssBytes();
         resetPeakRss();
+        LogCapture capture;
         JsonResult result;
         getJson(server.baseUrl() + QStringLiteral("/index/allData"), &context, &result);
         ASSERT_TRUE(waitUntil([&] { return result.done; }, 60000));
         EXPECT_EQ(result.reply.ok, row.ok) << result.reply.error.toStdString();
+        // One line says what happened.
+        const QStringList lines = capture.warnings("zorvik.network");
+        EXPECT_EQ(lines.size(), row.ok ? 0 : 1) << lines.join(QLatin1Char('\n')).toStdString();
         if (row.delivery == Delivery::Endless) {
             EXPECT_TRUE(result.reply.error.contains(QLatin1String("larger"))) << result.reply.error.toStdString();
             EXPECT_LT(server.bytesSent() - sentBefore, HttpJsonClient::kMaxReplyBytes + 32 * kMB);
@@ -294,6 +304,138 @@ TEST(HostilePeer, BrokenChunkingEndsTheReplyAndTheNextIsAnswered)
     }
 }
 
+// A server that sends a whole second reply after an honest body, in a later
+// packet, on a connection kept for the next request: that connection is not
+// used again, and each request through the feed client gets its own answer
+// (a reused one would hand request n the reply meant for n-1).
+TEST(HostilePeer, RepliesNobodyAskedForNeverAnswerTheNextRequest)
+{
+    constexpr int kRequests = 5;
+    LoopbackHttpServer::Gate gates[kRequests];
+    LoopbackHttpServer server;
+    server.setKeepAlive(100);
+    ASSERT_TRUE(server.start());
+    std::atomic<int> asked{0};
+    server.setHandler(QStringLiteral("/index/allData"), [&](const LoopbackHttpServer::Request &) {
+        const int n = asked++;
+        LoopbackHttpServer::Response response;
+        response.body = QByteArray(R"({"n":)") + QByteArray::number(n) + '}';
+        const QByteArray stray = R"({"n":"stray"})";
+        response.trailing =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(stray.size()) +
+            "\r\n\r\n" + stray;
+        response.trailingGate = &gates[qMin(n, kRequests - 1)];
+        return response;
+    });
+    QObject context;
+    for (int i = 0; i < kRequests; ++i) {
+        SCOPED_TRACE(i);
+        JsonResult result;
+        getJson(server.baseUrl() + QStringLiteral("/index/allData"), &context, &result);
+        ASSERT_TRUE(waitUntil([&] { return result.done; }, 20000));
+        ASSERT_TRUE(result.reply.ok) << result.reply.error.toStdString();
+        EXPECT_EQ(result.reply.body, QByteArray(QByteArray(R"({"n":)") + QByteArray::number(i) + '}'));
+        // The stray reply reaches the idle connection before the next request.
+        gates[i].open();
+        ASSERT_TRUE(waitUntil([&] { return server.trailingSent() == i + 1; }, 20000));
+    }
+    EXPECT_EQ(asked.load(), kRequests);
+}
+
+// A redirect from a web host (the first server stands in for one) to this
+// machine or a private address is refused, whoever asks: the feed client and
+// the picture loader alike, with the reason in the reply and one log line,
+// and the target never hears of it. A literal address, "localhost", and a
+// name that resolves to this machine are all caught; a web host may still move
+// within itself, and a server the application itself addressed on loopback
+// (as the camera and the simulator are) may still redirect there.
+TEST(HostilePeer, AWebHostNeverRedirectsToALocalAddress)
+{
+    LoopbackHttpServer web;
+    LoopbackHttpServer local;
+    ASSERT_TRUE(web.start());
+    ASSERT_TRUE(local.start());
+    RedirectRule::setWebStandIns({QStringLiteral("127.0.0.1:%1").arg(web.port())});
+    const QString machine = QHostInfo::localHostName();
+    const QList<QHostAddress> machineAddresses = QHostInfo::fromName(machine).addresses();
+    const bool machineIsLocal =
+        !machineAddresses.isEmpty() &&
+        std::all_of(machineAddresses.cbegin(), machineAddresses.cend(),
+                    [](const QHostAddress &a) { return RedirectRule::isLocalAddress(a.toString()); });
+    const struct
+    {
+        const char *what;
+        LoopbackHttpServer *from;
+        LoopbackHttpServer *to;
+        QString toBase; // %1: the target server's port
+        bool followed;
+    } rows[] = {
+        {"to 127.0.0.1", &web, &local, QStringLiteral("http://127.0.0.1:%1"), false},
+        {"to localhost", &web, &local, QStringLiteral("http://LocalHost:%1"), false},
+        {"to a mapped loopback address", &web, &local, QStringLiteral("http://[::ffff:127.0.0.1]:%1"), false},
+        {"to a name of this machine", &web, &local, QStringLiteral("http://") + machine + QStringLiteral(":%1"), false},
+        {"within the web host", &web, &web, QStringLiteral("http://127.0.0.1:%1"), true},
+        {"from a loopback server the application asked", &local, &local, QStringLiteral("http://127.0.0.1:%1"), true},
+    };
+    ImageLoader loader(QStringLiteral("RedirectRuleCache"));
+    QObject context;
+    int row = 0;
+    for (const auto &r : rows) {
+        ++row;
+        SCOPED_TRACE(r.what);
+        if (QString::fromLatin1(r.what).contains(QLatin1String("name")) && !machineIsLocal) {
+            std::cerr << "this machine's name does not resolve to a local address: row not run\n";
+            continue;
+        }
+        for (const bool picture : {false, true}) {
+            SCOPED_TRACE(picture ? "picture loader" : "feed client");
+            const QString tail = QStringLiteral("/%1-%2").arg(row).arg(picture ? "png" : "json");
+            LoopbackHttpServer::Response moved;
+            moved.status = 302;
+            moved.location = r.toBase.arg(r.to->port()) + QStringLiteral("/target") + tail;
+            r.from->setReply(QStringLiteral("/moved") + tail, moved);
+            if (picture) {
+                r.to->setPng(QStringLiteral("/target") + tail, 8, 8, 0x3366aa);
+            } else {
+                LoopbackHttpServer::Response json;
+                json.body = R"({"code":"20000"})";
+                r.to->setReply(QStringLiteral("/target") + tail, json);
+            }
+            const QUrl url(r.from->baseUrl() + QStringLiteral("/moved") + tail);
+            LogCapture capture;
+            bool done = false;
+            bool ok = false;
+            QString error;
+            if (picture) {
+                loader.load(url, &context, [&](const QImage &image, const QString &why) {
+                    done = true;
+                    ok = !image.isNull();
+                    error = why;
+                });
+            } else {
+                HttpJsonClient::get(url, {}, {}, &context, [&](const HttpJsonClient::Reply &reply) {
+                    done = true;
+                    ok = reply.ok;
+                    error = reply.error;
+                });
+            }
+            ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
+            EXPECT_EQ(ok, r.followed) << error.toStdString();
+            EXPECT_EQ(r.to->requests(QStringLiteral("/target") + tail).size(), r.followed ? 1 : 0);
+            const QStringList lines = capture.warnings("zorvik.network");
+            if (r.followed) {
+                EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+            } else {
+                EXPECT_TRUE(error.contains(QLatin1String("local or private address"))) << error.toStdString();
+                ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+                EXPECT_TRUE(lines.first().contains(QLatin1String("redirect from a web host")))
+                    << lines.first().toStdString();
+            }
+        }
+    }
+    RedirectRule::setWebStandIns({});
+}
+
 // The low-speed rule averages over its whole window, as curl's does: a peer
 // that sends a burst now and then, or one steady just under the floor, is
 // failed; one steady just above it is not.
@@ -358,6 +500,7 @@ TEST(HostilePeer, SlowRepliesEndInTheirStatedTime)
         response.delivery = LoopbackHttpServer::Delivery::Metered;
         response.valve = row.valve;
         server.setReply(QStringLiteral("/index/allData"), response);
+        LogCapture capture;
         JsonResult result;
         getJson(server.baseUrl() + QStringLiteral("/index/allData"), &context, &result);
         qint64 allowed = 0;
@@ -373,6 +516,9 @@ TEST(HostilePeer, SlowRepliesEndInTheirStatedTime)
         EXPECT_GE(clock.now() - start, row.failsByMs - 1000);
         EXPECT_FALSE(result.reply.ok);
         EXPECT_TRUE(result.reply.error.contains(QLatin1String(row.why))) << result.reply.error.toStdString();
+        const QStringList lines = capture.warnings("zorvik.network");
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.first().contains(QLatin1String(row.why))) << lines.first().toStdString();
     }
 }
 

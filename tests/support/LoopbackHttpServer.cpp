@@ -161,6 +161,25 @@ void LoopbackHttpServer::serve(httplib::Response &res, const Response &response)
 {
     const std::string type = response.contentType.toStdString();
     const std::string body = response.body.toStdString();
+    if (response.delivery == Delivery::Whole && !response.trailing.isEmpty()) {
+        // httplib frames the body by the length given; what the provider
+        // writes beyond it goes out as it stands.
+        const std::string trailing = response.trailing.toStdString();
+        std::shared_ptr<Gate::State> gate = response.trailingGate ? response.trailingGate->m_state : nullptr;
+        res.set_content_provider(body.size(), type,
+                                 [this, body, trailing, gate](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset > 0 || !sink.write(body.data(), body.size()))
+                                         return false;
+                                     m_bytesSent += qint64(body.size());
+                                     if (gate)
+                                         gate->wait();
+                                     if (!sink.write(trailing.data(), trailing.size()))
+                                         return false;
+                                     ++m_trailingSent;
+                                     return true;
+                                 });
+        return;
+    }
     if (response.delivery == Delivery::Whole) {
         m_bytesSent += qint64(body.size());
         res.set_content(body, type.c_str());
@@ -275,8 +294,9 @@ bool LoopbackHttpServer::start()
 {
     m_stopping = false;
     m_server = std::make_unique<httplib::Server>();
-    // One request per connection, so that stop() never waits out a kept-alive one.
-    m_server->set_keep_alive_max_count(1);
+    // One request per connection unless a test asks for more, so that stop()
+    // never waits out a kept-alive one.
+    m_server->set_keep_alive_max_count(size_t(std::max(1, m_keepAlive)));
     auto handle = [this](const httplib::Request &req, httplib::Response &res) {
         Request request;
         request.method = QString::fromStdString(req.method);

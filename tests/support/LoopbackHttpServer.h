@@ -79,6 +79,7 @@ public:
         bool m_closed = false;
         int m_inside = 0;
     };
+    class Gate;
     // Where an endless body is cut all the same, so that a client that reads it
     // whole fails a test instead of the machine.
     static constexpr qint64 kEndlessCapBytes = 256 * 1024 * 1024;
@@ -94,14 +95,25 @@ public:
         QByteArray filler;                            // Framed with After::Filler
         Valve *valve = nullptr;                       // Metered; lives until the server stops
         QList<QPair<QByteArray, QByteArray>> headers; // sent as they stand
+        // Whole only: bytes sent after the body, past its Content-Length, once
+        // `trailingGate` opens (a later packet): a second reply nobody asked
+        // for, on a connection kept open for the next request.
+        QByteArray trailing;
+        Gate *trailingGate = nullptr; // lives until the server stops
     };
     using Handler = std::function<Response(const Request &request)>;
 
     LoopbackHttpServer();
     ~LoopbackHttpServer();
 
+    // Connections stay open for further requests (see setKeepAlive()); by
+    // default each answers one request.
     bool start();
     void stop();
+    // Before start(): keep each connection for up to this many requests.
+    void setKeepAlive(int requestsPerConnection) { m_keepAlive = requestsPerConnection; }
+    // Replies whose `trailing` bytes have gone out.
+    int trailingSent() const { return m_trailingSent; }
     quint16 port() const { return m_port; }
     QString baseUrl() const; // "http://127.0.0.1:PORT"
 
@@ -152,6 +164,8 @@ private:
     std::map<QString, Handler> m_handlers;
     QList<Request> m_requests;
     std::atomic<qint64> m_bytesSent{0};
+    std::atomic<int> m_trailingSent{0};
+    int m_keepAlive = 1;
     std::atomic<bool> m_stopping{false};
     std::mutex m_dripMutex; // with m_dripWake, lets stop() end a trickle's pause
     std::condition_variable m_dripWake;

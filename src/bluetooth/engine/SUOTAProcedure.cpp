@@ -152,9 +152,21 @@ void SUOTAProcedure::warn(const QString &message, std::optional<int> status) con
         << ": " << message;
 }
 
-void SUOTAProcedure::fail(const QString &message, bool logIt, std::optional<int> status)
+void SUOTAProcedure::stopOutOfTurn(const QString &message, int status)
 {
-    warn(message, status);
+    const BlePeripheral *device = m_manager ? m_manager->device() : nullptr;
+    qCWarning(lcBluetooth).noquote().nospace()
+        << "Bluetooth update of device " << (device ? device->identifier() : QStringLiteral("(none)")) << " with "
+        << (m_fileUrl.isLocalFile() ? m_fileUrl.toLocalFile() : QStringLiteral("(no file)")) << " stopped at step "
+        << m_nextStep << ": the device answered status " << status << " (\"" << message
+        << "\") out of turn, where status " << m_expectedValue << " was awaited";
+    fail(message, false, std::nullopt, false);
+}
+
+void SUOTAProcedure::fail(const QString &message, bool logIt, std::optional<int> status, bool warnIt)
+{
+    if (warnIt)
+        warn(message, status);
     // Later statuses are still logged; nothing more is written.
     m_timeout->stop();
     m_running = false;
@@ -356,7 +368,10 @@ void SUOTAProcedure::didUpdateValueForCharacteristic(const Notification &notific
     }
     // Any other status stops the update; the "Error" alert gives that
     // status's own text, which is in the log already.
-    fail(message, false, code);
+    if (SUOTAStatusMessages::isSuccess(code))
+        stopOutOfTurn(message, code);
+    else
+        fail(message, false, code);
 }
 
 void SUOTAProcedure::didDisconnectFromDevice(const Notification &notification)

@@ -104,8 +104,11 @@ private:
     void await();
     // Ends the update and leaves a warning with the step, the file and the
     // device's status code when one came.
-    void fail(const QString &message, bool logIt = true, std::optional<int> status = std::nullopt);
+    void fail(const QString &message, bool logIt = true, std::optional<int> status = std::nullopt, bool warnIt = true);
     void warn(const QString &message, std::optional<int> status) const;
+    // A success status where another was awaited: the update stops all the
+    // same, and the line says so instead of calling the device's success a failure.
+    void stopOutOfTurn(const QString &message, int status);
     bool isOurs(const Notification &notification) const;
 
     std::shared_ptr<SUOTAServiceManager> m_manager;

@@ -2,6 +2,11 @@
 
 namespace SUOTAStatusMessages {
 
+bool isSuccess(int code)
+{
+    return code == 1 || code == CompletedOk || code == ImageStarted;
+}
+
 QString text(int code)
 {
     switch (code) {

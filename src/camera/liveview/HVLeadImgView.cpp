@@ -1,6 +1,7 @@
 #include "HVLeadImgView.h"
 
 #include "LiveViewArt.h"
+#include "Logging.h"
 #include "NavigationController.h"
 #include "Window.h"
 
@@ -51,7 +52,7 @@ void HVLeadImgView::addLeadImageViewWithImage(const QString &imageName, const QP
     // Without its picture the guide would be an invisible layer that eats the
     // first tap: it is not shown at all.
     if (picture.isNull()) {
-        qWarning("HVLeadImgView: no picture named %s", qPrintable(imageName));
+        qCWarning(lcApp, "guide picture %s is missing: the guide is not shown", qPrintable(imageName));
         return;
     }
     m_imageName = imageName;

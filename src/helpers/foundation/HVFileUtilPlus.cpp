@@ -365,12 +365,13 @@ QStringList HVFileUtilPlus::namesBeingSaved()
     return hooks().saving.keys();
 }
 
-void HVFileUtilPlus::removeFileToAublm(const QString &fileName)
+void HVFileUtilPlus::removeFileToAublm(const QString &fileName, const QString &albumName)
 {
-    moveToAlbum(fileName, nullptr, nullptr);
+    moveToAlbum(fileName, nullptr, nullptr, albumName);
 }
 
-void HVFileUtilPlus::moveToAlbum(const QString &fileName, QObject *context, std::function<void(bool saved)> done)
+void HVFileUtilPlus::moveToAlbum(const QString &fileName, QObject *context, std::function<void(bool saved)> done,
+                                 const QString &albumName)
 {
     QPointer<QObject> guard(context);
     const bool reports = context != nullptr && done != nullptr;
@@ -389,11 +390,13 @@ void HVFileUtilPlus::moveToAlbum(const QString &fileName, QObject *context, std:
     markSaving(fileName, true);
     // Moved off the main thread (a video may be gigabytes); the outcome comes
     // back here. A refused file stays until the next clean-up, unprotected.
-    PhotoLibrary::shared().moveFileIntoAlbum(path, kAlbumName, isVideoName(fileName), albumContext(),
-                                             [fileName, finish](const QString &, const QString &error) {
-                                                 markSaving(fileName, false);
-                                                 finish(error.isEmpty());
-                                             });
+    PhotoLibrary::shared().moveFileIntoAlbum(
+        path, kAlbumName, isVideoName(fileName), albumContext(),
+        [fileName, finish](const QString &, const QString &error) {
+            markSaving(fileName, false);
+            finish(error.isEmpty());
+        },
+        albumName);
 }
 
 void HVFileUtilPlus::cleanCachesDirIfNeed()

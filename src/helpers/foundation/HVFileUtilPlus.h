@@ -46,9 +46,12 @@ public:
 
     // The album move of a file of "QuonFileDown". Main thread. done (main
     // thread, while context lives) says whether the file reached the album;
-    // the bare-name form reports nothing.
-    static void removeFileToAublm(const QString &fileName);
-    static void moveToAlbum(const QString &fileName, QObject *context, std::function<void(bool saved)> done);
+    // the bare-name form reports nothing. In the album the file is named
+    // albumName (the camera's own name; empty: its local name), tagged only
+    // where another file there has that name.
+    static void removeFileToAublm(const QString &fileName, const QString &albumName = QString());
+    static void moveToAlbum(const QString &fileName, QObject *context, std::function<void(bool saved)> done,
+                            const QString &albumName = QString());
     // Names in "QuonFileDown" being moved into the album right now.
     static QStringList namesBeingSaved();
 

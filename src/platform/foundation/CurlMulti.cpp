@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <climits>
 #include <curl/curl.h>
+#include <utility>
 
 namespace {
 void initCurlOnce()
@@ -62,10 +63,12 @@ bool CurlMulti::add(CurlTransfer *transfer)
 {
     if (m_retired || !m_multi || !transfer->m_easy)
         return false;
+    m_idle.attach(transfer->m_easy);
     // curl asks for a timer of 0 here: the transfer starts on the next turn.
     if (curl_multi_add_handle(m_multi, transfer->m_easy) != CURLM_OK)
         return false;
     m_transfers.insert(transfer);
+    m_checkIdle = true;
     return true;
 }
 
@@ -91,10 +94,12 @@ void CurlMulti::closeIdleConnections()
 int CurlMulti::onSocket(void *, int socket, int what, void *self, void *)
 {
     auto *multi = static_cast<CurlMulti *>(self);
-    if (what == CURL_POLL_REMOVE)
+    if (what == CURL_POLL_REMOVE) {
         multi->unwatch(socket);
-    else
+    } else {
+        multi->m_idle.inUse(socket);
         multi->watch(socket, what);
+    }
     return 0;
 }
 
@@ -147,6 +152,10 @@ void CurlMulti::act(int socket, int events)
 {
     if (!m_multi)
         return;
+    // A new transfer picks its connection in this call: none that holds
+    // bytes nobody asked for.
+    if (std::exchange(m_checkIdle, false))
+        m_idle.dropStale();
     int running = 0;
     curl_multi_socket_action(m_multi, curl_socket_t(socket), events, &running);
     collectDone();
@@ -166,6 +175,7 @@ void CurlMulti::collectDone()
         auto *transfer = reinterpret_cast<CurlTransfer *>(owner);
         if (!transfer || !m_transfers.remove(transfer))
             continue;
+        m_idle.parked(easy);
         curl_multi_remove_handle(m_multi, easy);
         transfer->done(int(result));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IdleConnections.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -20,7 +22,8 @@ class QSocketNotifier;
 // network thread on some (a chunk size of "-1", a size line that never ends).
 //
 // The multi handle keeps idle connections for the next request to the same
-// host; closeIdleConnections() drops them.
+// host; closeIdleConnections() drops them, and one that received bytes while
+// idle is never reused (IdleConnections).
 class CurlMulti : public QObject
 {
     Q_OBJECT
@@ -62,4 +65,8 @@ private:
     QHash<int, Watch> m_watches;
     QSet<CurlTransfer *> m_transfers;
     bool m_retired = false;
+    // Declared after the handle's users: curl closes connections through it
+    // until dropHandle() has run.
+    IdleConnections m_idle;
+    bool m_checkIdle = false; // transfers were added: look before curl reuses a connection
 };

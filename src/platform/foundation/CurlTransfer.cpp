@@ -2,6 +2,7 @@
 
 #include "CurlMulti.h"
 #include "NetworkRequest.h"
+#include "RedirectRule.h"
 #include "WebAddress.h"
 
 #include <curl/curl.h>
@@ -112,6 +113,20 @@ void CurlTransfer::abort()
     m_finished = true;
     m_code = CURLE_ABORTED_BY_CALLBACK;
     m_error = QStringLiteral("aborted");
+}
+
+void CurlTransfer::setPublicPeersOnly()
+{
+    if (m_easy)
+        RedirectRule::guard(m_easy, &m_refusedPeer);
+}
+
+QByteArray CurlTransfer::peerAddress() const
+{
+    char *address = nullptr;
+    if (!m_easy || curl_easy_getinfo(m_easy, CURLINFO_PRIMARY_IP, &address) != CURLE_OK || !address)
+        return QByteArray();
+    return QByteArray(address);
 }
 
 void CurlTransfer::setReadBufferSize(qint64 bytes)

@@ -42,6 +42,12 @@ public:
     void abort();
 
     void setStopAtRedirect(bool stop) { m_stopAtRedirect = stop; }
+    // Before start(): connect only to public addresses (RedirectRule::guard).
+    void setPublicPeersOnly();
+    // The local or private address a public-only transfer refused, if any.
+    QString refusedPeer() const { return m_refusedPeer; }
+    // The address its connection went to, once it has one.
+    QByteArray peerAddress() const;
     // At most this many unread bytes are held; 0 or less: the default.
     void setReadBufferSize(qint64 bytes);
     qint64 readBufferSize() const { return m_readBuffer; }
@@ -107,4 +113,5 @@ private:
     bool m_aborted = false;
     int m_code = 0;
     QString m_error;
+    QString m_refusedPeer;
 };

@@ -76,8 +76,8 @@ void get(const QUrl &url, const QVariantMap &parameters, const QStringList &acce
         if (!bounded->limitError().isEmpty()) {
             result.error = bounded->limitError();
         } else if (reply->error() != NetworkReply::Error::None &&
-                   (result.status == 0 || (result.status >= 200 && result.status <= 299))) {
-            // No answer, or one cut short.
+                   (result.status == 0 || (result.status >= 200 && result.status <= 399))) {
+            // No answer, one cut short, or a redirect refused.
             result.error = reply->errorString();
         } else if (result.status < 200 || result.status > 299) {
             result.error = QStringLiteral("status %1").arg(result.status);
@@ -93,8 +93,9 @@ void get(const QUrl &url, const QVariantMap &parameters, const QStringList &acce
                 result.json = doc.toVariant();
             }
         }
-        // A failure of the transfer itself the reply has logged already.
-        if (!result.ok && (reply->error() == NetworkReply::Error::None || !bounded->limitError().isEmpty())) {
+        // A failure of the transfer itself the reply has logged already, and
+        // one of the bounds the BoundedReply: one line for each failure.
+        if (!result.ok && reply->error() == NetworkReply::Error::None && bounded->limitError().isEmpty()) {
             qCWarning(lcNetwork, "GET %s refused: %s", qUtf8Printable(WebAddress::forLog(request.url())),
                       qUtf8Printable(result.error));
         }

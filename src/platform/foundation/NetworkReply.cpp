@@ -3,6 +3,7 @@
 #include "CurlTransfer.h"
 #include "Logging.h"
 #include "NetworkAccess.h"
+#include "RedirectRule.h"
 #include "WebAddress.h"
 
 #include <curl/curl.h>
@@ -32,6 +33,21 @@ bool isConnectionError(int code)
     }
 }
 
+// What a failure of curl's says in our words, where curl's own would mislead:
+// a head it could not read is the server's broken reply (no status line, an
+// HTTP/0.9 answer, a head line past curl's 100 KB, which curl calls "Out of
+// memory").
+QString failureText(int code, bool headDone, const QUrl &url, const QString &curlWords)
+{
+    if (headDone)
+        return curlWords;
+    if (code == CURLE_OUT_OF_MEMORY)
+        return QStringLiteral("the server's reply was broken: a head line longer than 100 KB");
+    if (code == CURLE_WEIRD_SERVER_REPLY || (code == CURLE_UNSUPPORTED_PROTOCOL && WebAddress::isWeb(url)))
+        return QStringLiteral("the server's reply was broken: ") + curlWords;
+    return curlWords;
+}
+
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
@@ -53,6 +69,8 @@ void NetworkReply::begin(const NetworkRequest &request)
     m_transfer = new CurlTransfer(request, this);
     m_transfer->setStopAtRedirect(request.redirectPolicy() != NetworkRequest::RedirectPolicy::Manual);
     m_transfer->setReadBufferSize(m_readBuffer);
+    if (m_publicOnly)
+        m_transfer->setPublicPeersOnly();
     connect(m_transfer, &CurlTransfer::changed, this, &NetworkReply::onChanged);
     // A transfer that cannot start says so on a later turn, as any failure.
     m_transfer->start(m_access ? m_access->multi() : nullptr);
@@ -147,6 +165,13 @@ void NetworkReply::onRedirect()
                    QStringLiteral("redirect to an address that is not http or https"));
         return;
     }
+    const RedirectRule::Verdict verdict = RedirectRule::judge(m_currentUrl, m_transfer->peerAddress(), target);
+    if (verdict == RedirectRule::Verdict::Refuse) {
+        finishWith(Error::Answer, CURLE_COULDNT_CONNECT, RedirectRule::refusal(target));
+        return;
+    }
+    // The next hop's transfer, whenever it is followed.
+    m_publicOnly = verdict == RedirectRule::Verdict::FollowToPublicOnly;
     if (++m_redirects > NetworkRequest::kMaxRedirects) {
         finishWith(Error::Answer, CURLE_TOO_MANY_REDIRECTS,
                    QStringLiteral("more than %1 redirects").arg(NetworkRequest::kMaxRedirects));
@@ -184,10 +209,16 @@ void NetworkReply::follow(const QUrl &target)
 
 void NetworkReply::complete()
 {
+    if (!m_transfer->refusedPeer().isEmpty()) {
+        finishWith(Error::Answer, CURLE_COULDNT_CONNECT,
+                   RedirectRule::refusal(m_currentUrl, m_transfer->refusedPeer()));
+        return;
+    }
     const int code = m_transfer->curlCode();
     const int status = m_transfer->isHeadComplete() ? m_transfer->statusCode() : 0;
     if (code != CURLE_OK)
-        finishWith(isConnectionError(code) ? Error::Connection : Error::Answer, code, m_transfer->curlError());
+        finishWith(isConnectionError(code) ? Error::Connection : Error::Answer, code,
+                   failureText(code, m_transfer->isHeadComplete(), m_currentUrl, m_transfer->curlError()));
     else if (status >= 400)
         finishWith(Error::Answer, status, QStringLiteral("server replied with status %1").arg(status));
     else if (!m_transfer->isHeadComplete())

@@ -14,7 +14,8 @@ class NetworkAccess;
 // One HTTP GET in flight or done, made by NetworkAccess::get() on libcurl.
 // Its signals come on later turns of the event loop, never inside get(), and
 // finished() also from abort(), before it returns. The request's redirect
-// policy is applied here, hop by hop. A failure is logged (the address
+// policy is applied here, hop by hop, and under every policy RedirectRule:
+// a web host never redirects to a local or private address. A failure is logged (the address
 // without its query, and why). The one who asked deleteLater()s it; deleting
 // it stops the transfer.
 class NetworkReply : public QObject
@@ -78,6 +79,7 @@ private:
     qint64 m_readBuffer = 0;
     qint64 m_toldBytes = 0;
     int m_redirects = 0;
+    bool m_publicOnly = false; // a hop from a web host to a host name: judged as it resolves
     bool m_headTold = false;
     bool m_finished = false;
     Error m_error = Error::None;

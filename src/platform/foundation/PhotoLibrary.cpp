@@ -237,7 +237,8 @@ QString PhotoLibrary::addAssetToAlbum(const QString &assetUrl, const QString &al
                   copyInto(source, QDir(rootPath()).filePath(albumName), QFileInfo(source).fileName(), nullptr));
 }
 
-QString PhotoLibrary::moveIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QString *assetUrl)
+QString PhotoLibrary::moveIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QString *assetUrl,
+                                    const QString &name)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -258,7 +259,8 @@ QString PhotoLibrary::moveIntoAlbum(const QString &path, const QString &albumNam
     if (!QDir().mkpath(saved) || !QFileInfo(saved).isDir() || !QDir().mkpath(album) || !QFileInfo(album).isDir())
         return failed(QStringLiteral("moving %1 into album %2").arg(path, albumName),
                       QStringLiteral("The photo library cannot be written."));
-    const QString target = QDir(saved).filePath(freeName(saved, info.fileName()));
+    const QString wanted = !name.isEmpty() && isPlainName(name) ? name : info.fileName();
+    const QString target = QDir(saved).filePath(freeName(saved, wanted));
     // A rename costs nothing on the same file system; across file systems
     // QFile::rename copies once and removes the source.
     if (!QFile::rename(path, target))
@@ -275,13 +277,13 @@ QString PhotoLibrary::moveIntoAlbum(const QString &path, const QString &albumNam
 }
 
 void PhotoLibrary::moveFileIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QObject *context,
-                                     WriteCompletion completion)
+                                     WriteCompletion completion, const QString &name)
 {
     Background::run(
         context ? context : QCoreApplication::instance(),
-        [this, path, albumName, isVideo] {
+        [this, path, albumName, isVideo, name] {
             QString url;
-            const QString error = moveIntoAlbum(path, albumName, isVideo, &url);
+            const QString error = moveIntoAlbum(path, albumName, isVideo, &url, name);
             return std::make_pair(url, error);
         },
         [completion](const std::pair<QString, QString> &out) { completion(out.first, out.second); });

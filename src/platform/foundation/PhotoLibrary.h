@@ -51,9 +51,11 @@ public:
     // off the main thread: a rename when on the same file system (else one
     // copy), and the album's entry is a hard link where the file system has
     // them. An image must be readable. The source is gone only on success.
-    // The completion runs on the main thread while context lives.
+    // The completion runs on the main thread while context lives. The file
+    // takes name (a plain name; empty: the file's own), and " 1", " 2", ...
+    // before its extension only where a file of that name is there already.
     void moveFileIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QObject *context,
-                           WriteCompletion completion);
+                           WriteCompletion completion, const QString &name = QString());
 
     // Asynchronous forms (completion on the main thread while context lives).
     void writeImageFileToSavedPhotos(const QString &path, QObject *context, WriteCompletion completion);
@@ -87,7 +89,8 @@ public:
 private:
     PhotoLibrary() = default;
     QString copyInto(const QString &source, const QString &folder, const QString &name, QString *target);
-    QString moveIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QString *assetUrl);
+    QString moveIntoAlbum(const QString &path, const QString &albumName, bool isVideo, QString *assetUrl,
+                          const QString &name);
     QList<PhotoAsset> assetsIn(const QString &folder, const QSize &thumbnailSize) const;
     mutable QMutex m_mutex;
 };

@@ -1,5 +1,6 @@
 #include "NavigationController.h"
 
+#include "Logging.h"
 #include "MainThread.h"
 
 #include "ViewController.h"
@@ -320,6 +321,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         vc->deleteLater();
     }
     if (toGuard) {
+        // Which screen the user sees now: what a session's log is read by.
+        qCDebug(lcApp, "showing %s", toGuard->metaObject()->className());
         toGuard->m_onScreen = true;
         toGuard->viewDidAppear(animated);
     }

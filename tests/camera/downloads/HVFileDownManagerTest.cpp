@@ -166,6 +166,8 @@ TEST_F(DownloadTest, FreshDownloadLandsInAlbumAndLocalCopyGoes)
     // Ended within its first second: no progress notification.
     EXPECT_EQ(loadingCount(task), 0);
     EXPECT_EQ(albumContents(), QList<QByteArray>{data});
+    // The album shows the camera's own name; the tag stays with the local file.
+    EXPECT_EQ(albumFiles(), QStringList{QStringLiteral("A.JPG")});
     EXPECT_FALSE(QFile::exists(task->savePath()));
     EXPECT_EQ(m->downingCount(), 0);
 }
@@ -441,6 +443,7 @@ TEST_F(DownloadTest, UnfinishedCountTable)
 }
 
 // Same-named files of two camera folders, and names that try to leave the folder.
+// Locally a tag keeps them apart; in the album only the second needs one.
 TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
 {
     const QByteArray a = putFile(QStringLiteral("DCIM/100MEDIA/SAME.MP4"), 5000, 50);
@@ -455,6 +458,11 @@ TEST_F(DownloadTest, LocalFilesStayApartAndInsideTheFolder)
     ASSERT_EQ(contents.size(), 2);
     EXPECT_TRUE(contents.contains(a));
     EXPECT_TRUE(contents.contains(b));
+    // In the album the first keeps the camera's name; the second, which
+    // would take the same name, gets a tag.
+    EXPECT_EQ(albumFiles(), (QStringList{QStringLiteral("SAME 1.MP4"), QStringLiteral("SAME.MP4")}));
+    EXPECT_EQ(albumFile(QStringLiteral("SAME.MP4")), a);
+    EXPECT_EQ(albumFile(QStringLiteral("SAME 1.MP4")), b);
 
     const QString folder = HVFileUtilPlus::getFilePath(HVFileUtilPlus::kDownFolder);
     const QStringList names = {"../../evil.jpg", ".hidden", "a/b\\c.jpg", "/etc/passwd", "x\ny.mp4"};

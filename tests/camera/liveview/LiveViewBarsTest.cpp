@@ -3,6 +3,7 @@
 #include "HVLeadImgView.h"
 #include "HVManagerCenter.h"
 #include "LiveViewArt.h"
+#include "LogCapture.h"
 #include "MainScreen.h"
 #include "PopupIconMenu.h"
 #include "TestEnv.h"
@@ -295,9 +296,17 @@ TEST_F(LiveViewBars, GuideIsOneTopmostLayerThatTheFirstTouchRemoves)
     QTest::mouseClick(guide, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(guide->isShown());
 
-    // A name without a picture shows nothing: no invisible layer takes the first touch.
-    guide->addLeadImageViewWithImage("no_such_picture");
-    EXPECT_FALSE(guide->isShown());
+    // A name without a picture shows nothing: no invisible layer takes the first
+    // touch; one line in the application's category says which picture is missing.
+    {
+        LogCapture capture;
+        guide->addLeadImageViewWithImage("no_such_picture");
+        EXPECT_FALSE(guide->isShown());
+        const QStringList lines = capture.warnings("zorvik.app", {QStringLiteral("no_such_picture")});
+        EXPECT_EQ(lines.size(), 1);
+        for (const LogCapture::Line &line : capture.lines())
+            EXPECT_TRUE(line.type != QtWarningMsg || line.category.startsWith("zorvik.")) << line.text.toStdString();
+    }
     // Under another view it is not taken down.
     guide->addLeadImageViewWithImage("lead_record");
     EXPECT_TRUE(HVLeadImgView::removeIfTopmost());

@@ -213,10 +213,11 @@ void HVDownServe::onSuccess()
     const QString localName = m_localName;
     m_localName.clear();
     HVResultObject record = m_dObject ? recordOf(*m_dObject) : HVResultObject();
+    const QString albumName = m_dObject ? HVDownTask::albumFileNameFor(m_dObject->name()) : QString();
     forget(m_dObject);
     // Reported first: the move runs off the main thread and takes the file.
     post(kLoadedNotification, record);
-    HVFileUtilPlus::removeFileToAublm(localName);
+    HVFileUtilPlus::removeFileToAublm(localName, albumName);
     m_queue.setContinuance(true);
 }
 

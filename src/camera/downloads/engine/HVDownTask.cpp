@@ -105,7 +105,10 @@ HVDownTask *HVDownTask::taskFor(const QString &name, const QString &path, const 
     return task;
 }
 
-QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
+namespace {
+// The last component of a camera name in plain characters, as a stem and an
+// extension; false when it names no file.
+bool safeNameParts(const QString &name, QString *stem, QString *ext)
 {
     // Only the last component of the name counts, and only plain characters of it.
     QString base = name;
@@ -114,7 +117,7 @@ QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
         base = base.mid(slash + 1);
     // No file to name: refused rather than a name another file could share.
     if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
-        return QString();
+        return false;
     QString safe;
     for (const QChar c : base) {
         if (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_'))
@@ -124,21 +127,37 @@ QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
     }
     while (safe.startsWith(QLatin1Char('.')))
         safe.remove(0, 1);
-    QString stem = safe;
-    QString ext;
+    *stem = safe;
+    ext->clear();
     const int dot = safe.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
-        stem = safe.left(dot);
-        ext = safe.mid(dot); // keeps the type visible to the album move
+        *stem = safe.left(dot);
+        *ext = safe.mid(dot); // keeps the type visible to the album move
     }
-    if (stem.isEmpty())
-        stem = QStringLiteral("file");
-    stem.truncate(80);
-    ext.truncate(12);
+    if (stem->isEmpty())
+        *stem = QStringLiteral("file");
+    stem->truncate(80);
+    ext->truncate(12);
+    return true;
+}
+} // namespace
 
+QString HVDownTask::localFileNameFor(const QString &name, const QString &path)
+{
+    QString stem;
+    QString ext;
+    if (!safeNameParts(name, &stem, &ext))
+        return QString();
     // The whole camera path (or address) is hashed: names that read the same
     // once made safe ("clip 1.mp4", "clip_1.mp4") must never share a file.
     const QByteArray tag =
         QCryptographicHash::hash((path.isEmpty() ? name : path).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return stem + QLatin1Char('_') + QString::fromLatin1(tag) + ext;
+}
+
+QString HVDownTask::albumFileNameFor(const QString &name)
+{
+    QString stem;
+    QString ext;
+    return safeNameParts(name, &stem, &ext) ? stem + ext : QString();
 }

@@ -46,6 +46,10 @@ public:
     // hash of the whole camera path, so two camera files never share a local
     // file. Empty (refused) for an empty name, "." or "..".
     static QString localFileNameFor(const QString &name, const QString &path);
+    // The name the file takes in the album: the camera's own name in the same
+    // safe form, without the tag (the album adds its own only where two files
+    // would take the same name). Empty when the name gives none.
+    static QString albumFileNameFor(const QString &name);
     // The download's file inside the download folder, or empty when the name
     // gives none (the folder itself, or anywhere else, is never one).
     static QString downloadSavePathFor(const QString &name, const QString &path);

@@ -91,12 +91,17 @@ void HVFileDownManager::removeTaskToAublm(HVDownTask *task)
     // The download's own file: its local name tells camera folders apart.
     const QString fileName = task->savePath().isEmpty() ? task->name() : QFileInfo(task->savePath()).fileName();
     QPointer<HVDownTask> guard(task);
-    HVFileUtilPlus::moveToAlbum(fileName, task, [guard](bool saved) {
-        if (!guard)
-            return;
-        guard->setStatus(saved ? HVDownTask::InAlbum : HVDownTask::Failed);
-        NotificationCenter::defaultCenter().postNotificationName(kLoaded, QVariant::fromValue<QObject *>(guard.data()));
-    });
+    // The album shows the camera's own name; the tag stays with the local file.
+    HVFileUtilPlus::moveToAlbum(
+        fileName, task,
+        [guard](bool saved) {
+            if (!guard)
+                return;
+            guard->setStatus(saved ? HVDownTask::InAlbum : HVDownTask::Failed);
+            NotificationCenter::defaultCenter().postNotificationName(kLoaded,
+                                                                     QVariant::fromValue<QObject *>(guard.data()));
+        },
+        HVDownTask::albumFileNameFor(task->name()));
 }
 
 qint64 HVFileDownManager::baseBudget() const
