@@ -274,7 +274,7 @@ TEST_F(FileBrowserListing, NameThatIsNotUtf8IsLeftOutAndTheOthersAreListed)
         camera.setResponder(1282, [&](const QJsonObject &command) {
             const QJsonArray listing = listings.value(command.value(QStringLiteral("param")).toString());
             return compactJson({{"rval", 0}, {"msg_id", 1282}, {"listing", listing}})
-                .replace("\"ODD\"", "\"" + c.odd + "\"");
+                .replace(QByteArray("\"ODD\""), QByteArray("\"" + c.odd + "\""));
         });
         camera.clearRecords();
         LogCapture log;
