@@ -129,6 +129,37 @@ QVariantMap HVJsonPaser::replyMap(const ParsedJson &object)
 
 namespace {
 
+// The name an entry of a listing or of the settings is known by: the first
+// member's name of an object ({"name": value}), its bytes that are not UTF-8
+// written \xNN, at most kLongest bytes of it.
+QString entryName(const QByteArray &entry)
+{
+    constexpr qsizetype kLongest = 255;
+    qsizetype i = 0;
+    while (i < entry.size() && entry.at(i) != '"')
+        ++i;
+    if (!entry.startsWith('{') || i >= entry.size())
+        return QStringLiteral("(an entry that is not an object)");
+    QByteArray name;
+    for (++i; i < entry.size() && entry.at(i) != '"' && name.size() < kLongest; ++i) {
+        const char c = entry.at(i);
+        if (quint8(c) < 0x80) {
+            name += c;
+            if (c == '\\' && i + 1 < entry.size())
+                name += entry.at(++i);
+            continue;
+        }
+        const int length = ParsedJson::utf8SequenceLength(entry.constData() + i, entry.size() - i);
+        if (length > 0) {
+            name += entry.mid(i, length);
+            i += length - 1;
+        } else {
+            name += "\\x" + QByteArray::number(quint8(c), 16).rightJustified(2, '0');
+        }
+    }
+    return QString::fromUtf8(name);
+}
+
 // Whether the object at this stream offset is known to fail (it was open
 // around a damaged byte). Offsets are asked in rising order.
 bool knownDamaged(HVJsonPaser::ScanState &s, qint64 at)
@@ -148,6 +179,18 @@ bool knownDamaged(HVJsonPaser::ScanState &s, qint64 at)
 }
 
 } // namespace
+
+ParsedJson HVJsonPaser::withoutEntriesThatAreNotUtf8(const ParsedJson &refused, QStringList *leftOut)
+{
+    QList<QByteArray> entries;
+    const ParsedJson readable = refused.withoutElementsThatAreNotUtf8(
+        {QLatin1String(kListingKey), QLatin1String("param")}, leftOut ? &entries : nullptr);
+    if (readable.isValid() && leftOut) {
+        for (const QByteArray &entry : entries)
+            leftOut->append(entryName(entry));
+    }
+    return readable;
+}
 
 HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState *stateIn, qsizetype maxObjectSize,
                                             int maxObjects, qsizetype maxScanBytes)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
@@ -77,6 +78,15 @@ public:
     // converts to QVariantList on toList()), so thousands of entries or
     // settings are turned into maps only by the reader that wants them.
     static QVariantMap replyMap(const ParsedJson &object);
+
+    // A refused reply whose only text that is not UTF-8 stands in entries of
+    // its "listing" or "param" list (a file name in Latin-1 on the card, a
+    // network name set so): the same reply without those entries, which
+    // leftOut names (a listing entry by its name, bytes that are not UTF-8
+    // as \xNN; a setting by its name only, as its value may be a secret).
+    // Invalid when such text stands anywhere else ("msg_id", "rval", a
+    // member's name): that reply cannot be read.
+    static ParsedJson withoutEntriesThatAreNotUtf8(const ParsedJson &refused, QStringList *leftOut);
 
     // Incremental form of paserData: scans buffer from state, returns the
     // complete objects and how many leading bytes the caller must drop. state

@@ -601,11 +601,28 @@ void KDSocketServe::failCommand(const HVSendObjectPtr &command, const QVariantMa
 
 void KDSocketServe::refuse(const ParsedJson &object)
 {
-    // The camera's card may hold a name in another encoding; a reply that
-    // carries one is not read, but the command that waits for it must end.
     const QVariant msgIdValue = object.value(u"msg_id");
     const int msgId = HVJsonPaser::intValue(msgIdValue, 0);
     const HVSendObjectPtr command = m_dObject;
+    // The camera's card may hold a name in another encoding: the listing (or
+    // the settings) is read without that entry, so the others stay in reach.
+    QStringList leftOut;
+    const ParsedJson readable = HVJsonPaser::withoutEntriesThatAreNotUtf8(object, &leftOut);
+    if (readable.isValid()) {
+        const bool awaited = m_awaitingReply && command && command->msg_id() == msgId;
+        constexpr qsizetype kNamed = 10;
+        qCWarning(lcCamera).nospace().noquote()
+            << (awaited ? QStringLiteral("the camera's reply to command ") + CameraCommandText::forLog(command->cmd())
+                        : QStringLiteral("camera message ") + msgIdValue.toString())
+            << " held " << leftOut.size() << (leftOut.size() == 1 ? " entry that is" : " entries that are")
+            << " not UTF-8 (a name in another encoding?), left out: "
+            << leftOut.mid(0, kNamed).join(QStringLiteral(", "))
+            << (leftOut.size() > kNamed ? QStringLiteral(" and %1 more").arg(leftOut.size() - kNamed) : QString());
+        route(readable);
+        return;
+    }
+    // Any other reply that carries such bytes is not read, but the command
+    // that waits for it must end.
     if (!HVJsonPaser::hasInteger(msgIdValue) || !m_awaitingReply || !command || command->msg_id() != msgId ||
         msgId == CameraMsg::Event || msgId == CameraMsg::KeepAlive) {
         qCDebug(lcCamera) << "dropped a camera message that is not UTF-8, message id" << msgIdValue.toString();

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -97,6 +98,24 @@ int utf8SequenceLength(const char *s, qsizetype available)
             return -1;
     }
     return length;
+}
+
+// Whether every byte from 0x80 up belongs to a UTF-8 sequence.
+bool isUtf8(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (quint8(p[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = utf8SequenceLength(p + i, n - i);
+        if (length <= 0)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 using Token = ParsedJsonToken;
@@ -729,7 +748,79 @@ QVariant toVariantAt(const char *text, const std::vector<Token> &tokens, quint32
     return QVariant();
 }
 
+// A value's own bytes in base (a string's with its quotes).
+QByteArrayView spanOf(const char *base, const Token &t)
+{
+    if (t.kind == Kind::String)
+        return QByteArrayView(base + t.begin - 1, qsizetype(t.length) + 2);
+    return QByteArrayView(base + t.begin, t.length);
+}
+
 } // namespace
+
+ParsedJson ParsedJson::withoutElementsThatAreNotUtf8(const QList<QLatin1String> &lists,
+                                                     QList<QByteArray> *leftOut) const
+{
+    if (!m_doc || token().kind != Kind::Object || isUnread(token()))
+        return ParsedJson();
+    const auto &tokens = m_doc->tokens;
+    const char *text = m_doc->text.constData();
+    // Written again from the members' own bytes, in their order, so the
+    // reply's text (the settings are read from it) stays the camera's.
+    QByteArray out;
+    out.reserve(m_doc->text.size());
+    out += '{';
+    const quint32 end = tokens[m_index].next;
+    for (quint32 key = m_index + 1; key < end; key = tokens[key + 1].next) {
+        const QByteArrayView name = spanOf(text, tokens[key]);
+        const Token &value = tokens[key + 1];
+        if (!isUtf8(name))
+            return ParsedJson();
+        if (out.size() > 1)
+            out += ',';
+        out += name;
+        out += ':';
+        if (isUtf8(spanOf(text, value))) {
+            out += spanOf(text, value);
+            continue;
+        }
+        const bool list = value.kind == Kind::Array && std::any_of(lists.cbegin(), lists.cend(), [&](QLatin1String l) {
+                              return keyEquals(text, tokens[key], l);
+                          });
+        if (!list)
+            return ParsedJson();
+        // The list's own level, element by element.
+        const std::vector<Token> level = readLevel(text, value);
+        const char *base = text + value.begin;
+        out += '[';
+        bool first = true;
+        for (quint32 i = 1; i < level.front().next; i = level[i].next) {
+            const QByteArrayView element = spanOf(base, level[i]);
+            if (!isUtf8(element)) {
+                if (leftOut)
+                    leftOut->append(element.toByteArray());
+                continue;
+            }
+            if (!first)
+                out += ',';
+            first = false;
+            out += element;
+        }
+        out += ']';
+    }
+    out += '}';
+    ParsedJson result;
+    qsizetype used = 0;
+    bool incomplete = false;
+    if (!parseObjectPrefix(out.constData(), out.size(), &result, &used, &incomplete) || used != out.size())
+        return ParsedJson();
+    return result;
+}
+
+int ParsedJson::utf8SequenceLength(const char *s, qsizetype available)
+{
+    return ::utf8SequenceLength(s, available);
+}
 
 ParsedJson ParsedJson::parse(const QByteArray &text)
 {

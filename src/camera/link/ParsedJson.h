@@ -66,6 +66,11 @@ public:
     static Progress readObject(const char *data, qsizetype length, std::shared_ptr<ParsedJsonReading> &reading,
                                ParsedJson *out, qsizetype *used, std::vector<quint32> *openAtFault = nullptr);
 
+    // The length of the UTF-8 sequence at s (no overlong forms, no
+    // surrogates, nothing past U+10FFFF); 0 when the bytes end inside one
+    // that is valid so far, -1 when it is not UTF-8.
+    static int utf8SequenceLength(const char *s, qsizetype available);
+
     bool isValid() const { return bool(m_doc); }
     Kind kind() const;
     bool isObject() const { return kind() == Kind::Object; }
@@ -85,6 +90,13 @@ public:
     QList<std::pair<QString, ParsedJson>> members() const;
     // The elements of an array, in order.
     QList<ParsedJson> elements() const;
+
+    // For an object read as Refused: the same object with the elements of its
+    // top-level arrays named in lists (a listing's entries, the settings)
+    // that hold bytes that are not UTF-8 left out, their texts appended to
+    // leftOut. Invalid when such bytes stand anywhere else (a member's name,
+    // any other value): then the object cannot be read.
+    ParsedJson withoutElementsThatAreNotUtf8(const QList<QLatin1String> &lists, QList<QByteArray> *leftOut) const;
 
     // Qt's forms: objects become QVariantMap, arrays QVariantList, integers
     // qint64, other numbers double, strings QString, null an invalid QVariant.

@@ -4,6 +4,7 @@
 #include "AppNames.h"
 #include "Clock.h"
 
+#include "AsyncSocket.h"
 #include "BatteryMonitor.h"
 #include "CameraSideEvents.h"
 #include "EaglUIView.h"
@@ -14,6 +15,7 @@
 #include "KDSocketServe.h"
 #include "LivePlayer.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "MainScreen.h"
 #include "MainThread.h"
 #include "NavigationController.h"
@@ -42,9 +44,12 @@ void HVCameraViewController::setCheckFirmwareToken(bool token)
     g_checkFirmwareToken.store(token);
 }
 
-HVCameraViewController::HVCameraViewController(QWidget *parent) : KDBaseViewController(parent)
+HVCameraViewController::HVCameraViewController(QWidget *parent)
+    : KDBaseViewController(parent), m_streamRetry(new ClockTimer(this))
 {
     setObjectName(QStringLiteral("HVCameraViewController"));
+    m_streamRetry->setSingleShot(true);
+    connect(m_streamRetry, &ClockTimer::timeout, this, &HVCameraViewController::retryStream);
 }
 
 HVCameraViewController::~HVCameraViewController()
@@ -97,8 +102,12 @@ void HVCameraViewController::viewDidLoad()
         m_mediaPlayer = new LivePlayer(); // owned; deleted first in the destructor
         m_mediaPlayer->setDrawable(m_cameraPlayView->playView());
         m_mediaPlayer->setMediaUrl(Endpoints::liveUrl());
-        connect(m_mediaPlayer, &LivePlayer::errorOccurred, this,
-                [this](const QString &, const QString &message) { showStreamErrorTip(message); });
+        connect(m_mediaPlayer, &LivePlayer::errorOccurred, this, [this](const QString &, const QString &message) {
+            showStreamErrorTip(message);
+            scheduleStreamRetry();
+        });
+        connect(m_mediaPlayer, &LivePlayer::frameReady, this,
+                [this] { m_streamRetryMs = kStreamRetryFirstMs; }); // the camera sends again
         connect(m_mediaPlayer, &LivePlayer::stateChanged, this, [this](LivePlayer::State state) {
             if (state == LivePlayer::State::Playing && m_streamErrorTip) {
                 m_streamErrorTip = false;
@@ -140,6 +149,7 @@ void HVCameraViewController::viewWillAppear(bool animated)
 {
     KDBaseViewController::viewWillAppear(animated);
     m_onScreen = true;
+    m_streamRetryMs = kStreamRetryFirstMs;
     checkUpFirmware();
     KDSocketServe::sharedSocketServe()->setDelegate(this);
 
@@ -202,6 +212,7 @@ void HVCameraViewController::viewWillDisappear(bool animated)
 {
     KDBaseViewController::viewWillDisappear(animated);
     m_onScreen = false;
+    m_streamRetry->stop();
     if (m_buttonStealer)
         m_buttonStealer->stopStealingVolumeButtonEvents();
     m_isFromSquare = false;
@@ -329,6 +340,34 @@ void HVCameraViewController::showStreamErrorTip(const QString &message)
     m_cameraPlayView->showTipsWithContent(localized(QStringLiteral("live_stream_error")));
 }
 
+namespace {
+
+bool linkIsUp()
+{
+    const AsyncSocket *socket = KDSocketServe::sharedSocketServe()->socket();
+    return socket && socket->isConnected();
+}
+
+} // namespace
+
+void HVCameraViewController::scheduleStreamRetry()
+{
+    if (!m_onScreen || previewStatus() != QLatin1String("on") || !linkIsUp())
+        return;
+    qCInfo(lcMedia) << "the live picture is opened again in" << m_streamRetryMs << "ms";
+    m_streamRetry->start(m_streamRetryMs);
+    m_streamRetryMs = qMin(2 * m_streamRetryMs, kStreamRetryMaxMs);
+}
+
+void HVCameraViewController::retryStream()
+{
+    // Only a picture still lost, on a screen that shows, over a link that is up.
+    if (!m_mediaPlayer || m_mediaPlayer->state() != LivePlayer::State::Error || !m_onScreen ||
+        previewStatus() != QLatin1String("on") || !linkIsUp())
+        return;
+    m_mediaPlayer->play();
+}
+
 void HVCameraViewController::actionBack()
 {
     // Returns at once; the stream closes on the player's worker.
@@ -348,6 +387,7 @@ void HVCameraViewController::actionFail()
 {
     dismissMenu();
     // No camera, no picture: the stream is closed rather than left retrying under the failure screen.
+    m_streamRetry->stop();
     if (m_mediaPlayer)
         m_mediaPlayer->stop();
     setCheckFirmwareToken(false);

@@ -58,6 +58,13 @@ public:
     // After a capture ends, how long the frozen picture waits for the camera's
     // "vf_start" before the screen asks the camera what it is doing.
     static constexpr int kViewfinderWaitMs = 2000;
+    // A live picture lost while the link is up (the camera's program stopped
+    // for a while) is opened again after this pause, twice as long after each
+    // try that fails, at most kStreamRetryMaxMs: a camera back within seconds
+    // shows its picture within about a second, one away for minutes is asked
+    // twice a minute. The first picture sets the pause back.
+    static constexpr int kStreamRetryFirstMs = 1000;
+    static constexpr int kStreamRetryMaxMs = 30000;
     static QColor backgroundColor() { return QColor(31, 31, 33); }
 
     explicit HVCameraViewController(QWidget *parent = nullptr);
@@ -194,6 +201,9 @@ private:
     void dismissMenu();
     void stopRecordTimers();
     void showStreamErrorTip(const QString &message);
+    // The lost live picture's next try, while the screen shows and the link is up.
+    void scheduleStreamRetry();
+    void retryStream();
     // Shutter, bars and menu (Controls).
     void recordShutter();
     void photoShutter();
@@ -239,6 +249,8 @@ private:
     VolumeButtonCapture *m_buttonStealer = nullptr;
     bool m_recordClockFromCamera = false;
     bool m_streamErrorTip = false;
+    ClockTimer *m_streamRetry = nullptr;
+    int m_streamRetryMs = kStreamRetryFirstMs;
     bool m_onScreen = false;
     int m_firmwareGeneration = 0;
     int m_firmwareChecksRunning = 0;

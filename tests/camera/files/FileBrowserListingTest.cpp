@@ -6,6 +6,7 @@
 #include "HVSendCommandHandler.h"
 #include "HVVideoTableViewCell.h"
 #include "Localization.h"
+#include "LogCapture.h"
 #include "MainScreen.h"
 #include "TextFit.h"
 
@@ -249,10 +250,52 @@ TEST_F(FileBrowserListing, WorkingDirectoryReplyIsListedWithoutTakingAFoldersTur
     EXPECT_EQ(browser->collectionView()->numberOfItems(), 5);
 }
 
-// A folder whose listing holds a name that is not UTF-8 (a Latin-1 "é" from
-// the card) cannot be read: the browser shows the listing failed instead of
-// loading for ever, the camera gets the next command, and once the card's
-// names are fixed the browser opened again lists them.
+// A folder where one name is not UTF-8 (a Latin-1 "été" or a CESU-8 pair
+// from the card) lists every other file, at the first listing. The odd one
+// is left out with one warning that names it: no screen could show it, and
+// no command could fetch or delete it by a name that cannot be read.
+TEST_F(FileBrowserListing, NameThatIsNotUtf8IsLeftOutAndTheOthersAreListed)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray odd;
+        QString logged;
+    } cases[] = {
+        {"Latin-1", "\xE9t\xE9.jpg", R"(\xe9t\xe9.jpg)"},
+        {"CESU-8", "a\xED\xA0\xBD\xED\xB8\x80.jpg", R"(a\xed\xa0\xbd\xed\xb8\x80.jpg)"},
+    };
+    setFolders({"100MEDIA/"});
+    addEntry("100MEDIA/", "a.jpg", "2015-06-01 10:00:00");
+    listings[kRoot + "100MEDIA/" + kOptions].append(QJsonObject{{"ODD", "9 bytes|2015-06-01 11:00:00"}});
+    addEntry("100MEDIA/", "b.jpg", "2015-06-01 09:00:00");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.setResponder(1282, [&](const QJsonObject &command) {
+            const QJsonArray listing = listings.value(command.value(QStringLiteral("param")).toString());
+            return compactJson({{"rval", 0}, {"msg_id", 1282}, {"listing", listing}})
+                .replace(QByteArray("\"ODD\""), QByteArray("\"" + c.odd + "\""));
+        });
+        camera.clearRecords();
+        LogCapture log;
+        open(HVFileViewController::PagePhotos);
+        EXPECT_EQ(pathsOf(browser->mutArrPhoto()), QStringList({kRoot + "100MEDIA/a.jpg", kRoot + "100MEDIA/b.jpg"}));
+        EXPECT_EQ(browser->collectionView()->numberOfItems(), 2);
+        EXPECT_TRUE(browser->labelTips()->isHidden());
+        EXPECT_FALSE(hintShown(localized("camera_file_list_error")));
+        EXPECT_EQ(listingParams(), QStringList({kRoot + kOptions, kRoot + "100MEDIA/" + kOptions}));
+        const QStringList warnings = log.warnings("zorvik.camera");
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings.first().contains(c.logged)) << warnings.first().toStdString();
+        window.reset();
+        settleEvents();
+    }
+}
+
+// A reply whose odd bytes stand outside its entries (here the name of one of
+// its members) cannot be read: the browser shows the listing failed instead
+// of loading for ever, the camera gets the next command, and once the
+// camera's reply is sound the browser opened again lists the folder.
 TEST_F(FileBrowserListing, ListingThatCannotBeReadFailsAndTheBrowserListsAgain)
 {
     setFolders({"100MEDIA/"});
@@ -261,8 +304,8 @@ TEST_F(FileBrowserListing, ListingThatCannotBeReadFailsAndTheBrowserListsAgain)
     camera.setResponder(1282, [&](const QJsonObject &c) {
         if (c.value(QStringLiteral("param")).toString() != folderParam)
             return compactJson({{"rval", 0}, {"msg_id", 1282}, {"listing", listings.value(kRoot + kOptions)}});
-        return QByteArray("{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"caf\xE9.jpg\":\"10 bytes|2015-06-01 "
-                          "10:00:00\"},{\"B.jpg\":\"8 bytes|2015-06-01 08:00:00\"}]}");
+        return QByteArray("{\"rval\":0,\"msg_id\":1282,\"caf\xE9\":1,\"listing\":[{\"B.jpg\":\"8 bytes|2015-06-01 "
+                          "08:00:00\"}]}");
     });
     open(HVFileViewController::PagePhotos);
     EXPECT_FALSE(browser->isLoading());

@@ -312,10 +312,12 @@ private:
 
 } // namespace
 
-// A reply the reader refuses because a name in it is not UTF-8 (what a FAT
-// card can hold) ends its command as a failed reply would, the next command
-// goes out, and a line says what was refused and for which command. A
-// damaged event before the real reply costs nothing.
+// A reply with a name that is not UTF-8 (what a FAT card can hold) in one of
+// its listing's entries is read without that entry, with a line that says
+// so. One whose odd bytes stand anywhere else cannot be read: it ends its
+// command as a failed reply would, the next command goes out, and a line says
+// what was refused and for which command. A damaged event before the real
+// reply costs nothing.
 TEST_F(MisbehavingCamera, ReplyThatIsNotUtf8EndsItsCommandAndTheLinkGoesOn)
 {
     const QString folder = QStringLiteral("/tmp/fuse_d/DCIM/100MEDIA/ -D -S");
@@ -324,17 +326,25 @@ TEST_F(MisbehavingCamera, ReplyThatIsNotUtf8EndsItsCommandAndTheLinkGoesOn)
         const char *name;
         QByteArray reply;
         bool fails;
+        int listed;   // entries of the listing read
+        int warnings; // in zorvik.camera
     };
     const QList<Case> cases = {
-        {"Latin-1 name", "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"caf\xE9.jpg\":\"1 bytes|2016-05-01 10:22:11\"}]}",
-         true},
+        {"Latin-1 name",
+         "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"caf\xE9.jpg\":\"1 bytes|2016-05-01 10:22:11\"},{\"ok.jpg\":"
+         "\"1 bytes|t\"}]}",
+         false, 1, 1},
         {"CESU-8 surrogate pair",
-         "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"\xED\xA0\xBD\xED\xB8\x80.jpg\":\"1 bytes|t\"}]}", true},
+         "{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"\xED\xA0\xBD\xED\xB8\x80.jpg\":\"1 bytes|t\"}]}", false, 0, 1},
         {"message id after the listing", "{\"rval\":0,\"listing\":[{\"caf\xE9.jpg\":\"1 bytes|t\"}],\"msg_id\":1282}",
-         true},
+         false, 0, 1},
+        {"Latin-1 outside the entries",
+         "{\"rval\":0,\"msg_id\":1282,\"dir\":\"caf\xE9\",\"listing\":[{\"ok.jpg\":\"1 bytes|t\"}]}", true, 0, 1},
+        {"CESU-8 member name, message id after",
+         "{\"rval\":0,\"\xED\xA0\xBD\xED\xB8\x80\":1,\"listing\":[],\"msg_id\":1282}", true, 0, 1},
         {"damaged event, then the reply",
          "{\"msg_id\":7,\"type\":\"caf\xE9\"}{\"rval\":0,\"msg_id\":1282,\"listing\":[{\"ok.jpg\":\"1 bytes|t\"}]}",
-         false},
+         false, 1, 0},
     };
     connectAndStart();
     for (const Case &c : cases) {
@@ -355,15 +365,16 @@ TEST_F(MisbehavingCamera, ReplyThatIsNotUtf8EndsItsCommandAndTheLinkGoesOn)
             ASSERT_EQ(delegate.fails.size(), 1);
             EXPECT_EQ(delegate.fails.first().value("msg_id").toInt(), 1282);
             EXPECT_EQ(delegate.fails.first().value("rval").toInt(), KDSocketServe::kUnreadableReplyRval);
-            ASSERT_EQ(warnings.lines().size(), 1);
-            EXPECT_TRUE(warnings.lines().first().contains("1282")) << warnings.lines().first().toStdString();
-            EXPECT_TRUE(warnings.lines().first().contains(folder)) << warnings.lines().first().toStdString();
-            EXPECT_TRUE(warnings.lines().first().contains("UTF-8")) << warnings.lines().first().toStdString();
         } else {
             EXPECT_TRUE(delegate.fails.isEmpty());
             ASSERT_EQ(delegate.successes.size(), 2);
-            EXPECT_EQ(delegate.successes.first().value("listing").toList().size(), 1);
-            EXPECT_TRUE(warnings.lines().isEmpty());
+            EXPECT_EQ(delegate.successes.first().value("listing").toList().size(), c.listed);
+        }
+        ASSERT_EQ(warnings.lines().size(), c.warnings) << warnings.lines().join('\n').toStdString();
+        for (const QString &line : warnings.lines()) {
+            EXPECT_TRUE(line.contains("1282")) << line.toStdString();
+            EXPECT_TRUE(line.contains(folder)) << line.toStdString();
+            EXPECT_TRUE(line.contains("UTF-8")) << line.toStdString();
         }
         EXPECT_EQ(delegate.successes.last().value("msg_id").toInt(), 13);
     }

@@ -377,6 +377,66 @@ TEST_F(LiveViewScreen, LostConnectionOpensOneFailureScreenAndStopsThePicture)
     EXPECT_EQ(nav->count(), 4);
 }
 
+// A live picture lost while the link stays up (the camera's program stopped
+// for a while) is opened again after 1 s, then 2 s, 4 s ... at most 30 s
+// apart, and comes back on its own once the camera sends it again; the pause
+// starts again from 1 s after a picture. Off the screen nothing is opened.
+TEST_F(LiveViewScreen, LostLivePictureIsOpenedAgainWithAGrowingPauseUntilItComesBack)
+{
+    startLiveStream();
+    HVCameraViewController *live = pushLiveAndSettle();
+    LivePlayer *player = live->mediaPlayer();
+    ASSERT_TRUE(waitUntil([&] { return player->framesShown() > 3; }, 15000));
+    const quint16 port = rtsp.port();
+    const auto loseThePicture = [&] {
+        ASSERT_TRUE(waitUntil([&] { return player->state() == LivePlayer::State::Error; }, 15000));
+        EXPECT_TRUE(live->cameraPlayView()->isTipShown());
+        EXPECT_EQ(live->cameraPlayView()->labelTip()->text(), localized("live_stream_error"));
+    };
+    // Each try waits its pause to the millisecond.
+    int tries = 0;
+    QObject counting;
+    QObject::connect(player, &LivePlayer::stateChanged, &counting, [&](LivePlayer::State state) {
+        if (state == LivePlayer::State::Opening)
+            ++tries;
+    });
+    const auto tryAfter = [&](int pause) {
+        SCOPED_TRACE(pause);
+        const int before = tries;
+        clock->advance(pause - 1);
+        EXPECT_EQ(tries, before);
+        clock->advance(1);
+        EXPECT_EQ(tries, before + 1);
+    };
+    rtsp.stop();
+    loseThePicture();
+    for (const int pause : {1000, 2000, 4000, 8000, 16000, 30000, 30000}) {
+        tryAfter(pause);
+        loseThePicture();
+    }
+
+    // The camera sends again: the next try brings the picture back.
+    RtspTestServer::Options options;
+    options.port = port;
+    RtspTestServer again(options);
+    ASSERT_TRUE(again.start()) << again.errorString().toStdString();
+    tryAfter(30000);
+    const quint64 shown = player->framesShown();
+    ASSERT_TRUE(waitUntil([&] { return player->framesShown() > shown + 3; }, 15000));
+    EXPECT_FALSE(live->cameraPlayView()->isTipShown());
+
+    // Lost again: the pause starts from 1 s.
+    again.stop();
+    loseThePicture();
+    tryAfter(1000);
+    loseThePicture();
+    // Another screen over the live view: no try while it is away.
+    nav->pushViewController(new ViewController(), false);
+    const int before = tries;
+    clock->advance(HVCameraViewController::kStreamRetryMaxMs * 2);
+    EXPECT_EQ(tries, before);
+}
+
 // A camera that has gone shows as an error on one of its sockets: either one,
 // while the live view waits for a reply, leads to the failure screen.
 TEST_F(LiveViewScreen, AnErrorOnEitherSocketWhileAReplyIsAwaitedOpensTheFailureScreen)
