@@ -2,6 +2,7 @@
 
 #include "ImageAssets.h"
 #include "Localization.h"
+#include "PlatformColors.h"
 
 #include <QLabel>
 
@@ -39,6 +40,6 @@ void OQSystemBackButton::updateHighlight()
     m_arrow->setPixmap(
         ImageAssets::imageNamed(down ? QStringLiteral("btn_back_pressed") : QStringLiteral("btn_back_normal")));
     // Plain weight also inside a navigation bar, whose own sheet makes its texts bold.
-    m_label->setStyleSheet(down ? QStringLiteral("color: lightgray; font-weight: normal;")
-                                : QStringLiteral("color: white; font-weight: normal;"));
+    m_label->setStyleSheet(QStringLiteral("color: %1; font-weight: normal;")
+                               .arg(down ? PlatformColors::lightGray().name() : QStringLiteral("white")));
 }

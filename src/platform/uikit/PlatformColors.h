@@ -19,4 +19,10 @@ inline QString lightTextCss()
     return QStringLiteral("rgba(255, 255, 255, 153)");
 }
 
+// Light grey: an opaque (170, 170, 170), a held button's title.
+inline QColor lightGray()
+{
+    return QColor(170, 170, 170);
+}
+
 } // namespace PlatformColors

@@ -11,6 +11,7 @@
 #include "ImageAssets.h"
 #include "JNFatherNavigationController.h"
 #include "KDSocketServe.h"
+#include "LightText.h"
 #include "Localization.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -208,7 +209,13 @@ TEST_F(ListScreenTest, TheBarHoldsTheListsOwnBackButton)
     EXPECT_FALSE(TextFit::labelTextInWindow(title).intersects(TextFit::labelTextInWindow(word)));
     saveScreenshot(window.get(), QStringLiteral("download_list_back_button"));
 
-    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(40, 30));
+    // Held, the word turns light grey; let go, the list goes.
+    QTest::mousePress(back, Qt::LeftButton, {}, QPoint(40, 30));
+    const QImage held = window->grab().toImage();
+    // (its strokes' fullest pixels, blended with the bar by a step at most)
+    EXPECT_TRUE(LightText::near(TextFit::inkColour(held, TextFit::labelTextInWindow(word), bar->barColor().rgb()),
+                                qRgb(170, 170, 170)));
+    QTest::mouseRelease(back, Qt::LeftButton, {}, QPoint(40, 30));
     EXPECT_TRUE(waitUntil([&] { return nav->topViewController() != screen; }));
     EXPECT_FALSE(bar->leftItem()) << "the screen below has none";
 }
