@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
+#include "PlatformColors.h"
 #include "SquareArt.h"
 
 #include <QLabel>
@@ -53,12 +54,10 @@ private:
     QPixmap m_normal;
     QPixmap m_pressed;
     QColor m_normalColor = Qt::white;
-    QColor m_pressedColor = QColor(170, 170, 170);
+    QColor m_pressedColor = PlatformColors::lightText();
     Qt::Alignment m_alignment = Qt::AlignCenter;
 };
 
-// The phone's light text colour.
-const QColor kLightText(170, 170, 170);
 } // namespace
 
 JNGuidingViewController::JNGuidingViewController(QWidget *parent) : JNFatherViewController(parent)
@@ -130,14 +129,14 @@ void JNGuidingViewController::setupViewWithPageNumberBackgroundColorHeaderTitleD
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     detail->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(kLightText.name()));
+        QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(PlatformColors::lightTextCss()));
 
     auto *rule = new QWidget(page);
     rule->setObjectName(QStringLiteral("guideRule"));
     rule->setGeometry(QRectF(30, 140.5, w - 60, 1).toRect());
     rule->setAutoFillBackground(true);
     QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, kLightText);
+    rulePalette.setColor(QPalette::Window, PlatformColors::lightText());
     rule->setPalette(rulePalette);
 
     auto *picture = new QLabel(page);
@@ -150,7 +149,7 @@ void JNGuidingViewController::setupViewWithPageNumberBackgroundColorHeaderTitleD
                                      SquareArt::imageNamed(QStringLiteral("pxw_next_pre")), page);
     button->setObjectName(QStringLiteral("guideButton%1").arg(pageNumber));
     button->setText(buttonTitle);
-    button->setTitleColors(Qt::white, kLightText);
+    button->setTitleColors(Qt::white, PlatformColors::lightText());
     QFont font = button->font();
     font.setPixelSize(14);
     button->setFont(font);

@@ -4,6 +4,7 @@
 #include "CommunityArt.h"
 #include "Localization.h"
 #include "MainScreen.h"
+#include "PlatformColors.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -58,7 +59,8 @@ JNLoadingView::JNLoadingView() : m_timer(new ClockTimer(this))
     caption->setObjectName(QStringLiteral("loadingCaption"));
     caption->setGeometry(26, 96, 98, 21);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170); font-size: 17px; background: transparent;"));
+    caption->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 17px; background: transparent;").arg(PlatformColors::lightTextCss()));
 
     resize(150, 150);
     m_timer->setInterval(kTickMs);

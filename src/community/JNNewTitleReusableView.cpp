@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "MainScreen.h"
+#include "PlatformColors.h"
 #include "SquareArt.h"
 
 #include <QLabel>
@@ -25,7 +26,8 @@ JNNewTitleReusableView::JNNewTitleReusableView(QWidget *parent) : QWidget(parent
     more->setFocusPolicy(Qt::NoFocus);
     more->setGeometry(w - 65, 0, 50, 44);
     more->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: white; "
-                                       "font-size: 12px; } QPushButton:pressed { color: rgb(170, 170, 170); }"));
+                                       "font-size: 12px; } QPushButton:pressed { color: %1; }")
+                            .arg(PlatformColors::lightTextCss()));
     m_moreButton = more;
 }
 

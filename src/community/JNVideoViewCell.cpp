@@ -1,6 +1,7 @@
 #include "JNVideoViewCell.h"
 
 #include "ImageLoader.h"
+#include "PlatformColors.h"
 #include "WebAddress.h"
 
 #include <QLabel>
@@ -18,8 +19,8 @@ JNVideoViewCell::JNVideoViewCell(QWidget *parent) : QWidget(parent)
     m_work->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 12px; background: transparent;"));
     m_author = new QLabel(this);
     m_author->setObjectName(QStringLiteral("cellAuthor"));
-    m_author->setStyleSheet(
-        QStringLiteral("color: rgb(170, 170, 170); font-weight: bold; font-size: 10px; background: transparent;"));
+    m_author->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 10px; background: transparent;")
+                                .arg(PlatformColors::lightTextCss()));
 }
 
 void JNVideoViewCell::layoutCell()

@@ -1,5 +1,7 @@
 #include "SquareSegmentedControl.h"
 
+#include "PlatformColors.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
@@ -91,6 +93,6 @@ void SquareSegmentedControl::restyle()
         if (!m_buttons.at(i))
             continue;
         static_cast<SegmentButton *>(m_buttons.at(i).data())
-            ->setTitleColor(i == m_selected ? QColor(Qt::white) : QColor(170, 170, 170));
+            ->setTitleColor(i == m_selected ? QColor(Qt::white) : PlatformColors::lightText());
     }
 }

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 // The square's two-segment control in the bar: clear segments of equal width,
-// bold titles, white when selected and light grey otherwise. A tap selects its
-// segment and reports the change.
+// bold titles, white when selected and in the light text colour otherwise. A
+// tap selects its segment and reports the change.
 class SquareSegmentedControl : public QWidget
 {
     Q_OBJECT

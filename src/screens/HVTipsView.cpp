@@ -78,9 +78,10 @@ void HVTipsView::setLabelTip(QLabel *label)
 void HVTipsView::layoutLabels()
 {
     m_dark->setGeometry(rect());
-    const int x = (width() - kLabelWidth) / 2;
-    m_labelTip->setGeometry(x, height() / 2 - kLabelHeight / 2, kLabelWidth, kLabelHeight);
-    m_labelHint->setGeometry(x, height() / 2 + 40, kLabelWidth, kLabelHeight);
+    // The first line is centred on the banner; the second keeps its frame at
+    // the left edge.
+    m_labelTip->setGeometry((width() - kLabelWidth) / 2, height() / 2 - kLabelHeight / 2, kLabelWidth, kLabelHeight);
+    m_labelHint->setGeometry(0, height() / 2 + 40, kLabelWidth, kLabelHeight);
 }
 
 void HVTipsView::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "CommunityArt.h"
 #include "MainScreen.h"
+#include "PlatformColors.h"
 #include "RemotePictureView.h"
 
 #include <QLabel>
@@ -54,8 +55,8 @@ void JNThumbnailView::loadThumbnailView(const QVariantList &data)
         auto *author = new QLabel(this);
         author->setObjectName(QStringLiteral("thumbnailAuthor"));
         author->setGeometry(QRectF(x, y + h + 14, w, 19).toRect());
-        author->setStyleSheet(
-            QStringLiteral("color: rgb(170, 170, 170); font-weight: bold; font-size: 10px; background: transparent;"));
+        author->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 10px; background: transparent;")
+                                  .arg(PlatformColors::lightTextCss()));
         author->show();
 
         auto *picture = new RemotePictureView(this);

@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "MainScreen.h"
+#include "PlatformColors.h"
 #include "SpareCommunityArt.h"
 
 JNTitleView::JNTitleView(const QString &title, const QRect &frame, QWidget *parent) : QWidget(parent)
@@ -25,7 +26,8 @@ JNTitleView::JNTitleView(const QString &title, const QRect &frame, QWidget *pare
     // White normally, the light text colour while held.
     m_moreButton->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 12px; border: none; "
                                                "background: transparent; }"
-                                               "QPushButton:pressed { color: rgb(170, 170, 170); }"));
+                                               "QPushButton:pressed { color: %1; }")
+                                    .arg(PlatformColors::lightTextCss()));
 
     m_moreImageView = new QLabel(this);
     m_moreImageView->setObjectName(QStringLiteral("moreImageView"));

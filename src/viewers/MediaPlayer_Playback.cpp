@@ -6,6 +6,7 @@
 #include "HVPlayMediaView.h"
 #include "MoviePlayerController.h"
 #include "NotificationCenter.h"
+#include "PlatformColors.h"
 #include "PlayerArt.h"
 #include "PlayerButton.h"
 #include "PlayerSlider.h"
@@ -22,8 +23,7 @@ QLabel *inlineTimeLabel(QWidget *parent, const QString &name, const QRect &frame
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);
-    // The phone's light text colour.
-    label->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170); background: transparent;"));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(PlatformColors::lightTextCss()));
     label->setGeometry(frame);
     label->show();
     return label;

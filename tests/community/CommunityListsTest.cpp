@@ -5,6 +5,7 @@
 #include "JNPicBrowserCell.h"
 #include "JNSecondBViewController.h"
 #include "JNVideoViewCell.h"
+#include "LightText.h"
 #include "Localization.h"
 #include "LoopbackHttpServer.h"
 #include "PullUpFooter.h"
@@ -258,6 +259,13 @@ TEST_F(CommunityListsTest, CategoryPagesAreExactAndCountedPerScreen)
 
     ASSERT_TRUE(waitUntil([&] { return list->cellAt(4)->hasPicture(); }));
     saveScreenshot(harness.window.get(), QStringLiteral("community_category_list"));
+    {
+        // The author lines in the light text colour, over what lies beside them.
+        const QImage shot = harness.window->grab().toImage();
+        const QRect text = TextFit::labelTextInWindow(list->cellAt(0)->author());
+        const QRgb beside = shot.pixel(TextFit::inWindow(list->cellAt(0)->author()).right() - 2, text.center().y());
+        EXPECT_TRUE(LightText::textDrawnOver(shot, text, beside));
+    }
 
     // A tap opens the player with exactly the item's addresses.
     QTest::mouseClick(list->collectionView()->widget(), Qt::LeftButton, {}, list->cellAt(3)->geometry().center());

@@ -4,6 +4,7 @@
 #include "CommunityScrollView.h"
 #include "JNFatherNavigationController.h"
 #include "JNGuidingViewController.h"
+#include "LightText.h"
 #include "Localization.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
@@ -67,14 +68,15 @@ int strayPixels(const QImage &shot, const QRect &text, const QColor &page, const
     return count;
 }
 
-// The pixels of text's rectangle in the ink itself.
+// The pixels of text's rectangle in the ink itself (a translucent ink's blend
+// rounds either way).
 int inkPixels(const QImage &shot, const QRect &text, const QColor &ink)
 {
     int count = 0;
     const QRect inside = text & shot.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            count += shot.pixelColor(x, y).rgb() == ink.rgb() ? 1 : 0;
+            count += LightText::near(shot.pixel(x, y), ink.rgb(), 1) ? 1 : 0;
     return count;
 }
 
@@ -104,7 +106,8 @@ TEST_F(GuideTest, ThreeColouredPagesSteppedByTheirButtons)
         EXPECT_EQ(next->text(), localized(pages[n - 1].title));
         EXPECT_EQ(next->geometry(), QRect(w / 2 - 145, h - 55, 290, 50));
         EXPECT_FALSE(page->findChild<QLabel *>("guidePicture")->pixmap().isNull()) << n;
-        // The header in white, the subtitle in the phone's light text colour, both whole.
+        // The header in white, the subtitle in the phone's light text colour
+        // (white at 60 %, tinted by the page), both whole.
         const QImage shot = page->grab().toImage();
         const auto expectDrawnIn = [&](const char *name, const QColor &ink) {
             SCOPED_TRACE(name);
@@ -115,7 +118,11 @@ TEST_F(GuideTest, ThreeColouredPagesSteppedByTheirButtons)
             EXPECT_GT(inkPixels(shot, text, ink), 0);
         };
         expectDrawnIn("guideHeader", Qt::white);
-        expectDrawnIn("guideDetail", QColor(170, 170, 170));
+        const QRgb pageColour = pages[n - 1].colour.rgb();
+        expectDrawnIn("guideDetail", QColor(LightText::over(pageColour)));
+        // The rule below it in the same colour.
+        const QWidget *rule = page->findChild<QWidget *>("guideRule");
+        EXPECT_TRUE(LightText::isOver(shot.pixel(rule->geometry().center()), pageColour));
     }
 
     QTest::mouseClick(button("guideButton1"), Qt::LeftButton);
@@ -173,4 +180,19 @@ TEST_F(GuideTest, TheTitleDecidesNotThePage)
     button("guideButton1")->setText(localized("sns_set"));
     QTest::mouseClick(button("guideButton1"), Qt::LeftButton);
     EXPECT_EQ(nav->topViewController(), root);
+}
+
+TEST_F(GuideTest, AHeldButtonsTitleTurnsToTheLightTextColour)
+{
+    auto *next = button("guideButton1");
+    const QRect title = LightText::buttonTitleInWindow(next);
+    const QImage shot = window->grab().toImage();
+    const QRgb beneath = shot.pixel(title.left() - 2, title.center().y());
+    EXPECT_EQ(TextFit::inkColour(shot, title, beneath), qRgb(255, 255, 255) & RGB_MASK);
+    QTest::mousePress(next, Qt::LeftButton, {}, next->rect().center());
+    EXPECT_TRUE(LightText::heldTitleIsLight(next));
+    saveScreenshot(window.get(), QStringLiteral("community_guide_button_held"));
+    QTest::mouseRelease(next, Qt::LeftButton, {}, next->rect().center());
+    clock.advance(350);
+    EXPECT_EQ(x(), MainScreen::width());
 }

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "JNLoadingView.h"
+#include "LightText.h"
 #include "TestEnv.h"
 
 #include <QLabel>
@@ -39,6 +40,15 @@ TEST(LoadingViewTest, OneSharedAngleTurnsTwoDegreesATick)
     clock.advance(JNLoadingView::kTickMs);
     EXPECT_EQ(JNLoadingView::rotation(), 9);
     EXPECT_TRUE(waitUntil([&] { return !gone; }));
+    // The caption in the light text colour: white at 60 %, over the page beneath.
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor(225, 75, 32));
+    parent.setPalette(palette);
     parent.show();
-    saveScreenshot(view, QStringLiteral("community_loading_view"));
+    const QImage shot = parent.grab().toImage();
+    const QRect caption = TextFit::labelTextInWindow(view->findChild<QLabel *>("loadingCaption"));
+    EXPECT_TRUE(LightText::textDrawnOver(shot, caption, qRgb(225, 75, 32)));
+    // With the page beneath: on its own the view's caption is only a tint.
+    saveScreenshot(&parent, QStringLiteral("community_loading_view"));
 }

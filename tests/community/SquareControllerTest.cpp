@@ -18,6 +18,7 @@
 #include "JNNewCell.h"
 #include "JNSecondBViewController.h"
 #include "JNSquareController.h"
+#include "LightText.h"
 #include "Localization.h"
 #include "LoopbackHttpServer.h"
 #include "MainScreen.h"
@@ -610,7 +611,12 @@ TEST_F(SquareTest, TapsRouteToTheirScreens)
     back();
 
     calls.clear();
-    QTest::mouseClick(square->findChild<QPushButton *>("moreButton"), Qt::LeftButton);
+    // Held, the "more" title turns to the light text colour; let go, it opens the photos.
+    auto *more = square->findChild<QPushButton *>("moreButton");
+    QTest::mousePress(more, Qt::LeftButton, {}, more->rect().center());
+    EXPECT_TRUE(LightText::heldTitleIsLight(more));
+    saveScreenshot(window.get(), QStringLiteral("community_square_more_held"));
+    QTest::mouseRelease(more, Qt::LeftButton, {}, more->rect().center());
     EXPECT_EQ(routes(), QList<Route>{Route::CommunityHotPhotos});
     back();
 
@@ -746,7 +752,7 @@ TEST_F(SquareTest, PagerAndSegmentFollowEachOther)
     const int controlWidth = segment->width();
     EXPECT_NEAR(square->potView()->geometry().center().x(), controlWidth / 4.0, 1);
     // A title's drawn ink: its lightest pixel's darkest channel (white 255,
-    // the grey 170, the red bar below either).
+    // the light text colour and the red bar below it).
     const auto titleInk = [&](int index) {
         const QImage shot = window->grab().toImage();
         const QRect area = TextFit::inWindow(segment->segmentButton(index)) & shot.rect();
@@ -758,8 +764,14 @@ TEST_F(SquareTest, PagerAndSegmentFollowEachOther)
             }
         return ink;
     };
+    // The other title in the light text colour, white at 60 % over the bar.
+    const auto lightTitle = [&](int index) {
+        const QImage shot = window->grab().toImage();
+        const QRect area = TextFit::inWindow(segment->segmentButton(index)) & shot.rect();
+        return LightText::textDrawnOver(shot, area, shot.pixel(area.topLeft()));
+    };
     EXPECT_GE(titleInk(0), 250) << "the selected title is white";
-    EXPECT_NEAR(titleInk(1), 170, 10) << "the other is grey";
+    EXPECT_TRUE(lightTitle(1));
 
     // A swipe on a tile, past the middle, turns to the mine page.
     JNNewCell *tile = cell(0, 1);
@@ -770,7 +782,7 @@ TEST_F(SquareTest, PagerAndSegmentFollowEachOther)
     EXPECT_EQ(segment->selectedSegmentIndex(), 1);
     EXPECT_NEAR(square->potView()->geometry().center().x(), controlWidth * 3 / 4.0, 1);
     settleEvents();
-    EXPECT_NEAR(titleInk(0), 170, 10);
+    EXPECT_TRUE(lightTitle(0));
     EXPECT_GE(titleInk(1), 250);
     saveScreenshot(window.get(), QStringLiteral("community_square_mine"));
 

@@ -130,6 +130,12 @@ TEST_F(CameraBaseScreens, BannerFollowsTheCameraOnASubScreen)
     EXPECT_EQ(store("system_mode"), "capture");
     settleEvents();
     saveScreenshot(window.get(), "camera_event_banner");
+    // The first line centred on the banner, the second at the left edge, 40
+    // points below the middle.
+    const int w = banner->width();
+    const int h = banner->height();
+    EXPECT_EQ(banner->labelTip()->geometry(), QRect((w - 320) / 2, h / 2 - 15, 320, 30));
+    EXPECT_EQ(banner->findChild<QLabel *>("labelUserHint")->geometry(), QRect(0, h / 2 + 40, 320, 30));
     // Its lines are white words on a clear background: beside the words the
     // label shows what lies beneath it, as just outside its frame.
     const QImage shot = window->grab().toImage();
@@ -139,7 +145,7 @@ TEST_F(CameraBaseScreens, BannerFollowsTheCameraOnASubScreen)
         const QRect letters = TextFit::labelTextInWindow(line);
         ASSERT_GT(letters.left() - frame.left(), 4);
         const int y = letters.center().y();
-        const QRgb beneath = shot.pixel(frame.left() - 2, y);
+        const QRgb beneath = shot.pixel(frame.left() > 2 ? frame.left() - 2 : frame.right() + 3, y);
         EXPECT_EQ(shot.pixel(frame.left() + 2, y), beneath);
         EXPECT_EQ(TextFit::inkColour(shot, letters, beneath), qRgb(255, 255, 255) & RGB_MASK);
     }

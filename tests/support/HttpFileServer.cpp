@@ -66,7 +66,13 @@ bool HttpFileServer::start(quint16 fixedPort)
             QMap<QString, QString> query;
             for (const auto &param : req.params)
                 query.insert(QString::fromStdString(param.first), QString::fromStdString(param.second));
-            request = Request{path, range, QString::fromStdString(req.target), query};
+            request.path = path;
+            request.range = range;
+            request.target = QString::fromStdString(req.target);
+            request.query = query;
+            request.version = QString::fromStdString(req.version);
+            for (const auto &header : req.headers)
+                request.headers.insert(QString::fromStdString(header.first), QString::fromStdString(header.second));
             m_requests.push_back(request);
             const auto found = m_handlers.find(req.path);
             if (found != m_handlers.end())

@@ -55,8 +55,10 @@ public:
     {
         QString path;
         QString range;
-        QString target;               // the request line's target as sent (path and encoded query)
-        QMap<QString, QString> query; // the decoded query parameters
+        QString target;                 // the request line's target as sent (path and encoded query)
+        QMap<QString, QString> query;   // the decoded query parameters
+        QString version;                // "HTTP/1.1"
+        QMap<QString, QString> headers; // by their names as sent
     };
     QList<Request> requests() const;
     int requestCount() const;

@@ -5,6 +5,7 @@
 #include "JNThumbnailView.h"
 #include "JNTitleView.h"
 #include "JNWhetherWifi.h"
+#include "LightText.h"
 #include "Localization.h"
 #include "LoopbackHttpServer.h"
 #include "MainScreen.h"
@@ -14,6 +15,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -174,6 +176,19 @@ TEST_F(SpareViewsTest, TitleBarMorePartGoesForGood)
     EXPECT_FALSE(plain->moreButton());
     EXPECT_FALSE(plain->moreImageView());
     saveScreenshot(&page, QStringLiteral("unreferenced_spare_views"));
+    // The authors in the light text colour: white at 60 % over the black page.
+    {
+        const QImage shot = page.grab().toImage();
+        const QList<QLabel *> authors = thumbs->findChildren<QLabel *>("thumbnailAuthor");
+        ASSERT_EQ(authors.size(), 2);
+        for (const QLabel *author : authors)
+            EXPECT_TRUE(LightText::textDrawnOver(shot, TextFit::labelTextInWindow(author), qRgb(0, 0, 0)));
+        // The "more" title too, while it is held.
+        QPushButton *more = titled->moreButton();
+        QTest::mousePress(more, Qt::LeftButton, {}, more->rect().center());
+        EXPECT_TRUE(LightText::heldTitleIsLight(more));
+        QTest::mouseRelease(more, Qt::LeftButton, {}, more->rect().center());
+    }
 
     plain->setNeedButton(true);
     (void)page.grab();

@@ -9,6 +9,7 @@
 #include "HVPlayMediaView.h"
 #include "HttpFileServer.h"
 #include "JNFatherNavigationController.h"
+#include "LightText.h"
 #include "Localization.h"
 #include "MoviePlayerController.h"
 #include "NotificationCenter.h"
@@ -375,6 +376,13 @@ TEST_F(MediaPlayerTest, AtTheEndTheMoviePausesAtTheStartAndEverythingSaysSo)
         EXPECT_TRUE(TextFit::labelShowsAll(label)) << label->objectName().toStdString();
     EXPECT_LT(TextFit::labelTextInWindow(player->didPlayTimeLabel_s()).right(), slider.left());
     EXPECT_GT(TextFit::labelTextInWindow(player->willPlayTimeLabel_s()).left(), slider.right());
+    {
+        // The remaining time in the light text colour, over what lies beside its digits.
+        const QImage shot = window->grab().toImage();
+        const QRect digits = TextFit::labelTextInWindow(player->willPlayTimeLabel_s());
+        const QRgb beside = shot.pixel(digits.right() + 3, digits.center().y());
+        EXPECT_TRUE(LightText::textDrawnOver(shot, digits, beside));
+    }
     EXPECT_FALSE(player->indicatorView()->isVisible());
     for (int state : loadStates)
         EXPECT_EQ(state, MoviePlayerController::Playable | MoviePlayerController::PlaythroughOK);

@@ -11,6 +11,7 @@
 #include "MainScreen.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "OQSystemBackButton.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +44,11 @@ void HVDownloadVideoViewController::viewDidLoad()
     setAttribute(Qt::WA_StyledBackground, true);
     StatusBar::setHidden(false, false);
     setTitle(localized("Download"));
+    // The arrow starts at the button's edge rather than half past it, where it
+    // would be cut off.
+    auto *back = new OQSystemBackButton(QSize(80, 60), QRect(0, 30 - 11, 13, 22), QRect(13, 8, 47, 44));
+    connect(back, &QAbstractButton::clicked, this, &HVDownloadVideoViewController::dismissModal);
+    setLeftBarButtonItem(back);
     createDownVideoFilePregressTableView();
     m_downingObjArr = &HVFileDownManager::sharedFileDownManager()->fileList();
     m_downloadTableView->reloadData();

@@ -78,6 +78,12 @@ public:
     // Accessors.
     AsyncSocket *socket() const { return m_socket; }
     AsyncSocket *socketData() const { return m_socketData; }
+    // The link owns the sockets it is given and lets the ones they replace go
+    // (KDSocketServe_Properties.cpp).
+    void setSocket(AsyncSocket *sock);
+    void setSocketData(AsyncSocket *sock);
+    void setQueue(const HVQueue<HVSendObjectPtr> &queue);
+    void setDObject(const HVSendObjectPtr &object);
     int tokenNumber() const { return m_tokenNumber.load(); }
     void setTokenNumber(int token) { m_tokenNumber.store(token); }
     const HVQueue<HVSendObjectPtr> &queue() const { return m_queue; }

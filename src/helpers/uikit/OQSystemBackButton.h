@@ -11,6 +11,9 @@ class OQSystemBackButton : public QAbstractButton
     Q_OBJECT
 public:
     explicit OQSystemBackButton(QWidget *parent = nullptr);
+    // The same button at another size, its arrow and word in the frames given
+    // (a navigation bar's left button is 80 x 60 points).
+    OQSystemBackButton(const QSize &size, const QRect &arrowFrame, const QRect &labelFrame, QWidget *parent = nullptr);
     QLabel *arrowView() const { return m_arrow; }
     QLabel *titleLabel() const { return m_label; }
 

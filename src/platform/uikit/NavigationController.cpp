@@ -21,16 +21,16 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground, true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
-    m_back = new QPushButton(this);
+    // The back chevron's place, or a screen's own left button's; it keeps its
+    // width when the chevron is hidden at the root, so the title stays centred.
+    m_leftArea = new QWidget(this);
+    m_leftArea->setFixedSize(44, 44);
+    m_back = new QPushButton(m_leftArea);
     m_back->setObjectName(QStringLiteral("navigationBackButton"));
     m_back->setFlat(true);
     // The platform's touch target: 44 x 44 points, whatever the chevron's size.
     m_back->setFixedSize(44, 44);
     m_back->setIconSize(QSize(24, 24));
-    // Keep the title centred when the back button is hidden at the root.
-    QSizePolicy policy = m_back->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_back->setSizePolicy(policy);
     m_titleArea = new QWidget(this);
     auto *titleLayout = new QHBoxLayout(m_titleArea);
     titleLayout->setContentsMargins(0, 0, 0, 0);
@@ -47,7 +47,7 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent)
     m_rightArea->setFixedSize(44, 44);
     auto *rightLayout = new QHBoxLayout(m_rightArea);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_back);
+    layout->addWidget(m_leftArea);
     layout->addWidget(m_titleArea, 1);
     layout->addWidget(m_rightArea);
     connect(m_back, &QPushButton::clicked, this, &NavigationBar::backClicked);
@@ -81,7 +81,7 @@ bool NavigationBar::eventFilter(QObject *watched, QEvent *event)
 
 void NavigationBar::returnItems()
 {
-    for (QWidget *item : {m_titleView.data(), m_rightItem.data()}) {
+    for (QWidget *item : {m_titleView.data(), m_rightItem.data(), m_leftItem.data()}) {
         if (!item)
             continue;
         item->hide();
@@ -89,16 +89,30 @@ void NavigationBar::returnItems()
     }
     m_titleView = nullptr;
     m_rightItem = nullptr;
+    m_leftItem = nullptr;
 }
 
-void NavigationBar::setItems(ViewController *owner, QWidget *titleView, QWidget *rightItem)
+void NavigationBar::setItems(ViewController *owner, QWidget *titleView, QWidget *rightItem, QWidget *leftItem)
 {
-    if (owner == m_itemsOwner && titleView == m_titleView && rightItem == m_rightItem)
+    if (owner == m_itemsOwner && titleView == m_titleView && rightItem == m_rightItem && leftItem == m_leftItem)
         return;
     returnItems();
     m_itemsOwner = owner;
     m_titleView = titleView;
     m_rightItem = rightItem;
+    m_leftItem = leftItem;
+    // A left button keeps its own size, centred on the bar's height (what of a
+    // taller one lies past the bar is its clear margin); the right side takes
+    // the same width, so the title stays centred.
+    const int side = leftItem ? qMax(44, leftItem->width()) : 44;
+    m_leftArea->setFixedWidth(side);
+    m_rightArea->setFixedWidth(side);
+    if (leftItem) {
+        leftItem->setParent(m_leftArea);
+        leftItem->move(0, (m_leftArea->height() - leftItem->height()) / 2);
+        leftItem->show();
+    }
+    m_back->setVisible(m_backWanted && !leftItem);
     // The text title goes before the title view comes: showing the view lays
     // the bar out at once, and the two side by side would widen it.
     m_title->setVisible(!titleView);
@@ -116,7 +130,8 @@ void NavigationBar::setItems(ViewController *owner, QWidget *titleView, QWidget 
 
 void NavigationBar::setBackVisible(bool visible)
 {
-    m_back->setVisible(visible);
+    m_backWanted = visible;
+    m_back->setVisible(visible && !m_leftItem);
 }
 
 namespace {
@@ -206,7 +221,8 @@ void NavigationController::adopt(ViewController *controller)
         });
         connect(controller, &ViewController::navigationItemsChanged, m_bar, [this, controller] {
             if (topViewController() == controller)
-                m_bar->setItems(controller, controller->navigationTitleView(), controller->rightBarButtonItem());
+                m_bar->setItems(controller, controller->navigationTitleView(), controller->rightBarButtonItem(),
+                                controller->leftBarButtonItem());
         });
     }
     controller->m_navigationController = this;
@@ -306,7 +322,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     if (toGuard) {
         m_stackWidget->setCurrentWidget(toGuard);
         m_bar->setTitle(toGuard->title());
-        m_bar->setItems(toGuard, toGuard->navigationTitleView(), toGuard->rightBarButtonItem());
+        m_bar->setItems(toGuard, toGuard->navigationTitleView(), toGuard->rightBarButtonItem(),
+                        toGuard->leftBarButtonItem());
         m_bar->setBackVisible(viewControllers().size() > 1);
         setNavigationBarHiddenAnimated(m_barHidden, false);
     }

@@ -22,11 +22,13 @@ public:
     void setBarColor(const QColor &color, const QColor &tint);
     QColor barColor() const { return m_color; }
     QPushButton *backButton() const { return m_back; }
-    // Shows a screen's title view (in place of the title text) and right
-    // button; the previous ones go back, hidden, to their screen.
-    void setItems(ViewController *owner, QWidget *titleView, QWidget *rightItem);
+    // Shows a screen's title view (in place of the title text), right button
+    // and left button (in place of the back chevron); the previous ones go
+    // back, hidden, to their screen.
+    void setItems(ViewController *owner, QWidget *titleView, QWidget *rightItem, QWidget *leftItem = nullptr);
     QWidget *titleView() const { return m_titleView; }
     QWidget *rightItem() const { return m_rightItem; }
+    QWidget *leftItem() const { return m_leftItem; }
 
 Q_SIGNALS:
     void backClicked();
@@ -42,11 +44,14 @@ private:
     QString m_fullTitle;
     QLabel *m_title;
     QPushButton *m_back;
+    bool m_backWanted = true;
+    QWidget *m_leftArea;
     QWidget *m_titleArea;
     QWidget *m_rightArea;
     QPointer<ViewController> m_itemsOwner;
     QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_rightItem;
+    QPointer<QWidget> m_leftItem;
     // The colours the bar wears (screens set them again as they appear).
     QColor m_color;
     QColor m_tint;

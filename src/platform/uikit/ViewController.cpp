@@ -12,6 +12,7 @@ ViewController::~ViewController()
     // The bar may be holding them: they go with their screen.
     delete m_titleView.data();
     delete m_rightItem.data();
+    delete m_leftItem.data();
 }
 
 void ViewController::setTitle(const QString &title)
@@ -51,7 +52,7 @@ void ViewController::setNavigationTitleView(QWidget *view)
 {
     if (m_titleView == view)
         return;
-    if (m_titleView && m_titleView != m_rightItem)
+    if (m_titleView && m_titleView != m_rightItem && m_titleView != m_leftItem)
         adoptItem(this, m_titleView);
     m_titleView = view;
     adoptItem(this, view);
@@ -62,9 +63,20 @@ void ViewController::setRightBarButtonItem(QWidget *item)
 {
     if (m_rightItem == item)
         return;
-    if (m_rightItem && m_rightItem != m_titleView)
+    if (m_rightItem && m_rightItem != m_titleView && m_rightItem != m_leftItem)
         adoptItem(this, m_rightItem);
     m_rightItem = item;
+    adoptItem(this, item);
+    Q_EMIT navigationItemsChanged();
+}
+
+void ViewController::setLeftBarButtonItem(QWidget *item)
+{
+    if (m_leftItem == item)
+        return;
+    if (m_leftItem && m_leftItem != m_titleView && m_leftItem != m_rightItem)
+        adoptItem(this, m_leftItem);
+    m_leftItem = item;
     adoptItem(this, item);
     Q_EMIT navigationItemsChanged();
 }

@@ -41,12 +41,16 @@ public:
     virtual void willRotateToInterfaceOrientation(int toOrientation, double duration) {}
 
     // What the bar shows for this screen while it is on top: a view in place of
-    // the title and a button at the right. Both belong to the screen; the bar
+    // the title, a button at the right and one at the left. Both belong to the screen; the bar
     // borrows them while the screen is on top.
     QWidget *navigationTitleView() const { return m_titleView; }
     void setNavigationTitleView(QWidget *view);
     QWidget *rightBarButtonItem() const { return m_rightItem; }
     void setRightBarButtonItem(QWidget *item);
+    // A button of the screen's own in place of the bar's back chevron; it
+    // brings its own action.
+    QWidget *leftBarButtonItem() const { return m_leftItem; }
+    void setLeftBarButtonItem(QWidget *item);
 
 Q_SIGNALS:
     void titleChanged(const QString &title);
@@ -60,4 +64,5 @@ private:
     bool m_onScreen = false;
     QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_rightItem;
+    QPointer<QWidget> m_leftItem;
 };

@@ -8,10 +8,14 @@
 #include "HVResultObject.h"
 #include "HVThumbClient.h"
 #include "HttpFileServer.h"
+#include "ImageAssets.h"
 #include "JNFatherNavigationController.h"
 #include "KDSocketServe.h"
+#include "LightText.h"
 #include "Localization.h"
+#include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "OQSystemBackButton.h"
 #include "QXProgressView.h"
 #include "TestEnv.h"
 #include "TextFit.h"
@@ -172,6 +176,48 @@ TEST_F(ListScreenTest, RowsFollowTheManagersListAndTapsStopOrQueue)
     m->removeFromFileList(m->fileList().constLast());
     screen->downloadTableView()->selectRow(5);
     screen->downloadTableView()->scrollToRow(5);
+}
+
+// The bar's left side holds the list's own back button, 80 by 60 points: the
+// arrow and the word "Back", both whole inside the bar; a tap goes back.
+TEST_F(ListScreenTest, TheBarHoldsTheListsOwnBackButton)
+{
+    open();
+    NavigationBar *bar = nav->navigationBar();
+    auto *back = qobject_cast<OQSystemBackButton *>(bar->leftItem());
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(bar->backButton()->isVisible()) << "no chevron beside it";
+    EXPECT_EQ(back->size(), QSize(80, 60));
+    EXPECT_EQ(back->arrowView()->geometry(), QRect(0, 30 - 11, 13, 22)) << "centred at y 30";
+    EXPECT_EQ(back->arrowView()->pixmap().toImage(),
+              ImageAssets::imageNamed(QStringLiteral("btn_back_normal")).toImage());
+    QLabel *word = back->titleLabel();
+    EXPECT_EQ(word->geometry(), QRect(13, 8, 47, 44));
+    EXPECT_EQ(word->text(), localized("Back"));
+    EXPECT_EQ(word->font().pixelSize(), 17);
+    EXPECT_FALSE(word->font().bold());
+    const QRect barRect = TextFit::inWindow(bar);
+    EXPECT_TRUE(TextFit::labelFitsFrame(word));
+    EXPECT_TRUE(barRect.contains(TextFit::labelTextInWindow(word)));
+    EXPECT_TRUE(barRect.contains(TextFit::inWindow(back->arrowView())));
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(TextFit::inkColour(shot, TextFit::labelTextInWindow(word), bar->barColor().rgb()),
+              qRgb(255, 255, 255) & RGB_MASK);
+    // The title stays centred on the bar, clear of the button.
+    const QLabel *title = bar->findChild<QLabel *>(QStringLiteral("navigationTitle"));
+    EXPECT_NEAR(TextFit::labelTextInWindow(title).center().x(), barRect.center().x(), 1);
+    EXPECT_FALSE(TextFit::labelTextInWindow(title).intersects(TextFit::labelTextInWindow(word)));
+    saveScreenshot(window.get(), QStringLiteral("download_list_back_button"));
+
+    // Held, the word turns light grey; let go, the list goes.
+    QTest::mousePress(back, Qt::LeftButton, {}, QPoint(40, 30));
+    const QImage held = window->grab().toImage();
+    // (its strokes' fullest pixels, blended with the bar by a step at most)
+    EXPECT_TRUE(LightText::near(TextFit::inkColour(held, TextFit::labelTextInWindow(word), bar->barColor().rgb()),
+                                qRgb(170, 170, 170)));
+    QTest::mouseRelease(back, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_TRUE(waitUntil([&] { return nav->topViewController() != screen; }));
+    EXPECT_FALSE(bar->leftItem()) << "the screen below has none";
 }
 
 // A thumbnail result goes to the first row of its camera path only; other

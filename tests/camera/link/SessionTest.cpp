@@ -321,6 +321,78 @@ TEST_F(Session, RepeatedConnectsLeaveOneConnectionOfEachKind)
     EXPECT_EQ(delegate.successes.size(), 1);
 }
 
+TEST_F(Session, SocketsQueueAndCommandInFlightCanBeWrittenFromOutside)
+{
+    connectAndStart();
+    ManualClock clock;
+    const auto command = [this](int msgId) {
+        return HVSendObject::initWithLoadingData(
+            {{"cmd", QStringLiteral(R"({"token":%1,"msg_id":%2})").arg(serve->tokenNumber()).arg(msgId)},
+             {"msg_id", msgId}});
+    };
+    // A queue set from outside is written in its order, one command at a time.
+    camera.setSilent(1);
+    HVQueue<HVSendObjectPtr> queue;
+    queue.enterQueue(command(1));
+    queue.enterQueue(command(13));
+    serve->setQueue(queue);
+    EXPECT_EQ(serve->queue().count(), 2);
+    ASSERT_TRUE(camera.waitForCommand(1));
+    EXPECT_EQ(serve->dObject(), queue.queue().first());
+
+    // The reply is matched against the command in flight that was set.
+    const HVSendObjectPtr replacement = command(515);
+    serve->setDObject(replacement);
+    EXPECT_EQ(serve->dObject(), replacement);
+    camera.sendCommandBytes(R"({"rval":0,"msg_id":1})");
+    roundTrip();
+    EXPECT_TRUE(delegate.successes.isEmpty());
+    camera.sendCommandBytes(R"({"rval":0,"msg_id":515})");
+    // Then the next command of the queue goes, and is answered.
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 2; }));
+    EXPECT_EQ(delegate.successes.first().value("sending_object").value<HVSendObjectPtr>(), replacement);
+    EXPECT_EQ(delegate.successes.last().value("sending_object").value<HVSendObjectPtr>()->msg_id(), 13);
+
+    // One socket is never both links.
+    AsyncSocket *const commandLink = serve->socket();
+    AsyncSocket *const dataLink = serve->socketData();
+    serve->setSocket(dataLink);
+    serve->setSocketData(commandLink);
+    EXPECT_EQ(serve->socket(), commandLink);
+    EXPECT_EQ(serve->socketData(), dataLink);
+
+    // A command link set while a command waits: the reply cannot come on it,
+    // so nothing waits for it, the camera is not taken for silent, and the
+    // next command goes out on the new link. The old one goes away.
+    serve->sendObjectToSocket(command(1));
+    ASSERT_TRUE(camera.waitForCommand(1, 5000, 2));
+    QPointer<AsyncSocket> oldCommand(commandLink);
+    auto *fresh = new AsyncSocket();
+    serve->setSocket(fresh);
+    EXPECT_EQ(serve->socket(), fresh);
+    EXPECT_EQ(fresh->parent(), serve);
+    EXPECT_TRUE(serve->continuance());
+    clock.advance(KDSocketServe::kCameraSilenceLimitMs);
+    EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
+    serve->SocketOpen(QStringLiteral("127.0.0.1"), camera.commandPort());
+    ASSERT_TRUE(waitUntil([&] { return oldCommand.isNull() && fresh->isConnected(); }));
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(camera.waitForCommand(13, 5000, 2));
+    ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 3; }));
+
+    // The same for the data link; none at all is allowed too.
+    QPointer<AsyncSocket> oldData(dataLink);
+    auto *freshData = new AsyncSocket();
+    serve->setSocketData(freshData);
+    EXPECT_EQ(serve->socketData(), freshData);
+    serve->downSocketOpen(QStringLiteral("127.0.0.1"), camera.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return oldData.isNull() && freshData->isConnected(); }));
+    QPointer<AsyncSocket> gone(freshData);
+    serve->setSocketData(nullptr);
+    EXPECT_EQ(serve->socketData(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return gone.isNull(); }));
+}
+
 TEST_F(Session, MalformedRepliesNeverCrash)
 {
     connectAndStart();
