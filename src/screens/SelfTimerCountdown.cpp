@@ -12,7 +12,9 @@ SelfTimerCountdown *SelfTimerCountdown::shared()
     return instance;
 }
 
-SelfTimerCountdown::SelfTimerCountdown()
+// The timer is a child, so it moves to the main thread with the countdown
+// whichever thread made it.
+SelfTimerCountdown::SelfTimerCountdown() : m_timer(this)
 {
     m_timer.setInterval(kStepMs);
     connect(&m_timer, &ClockTimer::timeout, this, [this] { step(); });

@@ -68,9 +68,9 @@ int HVFileViewController::gridItemSide()
 void HVFileViewController::viewDidLoad()
 {
     HVViewController::viewDidLoad();
-    KDSocketServe *serve = KDSocketServe::sharedSocketServe();
-    serve->removeQueue();
-    serve->setDelegate(this);
+    // What the screens before this one queued is still sent (the previous
+    // browser's "leave file-access" among it); their replies go to them.
+    KDSocketServe::sharedSocketServe()->setDelegate(this);
     if (viewNav())
         viewNav()->hide();
 

@@ -263,6 +263,8 @@ HVJsonPaser::SplitResult HVJsonPaser::split(const QByteArray &buffer, ScanState 
                 result.refused.append({result.objects.size(), std::move(object)});
             [[fallthrough]];
         case ParsedJson::Progress::Invalid: {
+            if (progress == ParsedJson::Progress::Invalid)
+                result.damaged.append({result.objects.size(), s.start, qMin(used, n - s.start)});
             // The objects open around the damaged byte fail there too.
             std::sort(openAtFault.begin(), openAtFault.end());
             ScanState::Damaged run;

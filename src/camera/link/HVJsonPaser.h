@@ -54,8 +54,19 @@ public:
     {
         QList<ParsedJson> objects; // every complete object, in order
         QList<Refused> refused;    // the refused ones, with their places among them
-        qsizetype consumed = 0;    // bytes at the front that the caller drops
-        bool more = false;         // stopped at maxObjects or maxScanBytes with bytes left to scan
+        // Objects passed over as damaged (a byte the grammar could not take),
+        // with their places among the others: their bytes in the buffer, from
+        // the opening brace up to where reading stopped, so that what waited
+        // for one (its "msg_id" may be readable) is not left waiting.
+        struct Damaged
+        {
+            qsizetype before; // it came before objects[before]
+            qsizetype start;  // offset in the buffer given to split
+            qsizetype length;
+        };
+        QList<Damaged> damaged;
+        qsizetype consumed = 0; // bytes at the front that the caller drops
+        bool more = false;      // stopped at maxObjects or maxScanBytes with bytes left to scan
     };
 
     // An object whose "param" is a list also carries its own text under this

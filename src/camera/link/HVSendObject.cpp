@@ -1,6 +1,7 @@
 #include "HVSendObject.h"
 
 #include "HVJsonPaser.h"
+#include "KDSocketServeDelegate.h"
 
 std::shared_ptr<HVSendObject> HVSendObject::initWithLoadingData(const QVariantMap &dic)
 {
@@ -14,4 +15,15 @@ std::shared_ptr<HVSendObject> HVSendObject::initWithLoadingData(const QVariantMa
     object->m_allSize = HVJsonPaser::integerValue(dic.value(QStringLiteral("allSize")));
     object->m_status = dic.value(QStringLiteral("status")).toString();
     return object;
+}
+
+KDSocketServeDelegate *HVSendObject::requester() const
+{
+    const std::shared_ptr<KDSocketServeDelegate *> handle = m_requester.lock();
+    return handle ? *handle : nullptr;
+}
+
+void HVSendObject::setRequester(KDSocketServeDelegate *requester)
+{
+    m_requester = requester ? requester->weakHandle() : std::weak_ptr<KDSocketServeDelegate *>();
 }

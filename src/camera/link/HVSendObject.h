@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <memory>
 
+class KDSocketServeDelegate;
+
 // One camera command: its JSON text and what the replies and data-socket
 // notifications carry back to the screens. Shared: the send queue, the command
 // in flight and the "sending_object" of a reply are the same object.
@@ -41,6 +43,12 @@ public:
     // followed by bytes on the data socket.
     bool isDataRequest() const { return m_msgId == CameraMsg::Thumbnail || m_msgId == CameraMsg::GetFilePart; }
 
+    // The screen that queued the command (the link's delegate then), held
+    // weakly: the reply reaches that screen alone, never one that came after
+    // it. Null when there was none or it is gone.
+    KDSocketServeDelegate *requester() const;
+    void setRequester(KDSocketServeDelegate *requester);
+
 private:
     QString m_cmd;
     int m_msgId = 0;
@@ -50,6 +58,7 @@ private:
     QByteArray m_loadedData;
     qint64 m_allSize = 0;
     QString m_status;
+    std::weak_ptr<KDSocketServeDelegate *> m_requester;
 };
 
 using HVSendObjectPtr = std::shared_ptr<HVSendObject>;

@@ -19,6 +19,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 std::atomic<KDSocketServe *> g_instance{nullptr};
@@ -55,6 +57,56 @@ qint64 announcedSize(const QVariant &value)
         return -1;
     }
 }
+
+// The "msg_id" of an object the reader passed over as damaged, read from its
+// bytes up to the damage: a member of the object itself (not of one inside
+// it) whose integer (or text of digits) ends before the damage. -1 when there
+// is none: such an object is no reply to anything.
+int damagedMessageId(const char *p, qsizetype n)
+{
+    static constexpr char kKey[] = "\"msg_id\"";
+    const qsizetype keyLength = qsizetype(sizeof(kKey)) - 1;
+    int found = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            const qsizetype open = i;
+            for (++i; i < n && p[i] != '"'; ++i) {
+                if (p[i] == '\\')
+                    ++i;
+            }
+            if (i >= n)
+                break;
+            if (depth != 1 || i + 1 - open != keyLength || std::memcmp(p + open, kKey, size_t(keyLength)) != 0)
+                continue;
+            qsizetype v = i + 1;
+            while (v < n && (p[v] == ' ' || p[v] == '\t' || p[v] == '\n' || p[v] == '\r'))
+                ++v;
+            if (v >= n || p[v] != ':')
+                continue;
+            for (++v; v < n && (p[v] == ' ' || p[v] == '\t' || p[v] == '\n' || p[v] == '\r');)
+                ++v;
+            const bool quoted = v < n && p[v] == '"';
+            const qsizetype digits = quoted ? v + 1 : v;
+            qsizetype end = digits;
+            qint64 value = 0;
+            while (end < n && p[end] >= '0' && p[end] <= '9' && value <= std::numeric_limits<int>::max())
+                value = value * 10 + (p[end++] - '0');
+            // Only a number that visibly ends before the damage counts.
+            const bool closed = quoted ? end < n && p[end] == '"'
+                                       : end < n && (p[end] == ',' || p[end] == '}' || p[end] == ' ' ||
+                                                     p[end] == '\t' || p[end] == '\n' || p[end] == '\r');
+            if (end > digits && closed && value <= std::numeric_limits<int>::max())
+                found = int(value);
+        }
+    }
+    return found;
+}
 } // namespace
 
 KDSocketServe *KDSocketServe::sharedSocketServe()
@@ -69,11 +121,16 @@ KDSocketServe *KDSocketServe::sharedSocketServe()
     return instance;
 }
 
-KDSocketServe::KDSocketServe()
+// The timers are children, so they move to the main thread with the link
+// whichever thread made it.
+KDSocketServe::KDSocketServe() : m_silenceWatch(this), m_replyBound(this)
 {
     m_silenceWatch.setSingleShot(true);
     m_silenceWatch.setInterval(kCameraSilenceLimitMs);
     connect(&m_silenceWatch, &ClockTimer::timeout, this, &KDSocketServe::cameraWentSilent);
+    m_replyBound.setSingleShot(true);
+    m_replyBound.setInterval(kReplyBoundMs);
+    connect(&m_replyBound, &ClockTimer::timeout, this, &KDSocketServe::replyOverdue);
 }
 
 KDSocketServe::~KDSocketServe()
@@ -210,6 +267,7 @@ void KDSocketServe::setContinuance(bool value)
         // Nothing is waited for any more: the reply came, or it is not needed.
         m_awaitingReply = false;
         m_silenceWatch.stop();
+        m_replyBound.stop();
         scheduleSend();
     }
 }
@@ -268,6 +326,9 @@ void KDSocketServe::queueObject(const HVSendObjectPtr &object)
         runOnMainThread(this, [this, object] { queueObject(object); });
         return;
     }
+    // Its reply goes back to the screen in front now, whatever is in front
+    // when it comes.
+    object->setRequester(m_delegate);
     m_queue.enterQueue(object);
     scheduleSend();
 }
@@ -302,6 +363,7 @@ void KDSocketServe::sendStep()
     }
     m_awaitingReply = true;
     m_silenceWatch.start();
+    m_replyBound.start();
     qCDebug(lcCamera).noquote() << "command" << CameraCommandText::forLog(m_dObject->cmd()) << "sent";
     writeOnCommandSocket(m_dObject->cmd().toUtf8());
 }
@@ -324,6 +386,7 @@ void KDSocketServe::cameraWentSilent()
     // Nothing queued may reach a camera that runs again later: the user
     // pressed those buttons long ago.
     m_awaitingReply = false;
+    m_replyBound.stop();
     m_queue.clear();
     m_continuance = false;
     AsyncSocket *sock = m_socket;
@@ -495,6 +558,10 @@ bool KDSocketServe::routeCommandBatch()
 {
     const HVJsonPaser::SplitResult result =
         HVJsonPaser::split(m_mutDataSocket, &m_scan, HVJsonPaser::kMaxObjectSize, kRouteBatch, kRouteScanBytes);
+    // Damaged objects are read for their "msg_id" while their bytes are here.
+    QList<std::pair<qsizetype, int>> damaged;
+    for (const HVJsonPaser::SplitResult::Damaged &d : result.damaged)
+        damaged.append({d.before, damagedMessageId(m_mutDataSocket.constData() + d.start, d.length)});
     if (result.consumed >= m_mutDataSocket.size())
         m_mutDataSocket.clear();
     else if (result.consumed > 0)
@@ -504,11 +571,17 @@ bool KDSocketServe::routeCommandBatch()
         m_reconnectDelayMs = kMinReconnectDelayMs; // the camera talks: the link is good
     // In arrival order, the refused objects among the others.
     qsizetype refused = 0;
+    qsizetype broken = 0;
     for (qsizetype k = 0; k <= result.objects.size(); ++k) {
         while (refused < result.refused.size() && result.refused.at(refused).before == k) {
             if (m_socket != origin)
                 return false;
             refuse(result.refused.at(refused++).object);
+        }
+        while (broken < damaged.size() && damaged.at(broken).first == k) {
+            if (m_socket != origin)
+                return false;
+            endUnreadReply(damaged.at(broken++).second, "is damaged (not JSON)");
         }
         // A delegate may reconnect while we route; the rest belongs to the old link.
         if (k == result.objects.size() || m_socket != origin)
@@ -564,8 +637,9 @@ void KDSocketServe::route(const ParsedJson &object)
         return;
     }
     HVSendObjectPtr command = m_dObject;
-    if (!command || command->msg_id() != msgId)
-        return; // a late reply, or one to a command that was dropped
+    if (!m_awaitingReply || !command || command->msg_id() != msgId)
+        return; // a late reply, or one to a command that was dropped or has ended
+    m_replyBound.stop();
     const int rval = HVJsonPaser::intValue(object.value(u"rval"), 0);
     qCDebug(lcCamera).noquote() << "command" << CameraCommandText::forLog(command->cmd()) << "answered, rval" << rval;
     if (rval < 0) {
@@ -584,17 +658,27 @@ void KDSocketServe::route(const ParsedJson &object)
     QVariantMap reply = HVJsonPaser::replyMap(object);
     reply.insert(kSendingObject, QVariant::fromValue(command));
     success();
-    if (m_delegate)
-        m_delegate->socketServeSuccess(this, reply);
+    deliverSuccess(command, reply);
+}
+
+void KDSocketServe::deliverSuccess(const HVSendObjectPtr &command, const QVariantMap &reply)
+{
+    // Only the screen that asked: one that came after it would take the reply
+    // for its own command's. A reply whose screen is gone is dropped; its
+    // command has ended all the same.
+    if (KDSocketServeDelegate *requester = command->requester())
+        requester->socketServeSuccess(this, reply);
 }
 
 void KDSocketServe::failCommand(const HVSendObjectPtr &command, const QVariantMap &reply)
 {
-    if (command == m_openDataRequest)
+    if (command == m_openDataRequest) {
         m_openDataRequest.reset();
+        m_earlyData.clear();
+    }
     success();
-    if (m_delegate)
-        m_delegate->socketServeFail(this, reply);
+    if (KDSocketServeDelegate *requester = command->requester())
+        requester->socketServeFail(this, reply);
     if (command->isDataRequest())
         post(LinkNotification::LoadFailed);
 }
@@ -602,13 +686,13 @@ void KDSocketServe::failCommand(const HVSendObjectPtr &command, const QVariantMa
 void KDSocketServe::refuse(const ParsedJson &object)
 {
     const QVariant msgIdValue = object.value(u"msg_id");
-    const int msgId = HVJsonPaser::intValue(msgIdValue, 0);
-    const HVSendObjectPtr command = m_dObject;
+    const int msgId = HVJsonPaser::hasInteger(msgIdValue) ? HVJsonPaser::intValue(msgIdValue, -1) : -1;
     // The camera's card may hold a name in another encoding: the listing (or
     // the settings) is read without that entry, so the others stay in reach.
     QStringList leftOut;
     const ParsedJson readable = HVJsonPaser::withoutEntriesThatAreNotUtf8(object, &leftOut);
     if (readable.isValid()) {
+        const HVSendObjectPtr command = m_dObject;
         const bool awaited = m_awaitingReply && command && command->msg_id() == msgId;
         constexpr qsizetype kNamed = 10;
         qCWarning(lcCamera).nospace().noquote()
@@ -623,16 +707,38 @@ void KDSocketServe::refuse(const ParsedJson &object)
     }
     // Any other reply that carries such bytes is not read, but the command
     // that waits for it must end.
-    if (!HVJsonPaser::hasInteger(msgIdValue) || !m_awaitingReply || !command || command->msg_id() != msgId ||
-        msgId == CameraMsg::Event || msgId == CameraMsg::KeepAlive) {
-        qCDebug(lcCamera) << "dropped a camera message that is not UTF-8, message id" << msgIdValue.toString();
+    endUnreadReply(msgId, "is not UTF-8 (a name in another encoding?)");
+}
+
+// A reply that came but cannot be read ends the command that waits for it at
+// once, as a failed reply, and the next command goes.
+void KDSocketServe::endUnreadReply(int msgId, const char *why)
+{
+    const HVSendObjectPtr command = m_dObject;
+    if (msgId < 0 || !m_awaitingReply || !command || command->msg_id() != msgId || msgId == CameraMsg::Event ||
+        msgId == CameraMsg::KeepAlive) {
+        qCDebug(lcCamera).noquote() << "dropped a camera message that" << why << "message id" << msgId;
         return;
     }
     qCWarning(lcCamera).nospace().noquote()
-        << "the camera's reply to command " << CameraCommandText::forLog(command->cmd())
-        << " is not UTF-8 (a name in another encoding?) and was refused: the command failed";
+        << "the camera's reply to command " << CameraCommandText::forLog(command->cmd()) << ' ' << why
+        << " and was refused: the command failed";
     failCommand(command,
                 QVariantMap{{QStringLiteral("msg_id"), msgId}, {QStringLiteral("rval"), kUnreadableReplyRval}});
+}
+
+// The camera talks but has not answered: the command ends as a failed reply,
+// the queue goes on and the link stays up.
+void KDSocketServe::replyOverdue()
+{
+    const HVSendObjectPtr command = m_dObject;
+    if (!m_awaitingReply || !command || m_transferActive)
+        return;
+    qCWarning(lcCamera).nospace().noquote()
+        << "command " << CameraCommandText::forLog(command->cmd()) << " failed: no reply within "
+        << kReplyBoundMs / 1000 << " s while the camera still talked";
+    failCommand(command, QVariantMap{{QStringLiteral("msg_id"), command->msg_id()},
+                                     {QStringLiteral("rval"), kUnreadableReplyRval}});
 }
 
 // ---------------------------------------------------------------- data socket
@@ -787,6 +893,7 @@ void KDSocketServe::reset()
     m_continuance = false;
     m_awaitingReply = false;
     m_silenceWatch.stop();
+    m_replyBound.stop();
     m_size = 0;
     m_percent = 0;
     m_delegate = nullptr;

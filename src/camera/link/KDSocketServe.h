@@ -30,8 +30,8 @@ inline const QString LoadFailed = QStringLiteral("LOAD_FAILED_NOTIFICATION");
 } // namespace LinkNotification
 
 // The one object through which the application talks to the camera: the
-// command socket (JSON commands, one in flight at a time, replies routed to the
-// delegate, camera events posted as "VideoNotification", keep-alives answered
+// command socket (JSON commands, one in flight at a time, each reply routed to
+// the delegate that queued its command, camera events posted as "VideoNotification", keep-alives answered
 // at once) and the data socket (thumbnail/file-part transfers, firmware upload).
 //
 // Lives on the main thread. The queueing operations may be called from any
@@ -122,8 +122,16 @@ public:
     // card and the update command at the end of a firmware upload, which
     // take seconds up to about 20 s; see the README.
     static constexpr int kCameraSilenceLimitMs = 45000;
-    // The "rval" of the failed reply a screen is handed when the camera's
-    // reply could not be read (its bytes are not UTF-8); no camera code.
+    // A camera that keeps talking (events, keep-alives) but never answers a
+    // command: each awaited reply has this long from the moment its command
+    // was written, and past it the command ends as a failed reply while the
+    // link stays up. The slowest replies take about 20 s (see above); this is
+    // three times that, and above the silence limit, so a camera that says
+    // nothing at all is still taken as lost first. See the README.
+    static constexpr int kReplyBoundMs = 60000;
+    // The "rval" of the failed reply a screen is handed when no readable reply
+    // came: its bytes are not UTF-8, it is damaged, or it did not come within
+    // kReplyBoundMs; no camera code.
     static constexpr int kUnreadableReplyRval = -1001;
 
     // Drops both sockets and every queue, buffer and flag, as at creation (the
@@ -157,6 +165,9 @@ private:
     void scheduleReconnect(bool dataSocket);
     void route(const ParsedJson &object);
     void refuse(const ParsedJson &object);
+    void endUnreadReply(int msgId, const char *why);
+    void replyOverdue();
+    void deliverSuccess(const HVSendObjectPtr &command, const QVariantMap &reply);
     void failCommand(const HVSendObjectPtr &command, const QVariantMap &reply);
     void heardFromCamera();
     void cameraWentSilent();
@@ -176,6 +187,8 @@ private:
     // watch on the camera's silence meanwhile.
     bool m_awaitingReply = false;
     ClockTimer m_silenceWatch;
+    // The bound on the awaited reply, from the moment its command was written.
+    ClockTimer m_replyBound;
     quint64 m_size = 0;
     double m_percent = 0;
     KDSocketServeDelegate *m_delegate = nullptr;

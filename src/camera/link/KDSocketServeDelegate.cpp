@@ -4,5 +4,6 @@
 
 KDSocketServeDelegate::~KDSocketServeDelegate()
 {
+    m_self.reset();
     KDSocketServe::forgetDelegate(this);
 }

@@ -70,7 +70,9 @@ BatteryMonitor *BatteryMonitor::shared()
     return instance;
 }
 
-BatteryMonitor::BatteryMonitor() : m_source(std::make_shared<SysfsBatterySource>())
+// The poll is a child, so it moves to the main thread with the monitor
+// whichever thread made it.
+BatteryMonitor::BatteryMonitor() : m_source(std::make_shared<SysfsBatterySource>()), m_poll(this)
 {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &ClockTimer::timeout, this, &BatteryMonitor::refresh);

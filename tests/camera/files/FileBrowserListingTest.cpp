@@ -225,16 +225,15 @@ TEST(FileBrowserRows, VideoRowLabelsAreWhiteOnAClearBackground)
     }
 }
 
-// A working-directory reply (1283), which the browser never asks for, keeps
-// the directory and lists it; that listing takes no media folder's turn, also
-// when it comes in the middle of the card's listing.
-TEST_F(FileBrowserListing, WorkingDirectoryReplyIsListedWithoutTakingAFoldersTurn)
+// A change of directory queued before the browser opened (by no screen, or
+// one that is gone) is answered while the browser lists the card: that reply
+// is not the browser's, which lists the card's root and its media folders
+// as ever.
+TEST_F(FileBrowserListing, ReplyToACommandTheBrowserDidNotSendDoesNotReachIt)
 {
     setFolders({"100MEDIA/", "101MEDIA/"});
     addPhotos(2, "100MEDIA/");
     addPhotos(3, "101MEDIA/");
-    listings.insert(kOptions, QJsonArray{QJsonObject{{"100MEDIA/", "0 bytes|2015-06-01 10:00:00"}},
-                                         QJsonObject{{"X.jpg", "10 bytes|2015-06-01 10:00:00"}}});
     // The camera answers the change of directory only once the browser listens.
     camera.setResponder(1283, [](const QJsonObject &) { return QByteArray(); });
     HVSendCommandHandler::cdFile(QStringLiteral("DCIM"));
@@ -243,9 +242,9 @@ TEST_F(FileBrowserListing, WorkingDirectoryReplyIsListedWithoutTakingAFoldersTur
     camera.sendCommandBytes(compactJson({{"rval", 0}, {"msg_id", 1283}, {"pwd", "/tmp/fuse_d/DCIM"}}));
 
     ASSERT_TRUE(waitUntil([&] { return !browser->isLoading(); }, 10000));
-    EXPECT_EQ(browser->filePath(), QStringLiteral("/tmp/fuse_d/DCIM"));
-    EXPECT_EQ(listingParams(), QStringList({kRoot + kOptions, kOptions, kRoot + "100MEDIA/" + kOptions,
-                                            kRoot + "101MEDIA/" + kOptions}));
+    EXPECT_TRUE(browser->filePath().isEmpty());
+    EXPECT_EQ(listingParams(),
+              QStringList({kRoot + kOptions, kRoot + "100MEDIA/" + kOptions, kRoot + "101MEDIA/" + kOptions}));
     EXPECT_EQ(browser->mutArrPhoto().size(), 5);
     EXPECT_EQ(browser->collectionView()->numberOfItems(), 5);
 }

@@ -17,11 +17,18 @@ TEST_F(MisbehavingCamera, DamagedObjectCostsOnlyItself)
     {
         const char *name;
         QByteArray damaged;
+        // Its "msg_id" can be read before the damage: the command it answers
+        // ends at once as a failed reply; else the command still waits.
+        bool endsCommand;
     };
     const QList<Case> cases = {
-        {"unbalanced quote", R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"my"cam"})"},
-        {"missing closing brace", R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":{"a":"b"})"},
-        {"closes but is no JSON", R"({"rval":0,"msg_id":1,"param":{"a":1}{"msg_id":7,"type":"inner"}})"},
+        {"unbalanced quote", R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"my"cam"})", true},
+        {"missing closing brace", R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":{"a":"b"})", true},
+        {"closes but is no JSON", R"({"rval":0,"msg_id":1,"param":{"a":1}{"msg_id":7,"type":"inner"}})", true},
+        {"message id as text", R"({"rval":0,"msg_id":"1","param":"my"cam"})", true},
+        {"damage before the message id", R"({"rval":0,"param":"my"cam","msg_id":1})", false},
+        {"message id cut by the damage", R"({"rval":0,"msg_id":1x})", false},
+        {"message id of a member inside", R"({"rval":0,"param":{"msg_id":1,"a":"my"cam"}})", false},
     };
     connectAndStart();
     // Time stands still unless the test moves it: the link hears the camera
@@ -29,13 +36,17 @@ TEST_F(MisbehavingCamera, DamagedObjectCostsOnlyItself)
     ManualClock clock;
     camera.setSilent(1);
     camera.setSilent(1793);
+    const int connections = camera.commandConnectionCount();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         log->events.clear();
         delegate.successes.clear();
+        delegate.fails.clear();
         const int written = camera.countOf(1);
         const int answered = camera.countOf(1793);
+        const int batteries = camera.countOf(13);
         HVSendCommandHandler::getSingleSetting("wifi_ssid");
+        HVSendCommandHandler::getBatteryStatus();
         ASSERT_TRUE(camera.waitForCommand(1, 5000, written + 1));
         camera.sendCommandBytes(c.damaged);
         // The camera goes on talking, an event every half second: each is
@@ -48,6 +59,15 @@ TEST_F(MisbehavingCamera, DamagedObjectCostsOnlyItself)
             ASSERT_TRUE(waitUntil([&] {
                 return !log->events.isEmpty() && log->events.constLast().value("type") == type;
             })) << type.toStdString();
+            if (i == 0 && c.endsCommand) {
+                // Once the damage shows (a missing brace, when the next object
+                // comes), the next command is written at once, on the same
+                // connection, with no time gone by.
+                ASSERT_TRUE(camera.waitForCommand(13, 5000, batteries + 1));
+                ASSERT_EQ(delegate.fails.size(), 1);
+                EXPECT_EQ(delegate.fails.first().value("msg_id").toInt(), 1);
+                EXPECT_EQ(delegate.fails.first().value("rval").toInt(), KDSocketServe::kUnreadableReplyRval);
+            }
             clock.advance(500);
         }
         camera.sendKeepAlive();
@@ -58,11 +78,23 @@ TEST_F(MisbehavingCamera, DamagedObjectCostsOnlyItself)
                 types << event.value("type").toString();
         }
         EXPECT_EQ(types, heard);
-        // The command still waits for its reply and gets it.
         camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"type":"wifi_ssid","param":"cam"})");
-        ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
-        EXPECT_EQ(delegate.successes.first().value("param").toString(), QString("cam"));
+        if (c.endsCommand) {
+            // The honest reply comes too late: the command has ended.
+            ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
+            EXPECT_EQ(delegate.successes.first().value("msg_id").toInt(), 13);
+            roundTrip();
+            EXPECT_EQ(delegate.successes.size(), 1);
+            EXPECT_EQ(delegate.fails.size(), 1);
+        } else {
+            // The command still waits for its reply and gets it.
+            ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 2; }));
+            EXPECT_EQ(delegate.successes.first().value("param").toString(), QString("cam"));
+            EXPECT_TRUE(delegate.fails.isEmpty());
+        }
+        EXPECT_EQ(camera.countOf(13), batteries + 1);
     }
+    EXPECT_EQ(camera.commandConnectionCount(), connections);
 }
 
 // An honest reply that pauses halfway (a Wi-Fi retransmission) is waited for,
@@ -425,9 +457,10 @@ TEST_F(MisbehavingCamera, StoppedCameraIsLostAfterItsSilenceAndNoQueuedCommandRe
     EXPECT_EQ(sentIds(camera), QList<int>{13});
 }
 
-// A camera that takes its time but still talks (events, keep-alives, the
-// bytes of a transfer) is waited for, however long; so is a quiet camera
-// when nothing waits for it.
+// A camera that takes its time but still talks (events, keep-alives) is
+// waited for up to the reply's bound, past the silence limit; the bytes of a
+// transfer, however long they take once its reply came; and a quiet camera is
+// never lost when nothing waits for it.
 TEST_F(MisbehavingCamera, SlowCameraThatStillTalksIsWaitedFor)
 {
     connectAndStart();
@@ -449,13 +482,14 @@ TEST_F(MisbehavingCamera, SlowCameraThatStillTalksIsWaitedFor)
         camera.setSilent(4);
         HVSendCommandHandler::format();
         ASSERT_TRUE(camera.waitForCommand(4));
-        for (int i = 0; i < 4; ++i) {
-            clock.advance(step);
-            const int heard = log->events.size() + camera.countOf(1793);
-            c.talk();
-            ASSERT_TRUE(waitUntil([&] { return log->events.size() + camera.countOf(1793) > heard; }));
-        }
+        // Past the silence limit, within the reply's own bound.
+        clock.advance(step);
+        const int heard = log->events.size() + camera.countOf(1793);
+        c.talk();
+        ASSERT_TRUE(waitUntil([&] { return log->events.size() + camera.countOf(1793) > heard; }));
+        clock.advance(KDSocketServe::kReplyBoundMs - step - 1);
         EXPECT_EQ(log->count(LinkNotification::ConnectFail), 0);
+        EXPECT_TRUE(delegate.fails.isEmpty());
         camera.sendCommandBytes(R"({"rval":0,"msg_id":4})");
         ASSERT_TRUE(waitUntil([&] { return delegate.successes.size() == 1; }));
         camera.clearRecords();

@@ -137,6 +137,34 @@ TEST_F(Session, RemoveQueueDropsWaitingCommandsButRoutesTheReplyInFlight)
     EXPECT_EQ(sentIds(camera), QList<int>{1});
 }
 
+// Each reply reaches the delegate that was in front when its command was
+// queued, even when another is in front by the time it comes; a reply whose
+// delegate is gone reaches nobody, and the next command goes all the same.
+TEST_F(Session, ReplyReachesOnlyTheDelegateThatQueuedItsCommand)
+{
+    connectAndStart();
+    camera.setSilent(1);
+    RecordingDelegate next;
+    auto gone = std::make_unique<RecordingDelegate>();
+    HVSendCommandHandler::getSingleSetting("app_status");
+    serve->setDelegate(gone.get());
+    HVSendCommandHandler::getSingleSetting("wifi_ssid");
+    serve->setDelegate(&next);
+    HVSendCommandHandler::getBatteryStatus();
+    ASSERT_TRUE(camera.waitForCommand(1));
+    camera.sendCommandBytes(R"({"rval":0,"msg_id":1,"param":"idle"})");
+    ASSERT_TRUE(camera.waitForCommand(1, 5000, 2));
+    gone.reset();
+    camera.sendCommandBytes(R"({"rval":-4,"msg_id":1})");
+    ASSERT_TRUE(waitUntil([&] { return next.successes.size() == 1; }));
+    EXPECT_EQ(next.successes.first().value("msg_id").toInt(), 13);
+    ASSERT_EQ(delegate.successes.size(), 1);
+    EXPECT_EQ(delegate.successes.first().value("param").toString(), QString("idle"));
+    EXPECT_TRUE(delegate.fails.isEmpty());
+    EXPECT_TRUE(next.fails.isEmpty());
+    serve->setDelegate(&delegate);
+}
+
 TEST_F(Session, CancelIsWrittenWithoutWaitingAndMarksTheCommandInFlight)
 {
     connectAndStart();

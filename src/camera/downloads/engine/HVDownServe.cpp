@@ -51,7 +51,9 @@ bool HVDownServe::hasSharedDownServe()
     return g_instance.load() != nullptr;
 }
 
-HVDownServe::HVDownServe()
+// The timers are children, so they move to the main thread with the serve
+// whichever thread made it.
+HVDownServe::HVDownServe() : m_tick(this), m_retryTimer(this)
 {
     m_queue.setOnChange([this] { scheduleStart(); });
     // Progress goes out at most once per tick; the tick only runs during a transfer.
