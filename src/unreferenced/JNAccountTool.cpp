@@ -1,5 +1,8 @@
 #include "JNAccountTool.h"
 
+#include "BoundedDataStream.h"
+#include "Logging.h"
+#include "OwnFiles.h"
 #include "Paths.h"
 #include "SecretStore.h"
 
@@ -14,6 +17,10 @@
 namespace {
 const QString kArchiveClass = QStringLiteral("JNAccount");
 constexpr qint32 kArchiveVersion = 1;
+// A few texts and the user's picture as PNG; an archive larger than the
+// stream reader's bound is not one.
+constexpr qint64 kMaxArchiveBytes = BoundedDataStream::kMaxBytes;
+const QString kWhat = QStringLiteral("account record");
 
 // Writes both secrets; done gets whether both were kept.
 void writeSecrets(const JNAccount &account, QObject *context, std::function<void(bool)> done)
@@ -50,22 +57,32 @@ QString JNAccountTool::accountPath()
 
 std::optional<QVariantMap> JNAccountTool::readArchive()
 {
-    QFile file(accountPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = accountPath();
+    const std::optional<QByteArray> bytes = OwnFiles::read(path, kMaxArchiveBytes, lcApp, kWhat);
+    if (!bytes)
         return std::nullopt;
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_0);
+    BoundedDataStream in(*bytes);
     QString cls;
     qint32 version = 0;
     QVariantMap fields;
-    in >> cls >> version >> fields;
-    if (in.status() != QDataStream::Ok || cls != kArchiveClass || version < 1)
+    QString why;
+    if (!in.read(&cls) || !in.read(&version) || !in.read(&fields))
+        why = in.error();
+    else if (cls != kArchiveClass || version < 1)
+        why = QStringLiteral("not an account archive");
+    // Moved aside: said once, and the next sign-in writes a good one.
+    if (!why.isEmpty()) {
+        OwnFiles::setAside(path, why, lcApp, kWhat);
         return std::nullopt;
+    }
     return fields;
 }
 
 bool JNAccountTool::writeArchive(const QVariantMap &fields)
 {
+    // A save replaces what a link names: whatever stands there but a file of
+    // ours is moved aside first.
+    OwnFiles::prepare(accountPath(), kMaxArchiveBytes, lcApp, kWhat, OwnFiles::Untrusted::MoveAside);
     QSaveFile file(accountPath());
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -1,12 +1,15 @@
-// The application itself started over a damaged feed cache: it paints its
-// first window and ends normally, and so does its next start.
+// The application itself started over a damaged feed cache or settings file:
+// it paints its first window and ends normally, and so does its next start.
 #include "FeedCacheDamage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,5 +64,24 @@ TEST(DamagedCacheLaunch, TheApplicationAndItsNextStartPaintAndEnd)
                 << "start " << start << ": " << run.errors.toStdString();
         }
         EXPECT_TRUE(isAsideOfKind(path + QStringLiteral(".damaged"), damage->aside));
+    }
+}
+
+// A FIFO in place of a settings file blocked the start in open() before its
+// first paint, at every start.
+TEST(DamagedSettingsLaunch, AFifoInPlaceOfASettingsFileNeitherBlocksThisStartNorTheNext)
+{
+    for (const char *name : {"zorvik.ini", "userdefaults.ini"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Config")));
+        const QString path = QDir(home.path()).filePath(QStringLiteral("Config/") + QLatin1String(name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        for (int start = 1; start <= 2; ++start) {
+            const Start run = startApplication(home.path());
+            EXPECT_TRUE(run.ended && run.exitCode == 0 && run.painted)
+                << "start " << start << ": " << run.errors.toStdString();
+        }
+        EXPECT_TRUE(isAsideOfKind(path + QStringLiteral(".damaged"), CacheDamage::Aside::Fifo));
     }
 }

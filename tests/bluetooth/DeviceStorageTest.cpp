@@ -1,6 +1,8 @@
+#include "ArchiveDamage.h"
 #include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "BluetoothTestSupport.h"
+#include "LogCapture.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 
@@ -108,4 +110,30 @@ TEST_F(DeviceStorageTest, SaveLoadAndUnpair)
     storage->load();
     ASSERT_EQ(storage->devices().size(), 1);
     EXPECT_EQ(storage->deviceManagerForIndex(0)->identifier(), "AA");
+}
+
+// Paired-device records that overflowed the stack or asked for gigabytes are
+// left out with one warning, and the list is written again without them.
+TEST_F(DeviceStorageTest, DamagedRecordsAreLeftOutOnceAndDroppedFromTheList)
+{
+    BluetoothManager central;
+    DeviceStorage *storage = DeviceStorage::sharedInstance();
+    FakeSuotaPeripheral a(QStringLiteral("AA"), QStringLiteral("Tag A"));
+    const QByteArray good = GenericServiceManager::initWithDevice(&a)->archivedData();
+    // The magic, one entry of the map and its key: where a value goes.
+    const QByteArray beforeValue =
+        streamed([](QDataStream &out) { out << quint32(0x47534d31) << quint32(1) << QStringLiteral("identifier"); });
+    for (const ArchiveDamage &damage : archiveDamages()) {
+        SCOPED_TRACE(damage.name);
+        UserDefaults::standard().setObjectForKey(QVariantList{damage.make(beforeValue, good), good},
+                                                 BluetoothDefaults::DeviceList);
+        LogCapture log;
+        storage->load();
+        storage->load();
+        ASSERT_EQ(storage->devices().size(), 1);
+        EXPECT_EQ(storage->deviceManagerForIndex(0)->identifier(), "AA");
+        EXPECT_EQ(log.warnings("zorvik.bluetooth", {"paired device record", "damaged"}).size(), 1)
+            << log.all().toStdString();
+        EXPECT_EQ(UserDefaults::standard().objectForKey(BluetoothDefaults::DeviceList).toList().size(), 1);
+    }
 }

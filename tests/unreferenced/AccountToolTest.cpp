@@ -1,13 +1,18 @@
+#include "ArchiveDamage.h"
 #include "Endpoints.h"
 #include "FakeSecretStore.h"
+#include "FeedCacheDamage.h"
 #include "JNAccount.h"
 #include "JNAccountTool.h"
 #include "JNSettingAccountTool.h"
+#include "LogCapture.h"
 #include "Paths.h"
 #include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -114,6 +119,68 @@ TEST(AccountToolTest, AForeignOrDamagedFileIsNoAccount)
         file.close();
         EXPECT_FALSE(readBack().has_value()) << bytes.toStdString();
     }
+}
+
+// Damage that overflowed the stack or asked for gigabytes, and things other
+// than a file in the account file's place: no account, one warning, the file
+// moved aside, and the next save writes a good one (never through a link).
+TEST(AccountToolTest, ADamagedArchiveIsMovedAsideOnceAndWrittenAgain)
+{
+    const QString path = JNAccountTool::accountPath();
+    const QVariantMap fields = {{QStringLiteral("userName"), QStringLiteral("zorvik")}};
+    ASSERT_TRUE(JNAccountTool::writeArchive(fields));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray good = written.readAll();
+    written.close();
+    const QByteArray beforeValue = streamed([](QDataStream &out) {
+        out << QStringLiteral("JNAccount") << qint32(1) << quint32(1) << QStringLiteral("userName");
+    });
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("theirs.data"));
+    struct Row
+    {
+        std::string name;
+        std::function<void()> make;
+        CacheDamage::Aside aside;
+    };
+    std::vector<Row> rows;
+    for (const ArchiveDamage &damage : archiveDamages()) {
+        const QByteArray bytes = damage.make(beforeValue, good);
+        rows.push_back({damage.name,
+                        [path, bytes] {
+                            QFile file(path);
+                            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                            file.write(bytes);
+                        },
+                        CacheDamage::Aside::File});
+    }
+    rows.push_back({"Fifo", [path] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+                    CacheDamage::Aside::Fifo});
+    rows.push_back({"LinkOutOfTheHome",
+                    [path, outside, good] {
+                        QFile file(outside);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                        file.write(good);
+                        file.close();
+                        ASSERT_TRUE(QFile::link(outside, path));
+                    },
+                    CacheDamage::Aside::Link});
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path);
+        row.make();
+        LogCapture log;
+        EXPECT_FALSE(JNAccountTool::readArchive().has_value());
+        EXPECT_FALSE(JNAccountTool::readArchive().has_value());
+        EXPECT_EQ(log.warnings("zorvik.app", {path, "moved aside"}).size(), 1) << log.all().toStdString();
+        EXPECT_TRUE(isAsideOfKind(path + QStringLiteral(".damaged"), row.aside));
+        ASSERT_TRUE(JNAccountTool::writeArchive({{QStringLiteral("userName"), QStringLiteral("again")}}));
+        const std::optional<QVariantMap> read = JNAccountTool::readArchive();
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->value(QStringLiteral("userName")).toString(), QStringLiteral("again"));
+    }
+    EXPECT_EQ(fileBytes(outside), good) << "nothing beyond the home changes";
 }
 
 // The application's folders and the files that hold account data or keys are

@@ -1,3 +1,4 @@
+#include "ArchiveDamage.h"
 #include "DataMD5.h"
 #include "HVFileDowningObject.h"
 #include "HVFileUtil.h"
@@ -141,6 +142,18 @@ TEST(OlderFileHelpers, DownloadRecordKeepsSizesPastTwoGibibytes)
     EXPECT_EQ(old->name(), QString("a.jpg"));
     EXPECT_EQ(old->loadedSize(), 0);
     EXPECT_TRUE(old->path().isEmpty());
+}
+
+// Values that overflowed the stack or asked for gigabytes read as no record.
+TEST(OlderFileHelpers, ADamagedDownloadRecordIsNone)
+{
+    HVFileDowningObject record;
+    record.setName(QStringLiteral("ZRVK0001.mp4"));
+    const QByteArray beforeValue =
+        streamed([](QDataStream &out) { out << quint32(0x48564644) << quint32(1) << QStringLiteral("allSize"); });
+    for (const ArchiveDamage &damage : archiveDamages())
+        EXPECT_FALSE(HVFileDowningObject::initWithCoder(damage.make(beforeValue, record.encodeWithCoder())).has_value())
+            << damage.name;
 }
 
 TEST(OlderFileHelpers, BlockQueueRunsStepsInOrderAndDropsNone)

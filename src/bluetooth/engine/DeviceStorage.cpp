@@ -3,6 +3,7 @@
 #include "BluetoothManager.h"
 #include "BluetoothNames.h"
 #include "GenericServiceManager.h"
+#include "Logging.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
@@ -132,15 +133,27 @@ void DeviceStorage::save()
 void DeviceStorage::load()
 {
     QList<ManagerPtr> loaded;
+    int damaged = 0;
     const QVariant stored = UserDefaults::standard().objectForKey(BluetoothDefaults::DeviceList);
     // An empty list may come back from the defaults file as nothing at all.
     if (stored.canConvert<QVariantList>() && stored.typeId() != QMetaType::QString) {
         for (const QVariant &archive : stored.toList()) {
-            if (ManagerPtr manager = GenericServiceManager::unarchive(archive.toByteArray()))
+            QString why;
+            if (ManagerPtr manager = GenericServiceManager::unarchive(archive.toByteArray(), &why)) {
                 loaded.push_back(manager);
+            } else {
+                qCWarning(lcBluetooth).noquote()
+                    << QStringLiteral("paired device record %1 in %2 is damaged (%3): left out")
+                           .arg(loaded.size() + damaged)
+                           .arg(UserDefaults::standard().fileName(), why);
+                ++damaged;
+            }
         }
     }
     setDevices(loaded);
+    // Written again without the damaged ones, so that each is said once.
+    if (damaged > 0)
+        save();
     postUpdated();
 }
 

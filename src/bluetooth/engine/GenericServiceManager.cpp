@@ -9,7 +9,9 @@
 #include "Logging.h"
 #include "NotificationCenter.h"
 
+#include "BoundedDataStream.h"
 #include <QCoreApplication>
+
 #include <QDataStream>
 #include <QHash>
 #include <QIODevice>
@@ -120,15 +122,21 @@ QByteArray GenericServiceManager::archivedData() const
     return data;
 }
 
-std::shared_ptr<GenericServiceManager> GenericServiceManager::unarchive(const QByteArray &data)
+std::shared_ptr<GenericServiceManager> GenericServiceManager::unarchive(const QByteArray &data, QString *why)
 {
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
+    BoundedDataStream in(data);
     quint32 magic = 0;
     QVariantMap map;
-    in >> magic >> map;
-    if (in.status() != QDataStream::Ok || magic != kArchiveMagic || !map.contains(kIdentifier))
+    QString error;
+    if (!in.read(&magic) || !in.read(&map))
+        error = in.error();
+    else if (magic != kArchiveMagic || !map.contains(kIdentifier))
+        error = QStringLiteral("not a device archive");
+    if (!error.isEmpty()) {
+        if (why)
+            *why = error;
         return nullptr;
+    }
     std::shared_ptr<GenericServiceManager> self(new GenericServiceManager);
     self->m_identifier = map.value(kIdentifier).toString();
     self->m_deviceName = map.value(kDeviceName).toString();

@@ -45,7 +45,7 @@ public:
     QByteArray archivedData() const;
     // A manager read back from an archive: no peripheral, no timer, not
     // registered; nullptr when the data is no such archive.
-    static std::shared_ptr<GenericServiceManager> unarchive(const QByteArray &data);
+    static std::shared_ptr<GenericServiceManager> unarchive(const QByteArray &data, QString *why = nullptr);
 
     void setDevice(BlePeripheral *device);
     void discoverServices();

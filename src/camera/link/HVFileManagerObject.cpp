@@ -2,6 +2,8 @@
 
 #include "HVFileUtilPlus.h"
 
+#include "BoundedDataStream.h"
+
 #include <QDataStream>
 #include <QHash>
 #include <QIODevice>
@@ -99,15 +101,10 @@ QByteArray HVFileManagerObject::archivedData() const
 
 std::optional<HVFileManagerObject> HVFileManagerObject::fromArchivedData(const QByteArray &data)
 {
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
+    BoundedDataStream in(data);
     quint32 magic = 0;
     QVariantMap keyed;
-    in >> magic;
-    if (in.status() != QDataStream::Ok || magic != kArchiveMagic)
-        return std::nullopt;
-    in >> keyed;
-    if (in.status() != QDataStream::Ok)
+    if (!in.read(&magic) || magic != kArchiveMagic || !in.read(&keyed))
         return std::nullopt;
     HVFileManagerObject record;
     record.path = keyed.value(QStringLiteral("Path")).toString();

@@ -6,6 +6,7 @@
 #include "HVSettingUtil.h"
 #include "JsonModelMapper.h"
 #include "KeyedArchive.h"
+#include "Logging.h"
 #include "UserDefaults.h"
 
 #include <QList>
@@ -58,9 +59,9 @@ QByteArray JNSettingProperties::archivedData() const
     return KeyedArchive::write(kArchiveMagic, {kArchiveVersion}, keyed);
 }
 
-std::optional<JNSettingProperties> JNSettingProperties::fromArchivedData(const QByteArray &data)
+std::optional<JNSettingProperties> JNSettingProperties::fromArchivedData(const QByteArray &data, QString *why)
 {
-    const auto keyed = KeyedArchive::read<QVariant>(data, kArchiveMagic, {kArchiveVersion});
+    const auto keyed = KeyedArchive::read<QVariant>(data, kArchiveMagic, {kArchiveVersion}, why);
     if (!keyed)
         return std::nullopt;
     JNSettingProperties p;
@@ -77,10 +78,19 @@ std::optional<JNSettingProperties> JNSettingProperties::fromArchivedData(const Q
 
 std::optional<JNSettingProperties> JNSettingProperties::stored()
 {
-    const QByteArray data = UserDefaults::standard().dataForKey(kUserDefaultsKey);
+    UserDefaults &defaults = UserDefaults::standard();
+    const QByteArray data = defaults.dataForKey(kUserDefaultsKey);
     if (data.isEmpty())
         return std::nullopt;
-    return fromArchivedData(data);
+    QString why;
+    std::optional<JNSettingProperties> record = fromArchivedData(data, &why);
+    // Removed, so that it is said once and every later look finds none.
+    if (!record && defaults.removeDataIfUnchanged(kUserDefaultsKey, data)) {
+        qCWarning(lcFirmware).noquote() << QStringLiteral("firmware record \"%1\" in %2 is damaged (%3): removed; "
+                                                          "the next firmware check stores it again")
+                                               .arg(kUserDefaultsKey, defaults.fileName(), why);
+    }
+    return record;
 }
 
 void JNSettingProperties::store() const

@@ -42,12 +42,14 @@ public:
     // a numeric text).
     static JNSettingProperties fromServerRecord(const QVariantMap &record);
 
-    // Keyed archive; restoring a damaged archive gives nothing.
+    // Keyed archive; restoring a damaged archive gives nothing (why then says
+    // what was wrong).
     QByteArray archivedData() const;
-    static std::optional<JNSettingProperties> fromArchivedData(const QByteArray &data);
+    static std::optional<JNSettingProperties> fromArchivedData(const QByteArray &data, QString *why = nullptr);
 
-    // The record stored under kUserDefaultsKey, or nothing when none (or a
-    // damaged one) is stored.
+    // The record stored under kUserDefaultsKey, or nothing when none is
+    // stored. A damaged one counts as none: it is removed with a warning, and
+    // the next check's record takes its place.
     static std::optional<JNSettingProperties> stored();
     void store() const;
     static void removeStored();

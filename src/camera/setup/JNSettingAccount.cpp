@@ -32,9 +32,9 @@ QByteArray JNSettingAccount::encodeWithCoder() const
     return KeyedArchive::write(kArchiveMagic, {kArchiveVersion}, keyed);
 }
 
-std::optional<JNSettingAccount> JNSettingAccount::initWithCoder(const QByteArray &data)
+std::optional<JNSettingAccount> JNSettingAccount::initWithCoder(const QByteArray &data, QString *why)
 {
-    const auto keyed = KeyedArchive::read<QString>(data, kArchiveMagic, {kArchiveVersion});
+    const auto keyed = KeyedArchive::read<QString>(data, kArchiveMagic, {kArchiveVersion}, why);
     if (!keyed)
         return std::nullopt;
     JNSettingAccount account;

@@ -28,5 +28,5 @@ public:
     // Keyed coding: the nine archived fields under their own names; a key
     // missing from an archive leaves its field empty.
     QByteArray encodeWithCoder() const;
-    static std::optional<JNSettingAccount> initWithCoder(const QByteArray &data);
+    static std::optional<JNSettingAccount> initWithCoder(const QByteArray &data, QString *why = nullptr);
 };

@@ -1,11 +1,9 @@
 #include "FeedArchive.h"
 
-#include <QCborValue>
-#include <QMetaType>
-#include <QVariant>
-#include <QtEndian>
+#include "BoundedDataStream.h"
 
-#include <cstring>
+#include <QCborValue>
+#include <QVariant>
 
 namespace {
 
@@ -119,171 +117,6 @@ private:
     QString m_error;
 };
 
-// Reads the values a JSON reply makes from a Qt 6.0 data stream: big-endian
-// numbers, strings as UTF-16 with a byte count, a value as its type id, a
-// null flag and its data.
-class DataStreamRead
-{
-public:
-    explicit DataStreamRead(const QByteArray &bytes)
-        : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(bytes.size())
-    {
-    }
-
-    bool map(QVariantMap *out, int depth)
-    {
-        if (depth >= FeedArchive::kMaxDepth)
-            return fail(QStringLiteral("values nested deeper than %1").arg(FeedArchive::kMaxDepth));
-        quint32 count = 0;
-        // A key takes 4 bytes at least, its value 5.
-        if (!number(&count) || !countFits(count, 9))
-            return false;
-        for (quint32 i = 0; i < count; ++i) {
-            QString key;
-            QVariant value;
-            if (!counted() || !string(&key) || !variant(&value, depth + 1))
-                return false;
-            out->insert(key, value);
-        }
-        return true;
-    }
-
-    bool atEnd() const { return m_pos == m_size; }
-    QString error() const { return m_error; }
-
-private:
-    // One more value, a key or a list item.
-    bool counted()
-    {
-        if (++m_items > FeedArchive::kMaxItems)
-            return fail(QStringLiteral("more than %1 values").arg(FeedArchive::kMaxItems));
-        return true;
-    }
-
-    bool variant(QVariant *out, int depth)
-    {
-        if (!counted())
-            return false;
-        quint32 type = 0;
-        qint8 isNull = 0;
-        if (!number(&type) || !number(&isNull))
-            return false;
-        switch (type) {
-        case QMetaType::UnknownType:
-            *out = QVariant();
-            return true;
-        case QMetaType::Nullptr:
-            *out = QVariant::fromValue(nullptr);
-            return true;
-        case QMetaType::Bool:
-            return scalar<qint8>(out, [](qint8 v) { return QVariant(v != 0); });
-        case QMetaType::Int:
-            return scalar<qint32>(out, [](qint32 v) { return QVariant(v); });
-        case QMetaType::UInt:
-            return scalar<quint32>(out, [](quint32 v) { return QVariant(v); });
-        case QMetaType::LongLong:
-            return scalar<qint64>(out, [](qint64 v) { return QVariant(qlonglong(v)); });
-        case QMetaType::ULongLong:
-            return scalar<quint64>(out, [](quint64 v) { return QVariant(qulonglong(v)); });
-        case QMetaType::Double:
-            return scalar<quint64>(out, [](quint64 bits) {
-                double v = 0;
-                std::memcpy(&v, &bits, sizeof v);
-                return QVariant(v);
-            });
-        case QMetaType::QString: {
-            QString text;
-            if (!string(&text))
-                return false;
-            *out = text;
-            return true;
-        }
-        case QMetaType::QVariantList: {
-            if (depth >= FeedArchive::kMaxDepth)
-                return fail(QStringLiteral("values nested deeper than %1").arg(FeedArchive::kMaxDepth));
-            quint32 count = 0;
-            if (!number(&count) || !countFits(count, 5))
-                return false;
-            QVariantList list;
-            for (quint32 i = 0; i < count; ++i) {
-                QVariant item;
-                if (!variant(&item, depth + 1))
-                    return false;
-                list.append(item);
-            }
-            *out = list;
-            return true;
-        }
-        case QMetaType::QVariantMap: {
-            QVariantMap map;
-            if (!this->map(&map, depth))
-                return false;
-            *out = map;
-            return true;
-        }
-        default:
-            return fail(QStringLiteral("a value of type %1").arg(type));
-        }
-    }
-
-    template <typename T, typename Make> bool scalar(QVariant *out, Make make)
-    {
-        T value{};
-        if (!number(&value))
-            return false;
-        *out = make(value);
-        return true;
-    }
-
-    template <typename T> bool number(T *out)
-    {
-        if (m_size - m_pos < qint64(sizeof(T)))
-            return fail(QStringLiteral("a value cut short"));
-        *out = qFromBigEndian<T>(m_data + m_pos);
-        m_pos += qint64(sizeof(T));
-        return true;
-    }
-
-    bool string(QString *out)
-    {
-        quint32 bytes = 0;
-        if (!number(&bytes))
-            return false;
-        if (bytes == 0xffffffffu) {
-            *out = QString();
-            return true;
-        }
-        if (bytes % 2 != 0 || bytes > quint64(m_size - m_pos))
-            return fail(QStringLiteral("a string of %1 bytes beyond the bytes that follow").arg(bytes));
-        out->resize(qsizetype(bytes / 2));
-        for (qsizetype i = 0; i < out->size(); ++i)
-            (*out)[i] = QChar(qFromBigEndian<quint16>(m_data + m_pos + 2 * i));
-        m_pos += qint64(bytes);
-        return true;
-    }
-
-    // A count of entries that each take minimum bytes at least.
-    bool countFits(quint32 count, qint64 minimum)
-    {
-        if (count > quint64((m_size - m_pos) / minimum))
-            return fail(QStringLiteral("a count of %1 beyond the bytes that follow").arg(count));
-        return true;
-    }
-
-    bool fail(const QString &what)
-    {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("byte %1: %2").arg(m_pos).arg(what);
-        return false;
-    }
-
-    const uchar *m_data;
-    qint64 m_size;
-    qint64 m_pos = 0;
-    qint64 m_items = 0;
-    QString m_error;
-};
-
 QString tooLong(qint64 size)
 {
     return QStringLiteral("%1 bytes, more than %2").arg(size).arg(FeedArchive::kMaxBytes);
@@ -310,9 +143,9 @@ std::optional<QVariantMap> FeedArchive::readDataStream(const QByteArray &bytes, 
         *why = tooLong(bytes.size());
         return std::nullopt;
     }
-    DataStreamRead read(bytes);
+    BoundedDataStream read(bytes);
     QVariantMap dictionary;
-    if (!read.map(&dictionary, 0)) {
+    if (!read.read(&dictionary)) {
         *why = read.error();
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundedDataStream.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -12,15 +14,11 @@
 // refused whole rather than overflowing the stack or asking for gigabytes.
 namespace FeedArchive {
 
-// The longest row: four times the largest reply a feed comes in (a number
-// the JSON wrote in 2 bytes takes up to 9 in CBOR).
-constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
-// Lists, maps and tags inside one another, the row's own map the first; a
-// hot photo lies 4 deep.
-constexpr int kMaxDepth = 64;
-// Values in one row, keys and list items included: an 8 MB reply holds at
-// most about 4 million.
-constexpr qint64 kMaxItems = 4 * 1024 * 1024;
+// A row's bounds are those of every archive of ours: its length, lists and
+// maps inside one another (the row's own map the first), and its values.
+constexpr qint64 kMaxBytes = BoundedDataStream::kMaxBytes;
+constexpr int kMaxDepth = BoundedDataStream::kMaxDepth;
+constexpr qint64 kMaxItems = BoundedDataStream::kMaxItems;
 
 // Why bytes are not one CBOR item of ours within those bounds (definite
 // lengths, no tag but encoded CBOR around a byte string, which holds one such

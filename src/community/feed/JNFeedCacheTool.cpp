@@ -3,6 +3,7 @@
 #include "FeedArchive.h"
 #include "Logging.h"
 #include "MainThread.h"
+#include "OwnFiles.h"
 #include "Paths.h"
 #include "SerialWorker.h"
 
@@ -17,11 +18,9 @@
 #include <QIODevice>
 #include <QVariant>
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -113,35 +112,6 @@ bool exec(sqlite3 *db, const char *statement, const QByteArray *blob = nullptr, 
     return rc == SQLITE_DONE;
 }
 
-// What stands at path when it is no regular file (a link, which is not
-// followed, a directory, a FIFO, a device); empty for a regular file or none.
-QString notARegularFile(const QString &path)
-{
-    struct stat status;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
-        return QString();
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("a symbolic link");
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("a directory");
-    if (S_ISFIFO(status.st_mode))
-        return QStringLiteral("a FIFO");
-    return QStringLiteral("no regular file");
-}
-
-// Removes what stands at path, a directory with what it holds; a link goes,
-// never what it points to.
-void removeEntry(const QString &path)
-{
-    struct stat status;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return;
-    if (S_ISDIR(status.st_mode))
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
-}
-
 // A damaged file is moved aside, one copy kept for a look at it, so that a
 // fresh one takes its place; the next good feed is cached again. Whatever
 // stands there is renamed itself: a link is not followed, nor a file copied.
@@ -150,11 +120,9 @@ void moveAside(const QString &path, const QString &why)
     const QString aside = path + QStringLiteral(".damaged");
     qCWarning(lcFeed).noquote()
         << QStringLiteral("feed cache %1 is damaged (%2): moved aside to %3 and made again").arg(path, why, aside);
-    removeEntry(aside);
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-        removeEntry(path);
+    OwnFiles::moveAside(path, aside);
     for (const char *suffix : {"-journal", "-wal", "-shm"})
-        removeEntry(path + QLatin1String(suffix));
+        OwnFiles::removeEntry(path + QLatin1String(suffix));
 }
 
 // Only regular files are opened as the database and its journals: anything
@@ -162,13 +130,13 @@ void moveAside(const QString &path, const QString &why)
 // FIFO would block the queue, a directory would keep the cache shut).
 void keepOnlyRegularFiles(const QString &path)
 {
-    if (const QString what = notARegularFile(path); !what.isEmpty())
+    if (const QString what = OwnFiles::notARegularFile(path); !what.isEmpty())
         moveAside(path, what);
     for (const char *suffix : {"-journal", "-wal", "-shm"}) {
         const QString side = path + QLatin1String(suffix);
-        if (const QString what = notARegularFile(side); !what.isEmpty()) {
+        if (const QString what = OwnFiles::notARegularFile(side); !what.isEmpty()) {
             qCWarning(lcFeed).noquote() << QStringLiteral("feed cache journal %1 is %2: removed").arg(side, what);
-            removeEntry(side);
+            OwnFiles::removeEntry(side);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "Endpoints.h"
 
+#include "Logging.h"
+#include "OwnFiles.h"
 #include "Paths.h"
 
 #include <QDir>
@@ -15,6 +17,10 @@ QString setting(const QString &key, const QString &fallback, const char *envName
             return env;
     }
     const QString path = QDir(Paths::config()).filePath(QStringLiteral("zorvik.ini"));
+    // The user writes it: one that others could have written is left for the
+    // user to mend, and not read.
+    if (!OwnFiles::prepareSettings(path, lcApp, QStringLiteral("settings file"), OwnFiles::Untrusted::LeaveInPlace))
+        return fallback;
     // It may hold the sharing services' keys.
     Paths::keepPrivate(path);
     QSettings file(path, QSettings::IniFormat);

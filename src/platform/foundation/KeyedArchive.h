@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundedDataStream.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QHash>
@@ -34,32 +36,41 @@ QByteArray write(quint32 magic, std::initializer_list<quint32> header, const QLi
 }
 
 // The entries of an archive whose magic and header words are these; nothing
-// for any other bytes. A key missing from the archive is simply absent.
+// for any other bytes (why then says what was wrong). A key missing from the
+// archive is simply absent. The bytes come from a file of ours that may be
+// damaged: they are read within BoundedDataStream's bounds.
 template <typename Value>
-std::optional<QHash<QString, Value>> read(const QByteArray &data, quint32 magic, std::initializer_list<quint32> header)
+std::optional<QHash<QString, Value>> read(const QByteArray &data, quint32 magic, std::initializer_list<quint32> header,
+                                          QString *why = nullptr)
 {
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 word = 0;
-    in >> word;
-    if (in.status() != QDataStream::Ok || word != magic)
+    BoundedDataStream in(data);
+    auto refuse = [&](const QString &what) {
+        if (why)
+            *why = what;
         return std::nullopt;
+    };
+    quint32 word = 0;
+    if (!in.read(&word))
+        return refuse(in.error());
+    if (word != magic)
+        return refuse(QStringLiteral("not an archive of this record"));
     for (quint32 expected : header) {
-        in >> word;
-        if (in.status() != QDataStream::Ok || word != expected)
-            return std::nullopt;
+        if (!in.read(&word))
+            return refuse(in.error());
+        if (word != expected)
+            return refuse(QStringLiteral("an archive of another version (%1)").arg(word));
     }
     quint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok || count > kMaxEntries)
-        return std::nullopt;
+    if (!in.read(&count))
+        return refuse(in.error());
+    if (count > kMaxEntries)
+        return refuse(QStringLiteral("%1 entries, more than %2").arg(count).arg(kMaxEntries));
     QHash<QString, Value> entries;
     for (quint32 i = 0; i < count; ++i) {
         QString key;
         Value value;
-        in >> key >> value;
-        if (in.status() != QDataStream::Ok)
-            return std::nullopt;
+        if (!in.read(&key) || !in.read(&value))
+            return refuse(in.error());
         entries.insert(key, value);
     }
     return entries;

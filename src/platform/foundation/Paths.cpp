@@ -1,9 +1,16 @@
 #include "Paths.h"
 
+#include "Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString under(const char *sub, QStandardPaths::StandardLocation location)
@@ -17,6 +24,28 @@ QString under(const char *sub, QStandardPaths::StandardLocation location)
                    .filePath(QStringLiteral("Documents"));
     return path;
 }
+
+// A folder of ours that others may enter (left 0777 by a copy or a tool) is
+// made for the user alone again: it holds account data and service keys.
+QString keptPrivate(const QString &path)
+{
+    struct stat status;
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::geteuid() || (status.st_mode & 077) == 0)
+        return path;
+    if (::chmod(name.constData(), 0700) == 0) {
+        qCWarning(lcApp).noquote() << QStringLiteral("folder %1 was open to others (mode %2): made 0700 again")
+                                          .arg(path)
+                                          .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    } else {
+        qCWarning(lcApp).noquote() << QStringLiteral("folder %1 is open to others (mode %2) and stays so: %3")
+                                          .arg(path)
+                                          .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return path;
+}
 } // namespace
 
 namespace Paths {
@@ -28,7 +57,7 @@ QString home()
 
 QString documents()
 {
-    return ensure(under("Documents", QStandardPaths::DocumentsLocation));
+    return keptPrivate(ensure(under("Documents", QStandardPaths::DocumentsLocation)));
 }
 
 QString caches()
@@ -38,7 +67,7 @@ QString caches()
 
 QString config()
 {
-    return ensure(under("Config", QStandardPaths::AppConfigLocation));
+    return keptPrivate(ensure(under("Config", QStandardPaths::AppConfigLocation)));
 }
 
 QString pictures()

@@ -1,9 +1,29 @@
 #include "UserDefaults.h"
 
+#include "Logging.h"
+#include "OwnFiles.h"
 #include "Paths.h"
 
 #include <QDir>
 #include <QSettings>
+
+namespace {
+
+// Makes the file fit to be read as ours, before QSettings reads it.
+void prepare(const QString &path)
+{
+    OwnFiles::prepareSettings(path, lcApp, QStringLiteral("user defaults"), OwnFiles::Untrusted::MoveAside);
+    OwnFiles::makePrivate(path);
+}
+
+// QSettings reads the file again before it writes it: prepared first.
+void sync(QSettings &settings)
+{
+    prepare(settings.fileName());
+    settings.sync();
+}
+
+} // namespace
 
 UserDefaults &UserDefaults::standard()
 {
@@ -21,10 +41,12 @@ UserDefaults::~UserDefaults() = default;
 void UserDefaults::reload()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_settings)
-        m_settings->sync();
-    m_settings = std::make_unique<QSettings>(QDir(Paths::config()).filePath(QStringLiteral("userdefaults.ini")),
-                                             QSettings::IniFormat);
+    // Every value was written through already: the old file is not read
+    // again (something else may stand in its place by now).
+    m_settings.reset();
+    const QString path = QDir(Paths::config()).filePath(QStringLiteral("userdefaults.ini"));
+    prepare(path);
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 QVariant UserDefaults::objectForKey(const QString &key) const
@@ -44,14 +66,24 @@ void UserDefaults::setObjectForKey(const QVariant &value, const QString &key)
         m_settings->remove(key);
     else
         m_settings->setValue(key, value);
-    m_settings->sync();
+    sync(*m_settings);
 }
 
 void UserDefaults::removeObjectForKey(const QString &key)
 {
     QMutexLocker lock(&m_mutex);
     m_settings->remove(key);
-    m_settings->sync();
+    sync(*m_settings);
+}
+
+bool UserDefaults::removeDataIfUnchanged(const QString &key, const QByteArray &data)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_settings->contains(key) || m_settings->value(key).toByteArray() != data)
+        return false;
+    m_settings->remove(key);
+    sync(*m_settings);
+    return true;
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -83,7 +115,7 @@ QByteArray UserDefaults::dataForKey(const QString &key) const
 void UserDefaults::synchronize()
 {
     QMutexLocker lock(&m_mutex);
-    m_settings->sync();
+    sync(*m_settings);
 }
 
 QString UserDefaults::fileName() const

@@ -18,6 +18,9 @@ public:
     QVariant objectForKey(const QString &key) const;
     void setObjectForKey(const QVariant &value, const QString &key);
     void removeObjectForKey(const QString &key);
+    // Removes key only while dataForKey() still reads data (a damaged record,
+    // say, that another thread may have replaced meanwhile); true when removed.
+    bool removeDataIfUnchanged(const QString &key, const QByteArray &data);
     bool contains(const QString &key) const;
 
     QString stringForKey(const QString &key) const;

@@ -1,4 +1,5 @@
 #include "HVFileManagerObject.h"
+#include "ArchiveDamage.h"
 #include "HVThumbImageView.h"
 #include "TestEnv.h"
 
@@ -261,6 +262,13 @@ TEST(HVFileManagerObjectTest, ArchiveKeepsPathAndSelectionOnly)
     EXPECT_FALSE(restored->isLoaded);
     EXPECT_FALSE(HVFileManagerObject::fromArchivedData("garbage").has_value());
     EXPECT_FALSE(HVFileManagerObject::fromArchivedData(record.archivedData().left(7)).has_value());
+    // Values that overflowed the stack or asked for gigabytes read as none.
+    const QByteArray beforeValue =
+        streamed([](QDataStream &out) { out << quint32(0x48564631) << quint32(1) << QStringLiteral("Path"); });
+    for (const ArchiveDamage &damage : archiveDamages()) {
+        EXPECT_FALSE(HVFileManagerObject::fromArchivedData(damage.make(beforeValue, record.archivedData())).has_value())
+            << damage.name;
+    }
 }
 
 } // namespace

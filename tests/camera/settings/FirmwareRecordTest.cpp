@@ -1,5 +1,7 @@
+#include "ArchiveDamage.h"
 #include "DataMD5.h"
 #include "JNSettingProperties.h"
+#include "LogCapture.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
 #include "VersionCompare.h"
@@ -81,6 +83,34 @@ TEST(FirmwareRecordTest, ArchiveKeepsAllFieldsAndRefusesDamage)
     for (int cut : {0, 3, 9, int(data.size() / 2), int(data.size() - 1)})
         EXPECT_FALSE(JNSettingProperties::fromArchivedData(data.left(cut)).has_value()) << cut;
     EXPECT_FALSE(JNSettingProperties::fromArchivedData(QByteArray(64, '\xff')).has_value());
+}
+
+// A damaged stored record (one that overflowed the stack or asked for 128 GB
+// at every start that met a camera) counts as none, is said once, and the
+// next record stored takes its place.
+TEST(FirmwareRecordTest, DamagedStoredRecordCountsAsNoneIsSaidOnceAndReplaced)
+{
+    const QByteArray good = sampleRecord().archivedData();
+    // The magic, the version, one entry and its key: where a value goes.
+    const QByteArray beforeValue = streamed([](QDataStream &out) {
+        out << quint32(0x4A4E5350) << quint32(1) << quint32(1) << QStringLiteral("firmwareMemo");
+    });
+    UserDefaults &defaults = UserDefaults::standard();
+    for (const ArchiveDamage &damage : archiveDamages()) {
+        SCOPED_TRACE(damage.name);
+        const QByteArray damaged = damage.make(beforeValue, good);
+        EXPECT_FALSE(JNSettingProperties::fromArchivedData(damaged).has_value());
+        defaults.setObjectForKey(damaged, JNSettingProperties::kUserDefaultsKey);
+        LogCapture log;
+        EXPECT_FALSE(JNSettingProperties::stored().has_value());
+        EXPECT_FALSE(JNSettingProperties::stored().has_value());
+        EXPECT_EQ(log.warnings("zorvik.firmware", {"firmware record", "damaged", defaults.fileName()}).size(), 1)
+            << log.all().toStdString();
+        EXPECT_FALSE(defaults.contains(JNSettingProperties::kUserDefaultsKey));
+        sampleRecord().store();
+        EXPECT_EQ(JNSettingProperties::stored(), std::optional<JNSettingProperties>(sampleRecord()));
+        JNSettingProperties::removeStored();
+    }
 }
 
 TEST(FirmwareRecordTest, ArchiveWithoutDownloadedFileNameLeavesItEmpty)

@@ -1,6 +1,8 @@
 #include "AppNames.h"
+#include "ArchiveDamage.h"
 #include "Clock.h"
 #include "DataMD5.h"
+#include "FeedCacheDamage.h"
 #include "FirmwareFixture.h"
 #include "FirmwareNames.h"
 #include "FirmwareTransport.h"
@@ -10,6 +12,7 @@
 #include "JNFirmwareDownloadManager.h"
 #include "JNSettingAccountTool.h"
 #include "JNSettingJSON.h"
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "LowSpeedRule.h"
 #include "MainThread.h"
@@ -23,6 +26,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -224,6 +229,29 @@ TEST_F(FirmwareCheckTest, ServerRecordKeepsOrReplacesTheStoredOne)
             EXPECT_TRUE(QFileInfo::exists(firmwarePath(oldFile)));
         }
         EXPECT_EQ(server.fileRequests(), 0) << "the cellular check downloads nothing";
+    }
+}
+
+// A damaged stored record, which ended every start that reached this check,
+// counts as none: the server's record takes its place, and it is said once.
+TEST_F(FirmwareCheckTest, ADamagedStoredRecordIsReplacedByTheServersRecord)
+{
+    const QByteArray good = JNSettingProperties().archivedData();
+    const QByteArray beforeValue = streamed([](QDataStream &out) {
+        out << quint32(0x4A4E5350) << quint32(1) << quint32(1) << QStringLiteral("firmwareCode");
+    });
+    for (const ArchiveDamage &damage : archiveDamages()) {
+        SCOPED_TRACE(damage.name);
+        JNSettingProperties::removeStored();
+        FirmwareServer server(QStringLiteral("1.0.8"), QStringLiteral("47Q"));
+        server.exportUrl();
+        UserDefaults::standard().setObjectForKey(damage.make(beforeValue, good), JNSettingProperties::kUserDefaultsKey);
+        LogCapture log;
+        run(false);
+        const std::optional<JNSettingProperties> after = JNSettingProperties::stored();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->firmwareCode, server.version);
+        EXPECT_EQ(log.warnings("zorvik.firmware", {"firmware record", "damaged"}).size(), 1) << log.all().toStdString();
     }
 }
 
@@ -501,4 +529,44 @@ TEST(FirmwareAccountRecord, ArchivesNineFieldsAndReadsNothingWithoutAFile)
 
     writeFile(JNSettingAccountTool::filePath(), "not an archive");
     EXPECT_FALSE(JNSettingAccountTool::accountInformation().has_value());
+}
+
+// A damaged record file, or something else in its place, counts as none: it
+// is moved aside with one warning, and the next save writes a good one.
+TEST(FirmwareAccountRecord, ADamagedFileIsMovedAsideOnceAndWrittenAgain)
+{
+    JNSettingAccount account;
+    account.ID = QStringLiteral("7");
+    const QByteArray good = account.encodeWithCoder();
+    const QByteArray beforeValue = streamed(
+        [](QDataStream &out) { out << quint32(0x4A4E5341) << quint32(1) << quint32(1) << QStringLiteral("message"); });
+    const QString path = JNSettingAccountTool::filePath();
+    struct Row
+    {
+        std::string name;
+        std::function<void()> make;
+        CacheDamage::Aside aside;
+    };
+    std::vector<Row> rows;
+    for (const ArchiveDamage &damage : archiveDamages()) {
+        const QByteArray bytes = damage.make(beforeValue, good);
+        rows.push_back({damage.name, [path, bytes] { writeFile(path, bytes); }, CacheDamage::Aside::File});
+    }
+    // Before, a FIFO blocked the reading thread for ever.
+    rows.push_back({"Fifo", [path] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+                    CacheDamage::Aside::Fifo});
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path);
+        row.make();
+        LogCapture log;
+        EXPECT_FALSE(JNSettingAccountTool::accountInformation().has_value());
+        EXPECT_FALSE(JNSettingAccountTool::accountInformation().has_value());
+        EXPECT_EQ(log.warnings("zorvik.firmware", {path, "moved aside"}).size(), 1) << log.all().toStdString();
+        EXPECT_TRUE(isAsideOfKind(path + QStringLiteral(".damaged"), row.aside));
+        JNSettingAccountTool::saveAccount(account);
+        const std::optional<JNSettingAccount> read = JNSettingAccountTool::accountInformation();
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->ID, account.ID);
+    }
 }
