@@ -18,6 +18,7 @@
 // first opening of the album in a run, FFmpeg opened by the first video).
 #include "AlbumThumbnailer.h"
 #include "BenchmarkMain.h"
+#include "Fonts.h"
 #include "JNMyVideosViewController.h"
 #include "MainScreen.h"
 #include "NavigationController.h"
@@ -307,6 +308,7 @@ int main(int argc, char **argv)
     if (one.isEmpty())
         qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    Fonts::install();
     if (!one.isEmpty()) {
         // The application around the album is up: a window with text has
         // been shown (fonts, styles), as before any screen opens.

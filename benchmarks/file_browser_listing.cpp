@@ -16,6 +16,7 @@
 // handed, which the link does before the screen sees the reply; the screen's
 // work (records, sorting, cells) comes on top of it.
 #include "BenchmarkMain.h"
+#include "Fonts.h"
 #include "HVFileThumbnails.h"
 #include "HVFileViewController.h"
 #include "HVPhotoCollectionViewCell.h"
@@ -170,5 +171,6 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    Fonts::install();
     return runBenchmarks(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "BenchmarkMain.h"
 #include "CameraMessages.h"
 #include "FakeCamera.h"
+#include "Fonts.h"
 #include "HVFileThumbnails.h"
 #include "HVFileViewController.h"
 #include "HVJsonPaser.h"
@@ -647,5 +648,6 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    Fonts::install();
     return runBenchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 // BM_ScaledRead vs BM_TurboJpegScaledDecode: one photo to the page's size,
 // against libjpeg-turbo's own scaled decode of the same file.
 #include "BenchmarkMain.h"
+#include "Fonts.h"
 #include "ImageLoader.h"
 #include "JNFatherNavigationController.h"
 #include "RQPhoto.h"
@@ -243,5 +244,6 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    Fonts::install();
     return runBenchmarks(argc, argv);
 }

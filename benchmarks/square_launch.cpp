@@ -23,6 +23,7 @@
 // the machine runs: their medians (app_ms, hello_ms) and the median of each
 // turn's ratio (vs_hello). The figure to read beside other work.
 #include "BenchmarkMain.h"
+#include "Fonts.h"
 #include "JNFatherNavigationController.h"
 #include "JNFeedCacheTool.h"
 #include "JNFirstSquareProperties.h"
@@ -380,5 +381,6 @@ int main(int argc, char **argv)
 {
     drawOffscreenUnlessTold();
     QApplication app(argc, argv);
+    Fonts::install();
     return runBenchmarks(argc, argv);
 }

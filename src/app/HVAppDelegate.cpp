@@ -8,6 +8,7 @@
 #include "FirmwareCheck.h"
 #include "FirstFrame.h"
 #include "FirstPaintWatcher.h"
+#include "Fonts.h"
 #include "HVConnecViewController.h"
 #include "HVDownServe.h"
 #include "HVFailViewController.h"
@@ -393,6 +394,8 @@ int HVAppDelegate::applicationMain(QApplication &app)
     // platform says so, which may be before that first picture: the network
     // monitor it starts loads its backend only after the picture, too.
     quitOnSignals(app);
+    // Every text is drawn in the program's own faces, whatever the machine has.
+    Fonts::install();
     HVAppDelegate delegate;
     // What the first picture does not need waits until it is on screen.
     FirstFrame::hold();

@@ -5,11 +5,11 @@
 #include "BluetoothStyle.h"
 #include "Clock.h"
 #include "DragScroller.h"
+#include "Fonts.h"
 #include "NavigationController.h"
 #include "ParamaterStorage.h"
 #include "SUOTAServiceManager.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -51,9 +51,7 @@ void SUOTAViewController::viewDidLoad()
     m_textView->setReadOnly(true);
     DragScroller::enable(m_textView);
     m_textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSize(9);
-    m_textView->setFont(mono);
+    m_textView->setFont(Fonts::face(Fonts::Face::System, Fonts::kDefaultPixelSize));
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: none; "
                                              "color: rgb(30, 30, 30); }"));
     layout->addWidget(m_progressTextLabel);

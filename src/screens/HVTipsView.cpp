@@ -1,5 +1,6 @@
 #include "HVTipsView.h"
 
+#include "Fonts.h"
 #include "Localization.h"
 
 #include <QLabel>
@@ -13,13 +14,7 @@ const QString kLine = QStringLiteral("color: white; background: transparent;");
 
 QFont bannerFont(int pointSize)
 {
-    // "DINCond-Regular" is an application font; the condensed system face
-    // stands in where it is not installed.
-    QFont font(QStringLiteral("DINCond-Regular"));
-    font.setFamilies(
-        {QStringLiteral("DINCond-Regular"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial Narrow")});
-    font.setPixelSize(pointSize);
-    return font;
+    return Fonts::face(Fonts::Face::Condensed, pointSize);
 }
 } // namespace
 

@@ -48,7 +48,7 @@ void HVFinishedTableViewCell::againInit()
 
     m_labelName =
         makeLabel(this, QStringLiteral("labelName"), QRect(W / 2 - 75, 10, 150, 25), QStringLiteral("XXXX3349.jpg"),
-                  OlderCameraArt::font(QStringLiteral("Helvetica-Bold"), 13), Qt::AlignLeft);
+                  OlderCameraArt::font(Fonts::Face::HelveticaBold, 13), Qt::AlignLeft);
 
     m_progress = new QXProgressView(QRect(W / 2 - 75, 37, 150, 10), this);
     m_progress->setObjectName(QStringLiteral("progress"));
@@ -57,8 +57,9 @@ void HVFinishedTableViewCell::againInit()
     m_progress->setProgress(0);
     m_progressValue = 0;
 
-    m_labelDownloadNum = makeLabel(this, QStringLiteral("labelDownloadNum"), QRect(100, 50, 150, 15),
-                                   QStringLiteral("0.0MB"), OlderCameraArt::font(QString(), 10), Qt::AlignLeft);
+    m_labelDownloadNum =
+        makeLabel(this, QStringLiteral("labelDownloadNum"), QRect(100, 50, 150, 15), QStringLiteral("0.0MB"),
+                  OlderCameraArt::font(Fonts::Face::System, 10), Qt::AlignLeft);
 
     m_buttonDown = new OlderCameraButton(this);
     m_buttonDown->setObjectName(QStringLiteral("buttonDown"));
@@ -66,8 +67,9 @@ void HVFinishedTableViewCell::againInit()
     m_buttonDown->setBackgroundNames(QStringLiteral("edit_nor"), QStringLiteral("edit_pre"));
     connect(m_buttonDown, &QPushButton::clicked, this, [this] { downClick(m_buttonDown); });
 
-    m_labelSpeed = makeLabel(this, QStringLiteral("labelSpeed"), QRect(235, 50, 100, 15),
-                             localized("photo_edit_edit_label"), OlderCameraArt::font(QString(), 10), Qt::AlignHCenter);
+    m_labelSpeed =
+        makeLabel(this, QStringLiteral("labelSpeed"), QRect(235, 50, 100, 15), localized("photo_edit_edit_label"),
+                  OlderCameraArt::font(Fonts::Face::System, 10), Qt::AlignHCenter);
 
     m_separator = new QWidget(this);
     m_separator->setObjectName(QStringLiteral("separator"));

@@ -142,8 +142,7 @@ void HVHomeOperationView::creatPramaSelectViewWithArrayValueTypePhoto(const QStr
 void HVHomeOperationView::styleOption(OlderCameraButton *button, bool chosen)
 {
     button->setTitleColor(chosen ? QColor(Qt::white) : OlderCameraArt::greyTitle());
-    button->setFont(
-        OlderCameraArt::font(chosen ? QStringLiteral("DINCond-Regular") : QStringLiteral("DINCond-Light"), 22));
+    button->setFont(OlderCameraArt::font(chosen ? Fonts::Face::Condensed : Fonts::Face::CondensedLight, 22));
     button->setProperty("chosen", chosen);
 }
 

@@ -63,10 +63,10 @@ void HVNavView::build()
 
     const QColor grey = CustomColors::customGrayColor();
     makeLabel(this, QStringLiteral("labelCameraTitle"), QRect(82, 5, 60, 15), localized("caera_battery_level"),
-              OlderCameraArt::font(QString(), 12), grey);
+              OlderCameraArt::font(Fonts::Face::System, 12), grey);
     m_labelCameraCharge =
         makeLabel(this, QStringLiteral("labelCameraCharge"), QRect(82, 15, 60, 43), QStringLiteral("0%"),
-                  OlderCameraArt::font(QStringLiteral("DINCond-Light"), 24), Qt::white);
+                  OlderCameraArt::font(Fonts::Face::CondensedLight, 24), Qt::white);
 
     m_chargeFrames = {QStringLiteral("battery0.png"), QStringLiteral("battery1.png"), QStringLiteral("battery2.png"),
                       QStringLiteral("battery3.png")};
@@ -100,9 +100,9 @@ void HVNavView::build()
     divider->setPalette(palette);
 
     makeLabel(this, QStringLiteral("labelPhoneTitle"), QRect(178, 5, 60, 15), localized("phone_battery_level"),
-              OlderCameraArt::font(QString(), 12), grey);
+              OlderCameraArt::font(Fonts::Face::System, 12), grey);
     m_labelPhoneCharge = makeLabel(this, QStringLiteral("labelPhoneCharge"), QRect(178, 15, 60, 43), QString(),
-                                   OlderCameraArt::font(QStringLiteral("DINCond-Light"), 24), Qt::white);
+                                   OlderCameraArt::font(Fonts::Face::CondensedLight, 24), Qt::white);
 }
 
 QString HVNavView::chargingFrameName() const

@@ -33,7 +33,7 @@ void HVSplashViewController::creatConnectView()
         label->setObjectName(name);
         label->setGeometry(frame);
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(OlderCameraArt::font(QStringLiteral("Helvetica-Bold"), size));
+        label->setFont(OlderCameraArt::font(Fonts::Face::HelveticaBold, size));
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
         return label;
     };
@@ -45,7 +45,7 @@ void HVSplashViewController::creatConnectView()
     m_link = new OlderCameraButton(this);
     m_link->setObjectName(QStringLiteral("linkButton"));
     m_link->setText(localized("camera_connect_head_label"));
-    m_link->setFont(OlderCameraArt::font(QStringLiteral("Helvetica-Bold"), 15));
+    m_link->setFont(OlderCameraArt::font(Fonts::Face::HelveticaBold, 15));
     m_link->setTitleColor(Qt::white);
     m_link->setBackgroundNames(QStringLiteral("link_camera_bg"), QStringLiteral("link_camera_bg_oc"));
     connect(m_link, &QPushButton::clicked, this, [this] { actionLink(m_link); });

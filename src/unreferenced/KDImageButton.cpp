@@ -17,7 +17,7 @@ KDImageButton::KDImageButton(const QRect &frame, QWidget *parent) : OlderCameraB
     m_labelTime->setObjectName(QStringLiteral("labelTime"));
     m_labelTime->setGeometry(0, 30, 58, 30);
     m_labelTime->setAlignment(Qt::AlignCenter);
-    m_labelTime->setFont(OlderCameraArt::font(QString(), 13));
+    m_labelTime->setFont(OlderCameraArt::font(Fonts::Face::System, 13));
     m_labelTime->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     m_viewSelect = new QWidget(this);

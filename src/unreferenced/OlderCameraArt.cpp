@@ -312,23 +312,9 @@ QPixmap image(const QString &name, const QSize &size)
     return drawn(name, size);
 }
 
-QFont font(const QString &face, int pointSize)
+QFont font(Fonts::Face face, int pointSize)
 {
-    QFont f;
-    if (!face.isEmpty()) {
-        f.setFamily(face);
-        if (face.endsWith(QLatin1String("-Bold")))
-            f.setBold(true);
-        if (face.endsWith(QLatin1String("-Light")))
-            f.setWeight(QFont::Light);
-        // Without the face itself, a condensed stand-in keeps narrow texts in their boxes.
-        if (face.contains(QLatin1String("Cond"))) {
-            f.setStretch(QFont::Condensed);
-            f.setFamilies({face, QStringLiteral("DejaVu Sans Condensed")});
-        }
-    }
-    f.setPixelSize(pointSize);
-    return f;
+    return Fonts::face(face, pointSize);
 }
 
 void setAlpha(QWidget *view, double value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fonts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -17,9 +19,8 @@ QPixmap image(const QString &name, const QSize &size);
 // The size a picture is shown at when placed "at its own size".
 QSize naturalSize(const QString &name);
 
-// A named face ("DINCond-Regular", "Helvetica-Bold") at a point size, or the
-// system font for an empty face; points are pixels here.
-QFont font(const QString &face, int pointSize);
+// One of the program's faces at a point size; points are pixels here.
+QFont font(Fonts::Face face, int pointSize);
 
 // The phone's plain grey for titles and small texts.
 inline QColor greyTitle()

@@ -50,7 +50,7 @@ OlderModeView::OlderModeView(const QRect &frame, const int (&tags)[3], int barTa
     m_labelTip->setObjectName(QStringLiteral("labelTip"));
     m_labelTip->setGeometry(0, 80, kPictureWidth, 30);
     m_labelTip->setAlignment(Qt::AlignCenter);
-    m_labelTip->setFont(OlderCameraArt::font(QStringLiteral("DINCond-Regular"), 18));
+    m_labelTip->setFont(OlderCameraArt::font(Fonts::Face::Condensed, 18));
     m_labelTip->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     OlderCameraArt::setAlpha(m_labelTip, 0.0);
 
@@ -76,8 +76,8 @@ void OlderModeView::setBarColor(const QColor &color)
 void OlderModeView::styleModeButton(OlderCameraButton *button, bool selected)
 {
     button->setBackgroundNames(selected ? QStringLiteral("stylebtn_oc") : QString(), QString());
-    button->setFont(selected ? OlderCameraArt::font(QStringLiteral("Helvetica-Bold"), 15)
-                             : OlderCameraArt::font(QString(), 15));
+    button->setFont(selected ? OlderCameraArt::font(Fonts::Face::HelveticaBold, 15)
+                             : OlderCameraArt::font(Fonts::Face::System, 15));
     button->setTitleColor(selected ? QColor(Qt::white) : OlderCameraArt::greyTitle());
     button->setProperty("selectedLook", selected);
 }

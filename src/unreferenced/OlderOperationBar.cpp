@@ -30,7 +30,7 @@ OlderOperationBar::OlderOperationBar(const QRect &frame, const Tags &tags, const
         button->setObjectName(name);
         button->setTag(tag);
         button->setTitleColor(OlderCameraArt::greyTitle());
-        button->setFont(OlderCameraArt::font(QString(), 15));
+        button->setFont(OlderCameraArt::font(Fonts::Face::System, 15));
         connect(button, &QPushButton::clicked, this, [this, button] { reportTap(button); });
         return button;
     };
@@ -45,7 +45,7 @@ OlderOperationBar::OlderOperationBar(const QRect &frame, const Tags &tags, const
     m_labelResolution = new QLabel(setting("video_resolution"), this);
     m_labelResolution->setObjectName(QStringLiteral("labelResolution"));
     m_labelResolution->setAlignment(Qt::AlignCenter);
-    m_labelResolution->setFont(OlderCameraArt::font(QString(), 10));
+    m_labelResolution->setFont(OlderCameraArt::font(Fonts::Face::System, 10));
     m_labelResolution->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(OlderCameraArt::greyTitle().name()));
 
@@ -54,7 +54,7 @@ OlderOperationBar::OlderOperationBar(const QRect &frame, const Tags &tags, const
     if (tags.time)
         m_labelTime->setProperty("tag", tags.time);
     m_labelTime->setAlignment(Qt::AlignCenter);
-    m_labelTime->setFont(OlderCameraArt::font(QStringLiteral("DINCond-Regular"), 38));
+    m_labelTime->setFont(OlderCameraArt::font(Fonts::Face::Condensed, 38));
     m_labelTime->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     OlderCameraArt::setAlpha(m_labelTime, 0.0);
 

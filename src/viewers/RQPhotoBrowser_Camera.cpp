@@ -9,6 +9,7 @@
 #include "DiskCache.h"
 #include "DownloadNames.h"
 #include "Endpoints.h"
+#include "Fonts.h"
 #include "HVDownServe.h"
 #include "HVDownTask.h"
 #include "HVDownloadVideoViewController.h"
@@ -148,9 +149,9 @@ void RQPhotoBrowser::setUpCameraAdditions()
     count->setObjectName(QStringLiteral("downloadCountButton"));
     count->setFocusPolicy(Qt::NoFocus);
     count->setGeometry(270, 22, 40, 40);
+    count->setFont(Fonts::face(Fonts::Face::HelveticaBold, 13));
     count->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px solid white; "
-                                        "border-radius: 20px; font-family: 'Helvetica'; font-weight: bold; "
-                                        "font-size: 13px; padding: 0; }"));
+                                        "border-radius: 20px; padding: 0; }"));
     connect(count, &QPushButton::clicked, this, [this] { actionLoad(); });
     m_buttonLoad = count;
     setRightBarItem(count);

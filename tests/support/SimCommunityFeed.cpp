@@ -1,5 +1,7 @@
 #include "SimCommunityFeed.h"
 
+#include "Fonts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -41,10 +43,7 @@ void drawScene(const QString &path, const QSize &size, const QColor &sky, const 
     hills.closeSubpath();
     p.setBrush(ground);
     p.drawPath(hills);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(int(h * 0.14));
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(Fonts::face(Fonts::Face::SystemBold, int(h * 0.14)));
     // A dark plate under the caption keeps it readable on light ground (snow).
     const QRectF captionBox(0, h * 0.72, w, h * 0.25);
     const QRectF text = p.fontMetrics().boundingRect(captionBox.toRect(), Qt::AlignCenter, caption);

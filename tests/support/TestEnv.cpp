@@ -92,7 +92,7 @@ QString testOutputDir()
 {
     QString dir = qEnvironmentVariable("ZORVIK_TEST_OUTPUT");
     if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
+        dir = QStringLiteral(ZORVIK_TEST_OUTPUT_DIR);
     QDir().mkpath(dir);
     return dir;
 }

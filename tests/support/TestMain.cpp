@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "Fonts.h"
 #include "HVAppDelegate.h"
 #include "Localization.h"
 #include "UserDefaults.h"
@@ -61,6 +62,8 @@ int main(int argc, char **argv)
     WebView::prepareBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorvik-tests"));
+    // As the program does: every text in the program's own faces, whatever the machine has.
+    Fonts::install();
     // Screens open each other through the route table, as in the running app.
     HVAppDelegate::installRoutes();
     HVAppDelegate::installHooks();

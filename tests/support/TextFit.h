@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QStyle>
 #include <QWidget>
 #include <cmath>
@@ -97,6 +99,23 @@ inline QRgb inkColour(const QImage &shot, const QRect &text, QRgb background)
             }
         }
     return ink & RGB_MASK;
+}
+
+// The colour a label draws its text in over background, read from what it
+// draws: the label rendered four times as large, where its strokes cover
+// whole pixels. (At its own size, the thin strokes of small text cover no
+// pixel whole, and the strongest pixel is the colour blended with what lies
+// beneath, by how thin the face is.)
+inline QRgb labelInkColour(QLabel *label, QRgb background)
+{
+    constexpr int kScale = 4;
+    QImage large(label->size() * kScale, QImage::Format_RGB32);
+    large.fill(background);
+    QPainter painter(&large);
+    painter.scale(kScale, kScale);
+    label->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    painter.end();
+    return inkColour(large, large.rect(), background);
 }
 
 } // namespace TextFit

@@ -1,5 +1,6 @@
 #include "SimCamera.h"
 
+#include "Fonts.h"
 #include "SimCommunityFeed.h"
 
 #include <QBuffer>
@@ -87,7 +88,7 @@ void SimCamera::makeCard()
         image.fill(colours.at(i));
         QPainter p(&image);
         p.setPen(Qt::white);
-        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
+        p.setFont(Fonts::face(Fonts::Face::System, 64));
         p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("IMG %1").arg(i + 1));
         p.end();
         image.save(QDir(media).filePath(mediaName(1000 + i, QStringLiteral(".jpg"))), "JPG", 85);
@@ -464,7 +465,7 @@ QString SimCamera::addPhoto()
     image.fill(QColor::fromHsv((m_newFiles * 67) % 360, 200, 210));
     QPainter p(&image);
     p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
+    p.setFont(Fonts::face(Fonts::Face::System, 53));
     p.drawText(image.rect(), Qt::AlignCenter, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     p.end();
     const QString name = mediaName(3000 + m_newFiles, QStringLiteral(".jpg"));

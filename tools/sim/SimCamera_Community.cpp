@@ -3,6 +3,8 @@
 // FAQ and the user guide.
 #include "SimCamera.h"
 
+#include "Fonts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,10 +54,7 @@ void drawPicture(const QString &path, const QSize &size, int seed, const QString
     p.setBrush(hue(seed + 5).darker(200));
     p.drawPath(hills);
     p.setPen(Qt::white);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(qMax(12, size.height() / 8));
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(Fonts::face(Fonts::Face::SystemBold, qMax(12, size.height() / 8)));
     p.drawText(image.rect().adjusted(0, 0, 0, -size.height() / 10), Qt::AlignHCenter | Qt::AlignBottom, label);
     p.end();
     image.save(path, "JPG", 85);

@@ -1,3 +1,4 @@
+#include "Fonts.h"
 #include "RtspTestServer.h"
 #include "SimCamera.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The pictures it makes carry text in the program's own face.
+    Fonts::install();
     QCoreApplication::setApplicationName(QStringLiteral("zorvik-sim"));
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -7,6 +7,7 @@
 #include "DecodeFrame.h"
 #include "DiskCache.h"
 #include "DownloadArt.h"
+#include "Fonts.h"
 #include "HVDownTask.h"
 #include "HVFileSendObject.h"
 #include "HVThumbClient.h"
@@ -75,10 +76,7 @@ void HVFileDownTableViewCell::againInit()
     m_labelName = new QLabel(this);
     m_labelName->setObjectName(QStringLiteral("labelName"));
     m_labelName->setGeometry(100, 10, 150, 25);
-    QFont bold(QStringLiteral("Helvetica"));
-    bold.setBold(true);
-    bold.setPixelSize(13);
-    styleLabel(m_labelName, bold, Qt::AlignLeft, QStringLiteral("XXXX3349.jpg"));
+    styleLabel(m_labelName, Fonts::face(Fonts::Face::HelveticaBold, 13), Qt::AlignLeft, QStringLiteral("XXXX3349.jpg"));
 
     m_progress = new QXProgressView(QRect(100, 37, 150, 10), this);
     m_progress->setObjectName(QStringLiteral("progress"));

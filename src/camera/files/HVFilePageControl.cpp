@@ -1,4 +1,5 @@
 #include "HVFilePageControl.h"
+#include "Fonts.h"
 
 HVFilePageControl::HVFilePageControl(const QStringList &items, QWidget *parent) : QWidget(parent)
 {
@@ -6,10 +7,7 @@ HVFilePageControl::HVFilePageControl(const QStringList &items, QWidget *parent) 
         auto *segment = new QPushButton(items.at(i), this);
         segment->setObjectName(QStringLiteral("segment%1").arg(i));
         segment->setFocusPolicy(Qt::NoFocus);
-        QFont font(QStringLiteral("Helvetica"));
-        font.setBold(true);
-        font.setPixelSize(18);
-        segment->setFont(font);
+        segment->setFont(Fonts::face(Fonts::Face::HelveticaBold, 18));
         connect(segment, &QPushButton::clicked, this, [this, i] { tapped(i); });
         m_segments.append(segment);
     }

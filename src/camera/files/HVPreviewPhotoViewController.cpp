@@ -5,6 +5,7 @@
 #include "DownloadArt.h"
 #include "DownloadNames.h"
 #include "Endpoints.h"
+#include "Fonts.h"
 #include "HVDownloadVideoViewController.h"
 #include "HVFileDownManager.h"
 #include "HVResultObject.h"
@@ -74,8 +75,9 @@ void HVPreviewPhotoViewController::viewDidLoad()
     count->setObjectName(QStringLiteral("buttonLoad"));
     count->setFixedSize(40, 40);
     count->setText(QString::number(m_loadNumber));
-    count->setStyleSheet(QStringLiteral("QPushButton { color: white; font: bold 13px \"Helvetica\"; border: 1px solid "
-                                        "white; border-radius: 20px; background: transparent; }"));
+    count->setFont(Fonts::face(Fonts::Face::HelveticaBold, 13));
+    count->setStyleSheet(QStringLiteral("QPushButton { color: white; border: 1px solid white; border-radius: 20px; "
+                                        "background: transparent; }"));
     connect(count, &QPushButton::clicked, this, &HVPreviewPhotoViewController::actionLoad);
     m_buttonLoad = count;
     setRightBarButtonItem(count);

@@ -3,6 +3,7 @@
 #include "CrossDissolve.h"
 #include "CustomColors.h"
 #include "FileBrowserArt.h"
+#include "Fonts.h"
 #include "HVFileThumbnails.h"
 #include "HVSettingUtil.h"
 #include "HVThumbClient.h"
@@ -13,18 +14,14 @@ namespace {
 
 constexpr int kDissolveMs = 1000;
 
-QLabel *rowLabel(QWidget *parent, const char *name, const QRect &frame, const QString &text, const char *family,
+QLabel *rowLabel(QWidget *parent, const char *name, const QRect &frame, const QString &text, Fonts::Face face,
                  int pixelSize, Qt::Alignment alignment)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(frame);
     label->setAlignment(alignment | Qt::AlignVCenter);
-    QFont font;
-    // The condensed face when it is installed, else a condensed one that is.
-    font.setFamilies({QString::fromLatin1(family), QStringLiteral("DejaVu Sans Condensed")});
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    label->setFont(Fonts::face(face, pixelSize));
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -65,7 +62,7 @@ void HVVideoTableViewCell::againInit()
     m_imgView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_imgView->setPixmap(FileBrowserArt::imageNamed(QStringLiteral("video_default")));
 
-    m_labelDay = rowLabel(this, "labelDay", QRect(10, 10, 30, 30), QStringLiteral("20"), "DINCond-Regular", 30,
+    m_labelDay = rowLabel(this, "labelDay", QRect(10, 10, 30, 30), QStringLiteral("20"), Fonts::Face::Condensed, 30,
                           Qt::AlignHCenter);
     auto *separator = new QWidget(this);
     separator->setObjectName(QStringLiteral("separator"));
@@ -77,14 +74,14 @@ void HVVideoTableViewCell::againInit()
     QPalette separatorPalette = separator->palette();
     separatorPalette.setColor(QPalette::Window, grey);
     separator->setPalette(separatorPalette);
-    m_labelMouth =
-        rowLabel(this, "labelMouth", QRect(48, 10, 30, 15), QStringLiteral("10"), "DINCond-Light", 13, Qt::AlignLeft);
-    m_labelYear =
-        rowLabel(this, "labelYear", QRect(48, 25, 50, 15), QStringLiteral("2014"), "DINCond-Light", 13, Qt::AlignLeft);
+    m_labelMouth = rowLabel(this, "labelMouth", QRect(48, 10, 30, 15), QStringLiteral("10"),
+                            Fonts::Face::CondensedLight, 13, Qt::AlignLeft);
+    m_labelYear = rowLabel(this, "labelYear", QRect(48, 25, 50, 15), QStringLiteral("2014"),
+                           Fonts::Face::CondensedLight, 13, Qt::AlignLeft);
     m_labelTime = rowLabel(this, "labelTime", QRect(w - 100, 10, 100, 30), QStringLiteral("00:22:00"),
-                           "DINCond-Regular", 25, Qt::AlignHCenter);
+                           Fonts::Face::Condensed, 25, Qt::AlignHCenter);
     m_countNumAtIndex = rowLabel(this, "countNumAtIndex", QRect(w - 100, 80, 100, 30), QStringLiteral("0/0"),
-                                 "DINCond-Regular", 25, Qt::AlignHCenter);
+                                 Fonts::Face::Condensed, 25, Qt::AlignHCenter);
 }
 
 void HVVideoTableViewCell::showDate()

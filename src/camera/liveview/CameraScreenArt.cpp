@@ -1,5 +1,6 @@
 #include "CameraScreenArt.h"
 
+#include "Fonts.h"
 #include "MainScreen.h"
 
 #include <QPainter>
@@ -111,24 +112,17 @@ QPushButton *imageButton(const QString &title, const QString &base, QWidget *par
 
 QFont boldFont(int pointSize)
 {
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(pointSize);
-    font.setBold(true);
-    return font;
+    return Fonts::face(Fonts::Face::HelveticaBold, pointSize);
 }
 
 QFont plainFont(int pointSize)
 {
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(pointSize);
-    return font;
+    return Fonts::face(Fonts::Face::Helvetica, pointSize);
 }
 
 QFont systemFont(int pointSize)
 {
-    QFont font;
-    font.setPixelSize(pointSize);
-    return font;
+    return Fonts::face(Fonts::Face::System, pointSize);
 }
 
 } // namespace CameraScreenArt

@@ -1,6 +1,7 @@
 #include "HVCameraBottomView.h"
 #include "PhotoModes.h"
 
+#include "Fonts.h"
 #include "HVManagerCenter.h"
 #include "LiveViewArt.h"
 #include "Localization.h"
@@ -40,11 +41,9 @@ const PhotoModeLook &lookOf(unsigned mode)
     return looks[mode];
 }
 
-QFont din(const char *face, int size)
+QFont din(Fonts::Face face, int size)
 {
-    QFont font(QString::fromLatin1(face));
-    font.setPixelSize(size);
-    return font;
+    return Fonts::face(face, size);
 }
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QFont &font, const char *color,
@@ -98,8 +97,8 @@ void HVCameraBottomView::initView()
 {
     const bool tall = MainScreen::height() >= 568;
     const QString resolution = HVManagerCenter::getValueWithPrama(QStringLiteral("video_resolution")).toString();
-    m_labelResolution =
-        makeLabel(this, QStringLiteral("labelResolution"), resolution, din("", 10), kStandardGrey, Qt::AlignCenter);
+    m_labelResolution = makeLabel(this, QStringLiteral("labelResolution"), resolution, din(Fonts::Face::System, 10),
+                                  kStandardGrey, Qt::AlignCenter);
     m_labelResolution->setFont(QFont());
     QFont small = m_labelResolution->font();
     small.setPixelSize(10);
@@ -132,16 +131,16 @@ void HVCameraBottomView::initView()
                               localized(QStringLiteral("caera_battery_level")), QFont(), kCaptionText, Qt::AlignCenter);
     m_labelCamera->setWordWrap(true);
     m_labelCameraVlaue = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelCameraVlaue"), QStringLiteral("59"),
-                                   din("DINCond-Regular", 28), kGreyText, Qt::AlignRight | Qt::AlignVCenter);
-    m_label = makeLabel(m_viewCameraPhoneValue, QStringLiteral("label"), QStringLiteral("%"), din("DINCond-Light", 17),
-                        kGreyText, Qt::AlignLeft | Qt::AlignVCenter);
+                                   din(Fonts::Face::Condensed, 28), kGreyText, Qt::AlignRight | Qt::AlignVCenter);
+    m_label = makeLabel(m_viewCameraPhoneValue, QStringLiteral("label"), QStringLiteral("%"),
+                        din(Fonts::Face::CondensedLight, 17), kGreyText, Qt::AlignLeft | Qt::AlignVCenter);
     m_labelPhone = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelPhone"),
                              localized(QStringLiteral("phone_battery_level")), QFont(), kCaptionText, Qt::AlignCenter);
     m_labelPhone->setWordWrap(true);
     m_labelPhoneVlaue = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelPhoneVlaue"), QStringLiteral("59"),
-                                  din("DINCond-Regular", 28), kGreyText, Qt::AlignRight | Qt::AlignVCenter);
+                                  din(Fonts::Face::Condensed, 28), kGreyText, Qt::AlignRight | Qt::AlignVCenter);
     m_labelPhoneTips = makeLabel(m_viewCameraPhoneValue, QStringLiteral("labelPhoneTips"), QStringLiteral("%"),
-                                 din("DINCond-Light", 17), kGreyText, Qt::AlignLeft | Qt::AlignVCenter);
+                                 din(Fonts::Face::CondensedLight, 17), kGreyText, Qt::AlignLeft | Qt::AlignVCenter);
     for (QLabel *caption : {m_labelCamera, m_labelPhone}) {
         QFont font;
         font.setPixelSize(14);
@@ -149,7 +148,7 @@ void HVCameraBottomView::initView()
     }
 
     m_labelTime = makeLabel(this, QStringLiteral("labelTime"), QStringLiteral("00:00:00"),
-                            din("DINCond-Regular", tall ? 38 : 30), "white", Qt::AlignCenter);
+                            din(Fonts::Face::Condensed, tall ? 38 : 30), "white", Qt::AlignCenter);
     m_labelTime->setGeometry(0, tall ? 50 : 20, width(), 30);
     setOpacity(m_labelTime, 0.0);
 
@@ -285,7 +284,7 @@ void HVCameraBottomView::creatPramaSelectViewWithArrayValueTypePhoto(const QStri
     // on both sides: seven options are 45 points wide and must not run together.
     m_optionFontSize = kOptionFontSize;
     const auto fits = [&](int size) {
-        for (const char *face : {"DINCond-Regular", "DINCond-Light"}) {
+        for (const Fonts::Face face : {Fonts::Face::Condensed, Fonts::Face::CondensedLight}) {
             const QFontMetrics metrics(din(face, size));
             for (const QString &text : texts)
                 if (metrics.horizontalAdvance(text) > w - kOptionGap)
@@ -310,7 +309,7 @@ void HVCameraBottomView::creatPramaSelectViewWithArrayValueTypePhoto(const QStri
 
 void HVCameraBottomView::styleOption(QPushButton *button, bool marked)
 {
-    button->setFont(din(marked ? "DINCond-Regular" : "DINCond-Light", m_optionFontSize));
+    button->setFont(din(marked ? Fonts::Face::Condensed : Fonts::Face::CondensedLight, m_optionFontSize));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
                               .arg(QString::fromLatin1(marked ? "white" : kStandardGrey)));
     button->setProperty("marked", marked);

@@ -1,6 +1,7 @@
 #include "HVCameraPlayView.h"
 
 #include "EaglUIView.h"
+#include "Fonts.h"
 #include "Localization.h"
 #include "Window.h"
 
@@ -49,9 +50,7 @@ void HVCameraPlayView::initView()
     m_labelTip->setGeometry(screenWidth() / 2 - 160, 80, 320, 30);
     m_labelTip->setAlignment(Qt::AlignCenter);
     m_labelTip->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    QFont font(QStringLiteral("DINCond-Regular"));
-    font.setPixelSize(18);
-    m_labelTip->setFont(font);
+    m_labelTip->setFont(Fonts::face(Fonts::Face::Condensed, 18));
     m_labelTip->setText(localized(QStringLiteral("Precise Quality Conting")));
     m_labelTip->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *opacity = new QGraphicsOpacityEffect(m_labelTip);

@@ -1,5 +1,6 @@
 #include "HVCameraView.h"
 
+#include "Fonts.h"
 #include "LiveViewArt.h"
 #include "Localization.h"
 
@@ -14,10 +15,7 @@ HVSegmentedControl::HVSegmentedControl(const QStringList &titles, QWidget *paren
         button->setObjectName(QStringLiteral("segment%1").arg(i));
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
-        QFont font(QStringLiteral("Helvetica"));
-        font.setPixelSize(18);
-        font.setBold(true);
-        button->setFont(font);
+        button->setFont(Fonts::face(Fonts::Face::HelveticaBold, 18));
         connect(button, &QPushButton::clicked, this, [this, i] {
             if (i == m_index)
                 return;

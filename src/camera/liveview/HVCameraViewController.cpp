@@ -9,6 +9,7 @@
 #include "CameraSideEvents.h"
 #include "EaglUIView.h"
 #include "Endpoints.h"
+#include "Fonts.h"
 #include "HVCameraPlayView.h"
 #include "HVManagerCenter.h"
 #include "HVSendCommandHandler.h"
@@ -138,9 +139,7 @@ void HVCameraViewController::viewDidLoad()
     m_cameraPlayView->keepClearOfTip(m_timingLabel, QPoint(W / 2 - 50, 70));
     m_timingLabel->setAlignment(Qt::AlignCenter);
     m_timingLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    QFont font(QStringLiteral("DINCond-Regular"));
-    font.setPixelSize(60);
-    m_timingLabel->setFont(font);
+    m_timingLabel->setFont(Fonts::face(Fonts::Face::Condensed, 60));
     m_timingLabel->setProperty("tag", 10);
     m_timingLabel->hide();
 }

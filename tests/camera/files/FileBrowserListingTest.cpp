@@ -220,8 +220,7 @@ TEST(FileBrowserRows, VideoRowLabelsAreWhiteOnAClearBackground)
                     ++darker;
             }
         EXPECT_EQ(darker, 0) << "pixels darker than the picture beneath";
-        EXPECT_EQ(TextFit::inkColour(shot, TextFit::labelTextInWindow(label), picture.rgb()),
-                  qRgb(255, 255, 255) & RGB_MASK);
+        EXPECT_EQ(TextFit::labelInkColour(label, picture.rgb()), qRgb(255, 255, 255) & RGB_MASK);
     }
 }
 

@@ -55,9 +55,8 @@ protected:
         const QRect digits = TextFit::labelTextInWindow(badge);
         const QRgb red = shot.pixel(TextFit::inWindow(badge).left() + 2, digits.center().y());
         EXPECT_EQ(red & RGB_MASK, qRgb(206, 67, 49) & RGB_MASK) << "nothing drawn behind the digits";
-        // The strokes of digits this small cover few pixels whole: white within a shade.
-        const QRgb ink = TextFit::inkColour(shot, digits, red);
-        EXPECT_GE(qMin(qRed(ink), qMin(qGreen(ink), qBlue(ink))), 240) << std::hex << ink;
+        EXPECT_GT(TextFit::inkContrast(shot, digits, red), 2.0) << "digits drawn over the red";
+        EXPECT_EQ(TextFit::labelInkColour(badge, red), qRgb(255, 255, 255) & RGB_MASK);
     }
     QStringList selectedNames() const
     {

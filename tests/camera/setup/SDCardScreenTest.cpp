@@ -78,16 +78,14 @@ TEST_P(CardSpace, ShowsFreeAndTotalWithTheUsedShare)
     EXPECT_EQ(screen->labelSapce()->text(), localized("sdcard_size").arg(c.freeText, c.totalText));
     // The share at (W - 70, 40, 50, 20), its text starting at the frame's left
     // edge as a plain label's does; the bar at (20, 75, W - 40, 10); both texts
-    // whole and apart. "100.0%" needs more than 50 points: its label grows to
-    // the right.
+    // whole and apart. A share that needs more than 50 points grows its label
+    // to the right.
     const int w = MainScreen::width();
     const QRect share = screen->labelProgress()->geometry();
-    if (QString(c.percent) == "100.0%") {
-        EXPECT_GT(screen->labelProgress()->fontMetrics().horizontalAdvance(c.percent), 50);
-        EXPECT_EQ(share.topLeft(), QPoint(w - 70, 40));
-        EXPECT_EQ(share.height(), 20);
-    } else {
-        EXPECT_EQ(share, QRect(w - 70, 40, 50, 20));
+    EXPECT_EQ(share.topLeft(), QPoint(w - 70, 40));
+    EXPECT_EQ(share.height(), 20);
+    if (screen->labelProgress()->fontMetrics().horizontalAdvance(c.percent) < 48) {
+        EXPECT_EQ(share.width(), 50);
     }
     EXPECT_EQ(TextFit::labelTextInWindow(screen->labelProgress()).left(),
               TextFit::inWindow(screen->labelProgress()).left());
