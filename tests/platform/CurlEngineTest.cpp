@@ -262,15 +262,24 @@ TEST(CurlEngine, FailuresSayWhyAndAreLoggedWithoutTheQuery)
     const QString closedUrl = closed.baseUrl();
     closed.stop();
 
+    // A head line past curl's bound: curl 7.x says "Out of memory", which it is not.
+    LoopbackHttpServer::Response longLine;
+    longLine.body = "{}";
+    longLine.headers = {{"X-Long", QByteArray(150 * 1024, 'a')}};
+    server.setReply(QStringLiteral("/long-head"), longLine);
+
     const struct
     {
         const char *what;
         QString url;
         NetworkReply::Error error;
         int code;
+        const char *says; // part of the error's words, when they matter
     } rows[] = {
-        {"refused", closedUrl + QStringLiteral("/feed?token=s3cret"), NetworkReply::Error::Connection, 7},
-        {"not found", server.baseUrl() + QStringLiteral("/missing?token=s3cret"), NetworkReply::Error::Answer, 404},
+        {"refused", closedUrl + QStringLiteral("/feed?token=s3cret"), NetworkReply::Error::Connection, 7, ""},
+        {"not found", server.baseUrl() + QStringLiteral("/missing?token=s3cret"), NetworkReply::Error::Answer, 404, ""},
+        {"head line over its bound", server.baseUrl() + QStringLiteral("/long-head?token=s3cret"),
+         NetworkReply::Error::Answer, 27, "head is longer than 102400 bytes"},
     };
     NetworkAccess access;
     for (const auto &row : rows) {
@@ -283,12 +292,63 @@ TEST(CurlEngine, FailuresSayWhyAndAreLoggedWithoutTheQuery)
         EXPECT_EQ(fetched.error, row.error);
         EXPECT_EQ(fetched.errorCode, row.code);
         EXPECT_FALSE(fetched.errorString.isEmpty());
+        EXPECT_TRUE(fetched.errorString.contains(QLatin1String(row.says))) << fetched.errorString.toStdString();
         const QString address = QUrl(row.url).toString(QUrl::RemoveQuery);
         const QStringList lines = log.lines();
         ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(lines.first().contains(address)) << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains(fetched.errorString)) << lines.first().toStdString();
         EXPECT_FALSE(lines.first().contains(QLatin1String("s3cret"))) << lines.first().toStdString();
+        delete reply;
+    }
+}
+
+// A body sink takes every byte as curl hands it over, in order, and nothing
+// waits to be read; one that says no ends the reply without a log line of
+// the network's (its owner says why).
+TEST(CurlEngine, ABodySinkTakesTheBytesAsTheyComeAndMayEndTheReply)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QByteArray data(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char((i * 131) >> 7);
+    QFile file(root.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    HttpFileServer server(root.path());
+    ASSERT_TRUE(server.start());
+
+    for (const qint64 stopAfter : {qint64(-1), qint64(1024 * 1024)}) {
+        SCOPED_TRACE(stopAfter < 0 ? "takes all" : "says no after 1 MB");
+        NetworkLog log;
+        NetworkAccess access;
+        NetworkReply *reply = access.get(NetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/big.bin"))));
+        QByteArray taken;
+        qint64 mostWaiting = 0;
+        QObject::connect(reply, &NetworkReply::metaDataChanged, reply, [&] {
+            reply->setBodySink([&](const char *bytes, qint64 size) {
+                if (stopAfter >= 0 && taken.size() >= stopAfter)
+                    return false;
+                taken.append(bytes, size);
+                return true;
+            });
+        });
+        QObject::connect(reply, &NetworkReply::readyRead, reply,
+                         [&] { mostWaiting = qMax(mostWaiting, reply->bytesAvailable()); });
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000));
+        EXPECT_EQ(mostWaiting, 0);
+        if (stopAfter < 0) {
+            EXPECT_EQ(reply->error(), NetworkReply::Error::None) << reply->errorString().toStdString();
+            EXPECT_TRUE(taken == data);
+        } else {
+            EXPECT_EQ(reply->error(), NetworkReply::Error::Answer);
+            EXPECT_TRUE(data.startsWith(taken));
+            EXPECT_GE(taken.size(), stopAfter);
+            EXPECT_LT(taken.size(), data.size());
+        }
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
         delete reply;
     }
 }

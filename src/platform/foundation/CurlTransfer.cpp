@@ -54,6 +54,7 @@ CurlTransfer::CurlTransfer(const NetworkRequest &request, QObject *parent)
     // named in the environment must not see the camera's or a loopback address.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(kReceiveBufferBytes));
     if (request.transferTimeout() > 0) {
         // No byte for that long: curl's own limit, as Qt's transfer time-out was.
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -118,6 +119,31 @@ void CurlTransfer::setReadBufferSize(qint64 bytes)
 {
     m_readBuffer = bytes > 0 ? bytes : kDefaultReadBufferBytes;
     resumeIfRoom();
+}
+
+void CurlTransfer::setBodySink(BodySink sink)
+{
+    m_sink = std::move(sink);
+    if (!m_sink)
+        return;
+    if (!m_buffer.isEmpty()) {
+        const QByteArray held = std::exchange(m_buffer, QByteArray());
+        if (!m_sink(held.constData(), held.size())) {
+            stopForSink();
+            return;
+        }
+    }
+    resumeIfRoom();
+}
+
+void CurlTransfer::stopForSink()
+{
+    m_sinkStopped = true;
+    if (m_finished)
+        return;
+    if (m_multi)
+        m_multi->remove(this);
+    fail(CURLE_WRITE_ERROR, QStringLiteral("stopped by its reader"));
 }
 
 qint64 CurlTransfer::contentLength() const
@@ -212,6 +238,16 @@ size_t CurlTransfer::header(const char *data, size_t size)
 
 size_t CurlTransfer::body(const char *data, size_t size)
 {
+    if (m_sink) {
+        // Straight through: no copy, no pause, no waiting for the reader's turn.
+        m_received += qint64(size);
+        post();
+        if (!m_sink(data, qint64(size))) {
+            m_sinkStopped = true;
+            return 0; // curl ends the transfer with CURLE_WRITE_ERROR
+        }
+        return size;
+    }
     // Full: curl keeps these bytes, stops reading the socket, and hands them
     // over again once read() has made room.
     if (m_buffer.size() >= m_readBuffer) {
@@ -226,7 +262,7 @@ size_t CurlTransfer::body(const char *data, size_t size)
 
 void CurlTransfer::resumeIfRoom()
 {
-    if (!m_paused || m_finished || !m_easy || m_buffer.size() >= m_readBuffer)
+    if (!m_paused || m_finished || !m_easy || (!m_sink && m_buffer.size() >= m_readBuffer))
         return;
     m_paused = false;
     // The bytes curl kept may come (and pause it again) inside this call.
@@ -241,6 +277,12 @@ void CurlTransfer::done(int code)
         m_code = CURLE_OK;
     } else {
         m_code = code;
+        if (m_sinkStopped) {
+            m_error = QStringLiteral("stopped by its reader");
+        } else if (code == CURLE_OUT_OF_MEMORY && !m_headDone && m_error.isEmpty()) {
+            // How curl 7.x ends a head line past its bound: say what happened.
+            m_error = QStringLiteral("a line of the reply's head is longer than %1 bytes").arg(kMaxHeadLineBytes);
+        }
         if (code != CURLE_OK && m_error.isEmpty()) {
             m_error = m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer).trimmed()
                                        : QString::fromUtf8(curl_easy_strerror(CURLcode(code)));

@@ -53,6 +53,8 @@ void NetworkReply::begin(const NetworkRequest &request)
     m_transfer = new CurlTransfer(request, this);
     m_transfer->setStopAtRedirect(request.redirectPolicy() != NetworkRequest::RedirectPolicy::Manual);
     m_transfer->setReadBufferSize(m_readBuffer);
+    if (m_sink)
+        m_transfer->setBodySink(m_sink);
     connect(m_transfer, &CurlTransfer::changed, this, &NetworkReply::onChanged);
     // A transfer that cannot start says so on a later turn, as any failure.
     m_transfer->start(m_access ? m_access->multi() : nullptr);
@@ -72,6 +74,12 @@ void NetworkReply::setReadBufferSize(qint64 bytes)
 {
     m_readBuffer = bytes;
     m_transfer->setReadBufferSize(bytes);
+}
+
+void NetworkReply::setBodySink(BodySink sink)
+{
+    m_sink = std::move(sink);
+    m_transfer->setBodySink(m_sink);
 }
 
 void NetworkReply::abort()
@@ -202,7 +210,7 @@ void NetworkReply::finishWith(Error error, int code, const QString &why)
     m_error = error;
     m_errorCode = code;
     m_errorString = why;
-    if (error != Error::None)
+    if (error != Error::None && !(m_transfer && m_transfer->stoppedBySink()))
         qCWarning(lcNetwork).noquote() << "GET" << WebAddress::forLog(m_currentUrl) << "failed:" << why;
     Q_EMIT finished();
 }
