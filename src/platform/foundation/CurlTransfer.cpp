@@ -54,7 +54,9 @@ CurlTransfer::CurlTransfer(const NetworkRequest &request, QObject *parent)
     // named in the environment must not see the camera's or a loopback address.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(kReceiveBufferBytes));
+    if (request.receiveBufferSize() > 0)
+        m_receiveBuffer = request.receiveBufferSize();
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(m_receiveBuffer));
     if (request.transferTimeout() > 0) {
         // No byte for that long: curl's own limit, as Qt's transfer time-out was.
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -126,14 +128,24 @@ void CurlTransfer::setBodySink(BodySink sink)
     m_sink = std::move(sink);
     if (!m_sink)
         return;
-    if (!m_buffer.isEmpty()) {
-        const QByteArray held = std::exchange(m_buffer, QByteArray());
-        if (!m_sink(held.constData(), held.size())) {
-            stopForSink();
-            return;
-        }
+    m_sinkHeld = std::exchange(m_buffer, QByteArray());
+    if (!deliverToSink()) {
+        stopForSink();
+        return;
     }
+    m_sinkHeld.reserve(qsizetype(m_receiveBuffer + CURL_MAX_WRITE_SIZE));
     resumeIfRoom();
+}
+
+bool CurlTransfer::deliverToSink()
+{
+    if (m_sinkHeld.isEmpty() || m_sinkStopped)
+        return !m_sinkStopped;
+    const bool taken = m_sink(m_sinkHeld.constData(), m_sinkHeld.size());
+    m_sinkHeld.resize(0); // keeps its room for the next read
+    if (!taken)
+        m_sinkStopped = true;
+    return taken;
 }
 
 void CurlTransfer::stopForSink()
@@ -239,13 +251,15 @@ size_t CurlTransfer::header(const char *data, size_t size)
 size_t CurlTransfer::body(const char *data, size_t size)
 {
     if (m_sink) {
-        // Straight through: no copy, no pause, no waiting for the reader's turn.
+        // No pause and no waiting for the reader's turn: a full read goes to
+        // the sink here, a part of one at the latest before changed().
+        if (m_sinkStopped)
+            return 0;
         m_received += qint64(size);
         post();
-        if (!m_sink(data, qint64(size))) {
-            m_sinkStopped = true;
+        m_sinkHeld.append(data, qsizetype(size));
+        if (m_sinkHeld.size() >= m_receiveBuffer && !deliverToSink())
             return 0; // curl ends the transfer with CURLE_WRITE_ERROR
-        }
         return size;
     }
     // Full: curl keeps these bytes, stops reading the socket, and hands them
@@ -271,6 +285,8 @@ void CurlTransfer::resumeIfRoom()
 
 void CurlTransfer::done(int code)
 {
+    if (m_sink && !deliverToSink() && code == CURLE_OK)
+        code = CURLE_WRITE_ERROR;
     m_finished = true;
     m_paused = false;
     if (!m_stoppedAt.isEmpty()) {
@@ -318,6 +334,9 @@ void CurlTransfer::post()
             if (m_aborted)
                 return;
             m_posted = false;
+            // What the sink has not had yet goes to it before anyone is told.
+            if (m_sink && !m_finished && !deliverToSink())
+                stopForSink();
             // Nothing of ours after this: a slot may delete us.
             Q_EMIT changed();
         },

@@ -34,9 +34,10 @@ public:
     static constexpr qint64 kMaxHeadBytes = 256 * 1024;
     // curl's own bound on one line of a head (CURL_MAX_HTTP_HEADER).
     static constexpr qint64 kMaxHeadLineBytes = 100 * 1024;
-    // What curl reads from the socket at once (CURLOPT_BUFFERSIZE). Its
-    // default of 16 KB costs a wake-up, a queued event, a copy and a write
-    // per 16 KB: a large download took three times a plain read loop's time.
+    // What curl reads from the socket at once (CURLOPT_BUFFERSIZE), unless
+    // the request asks for more. Its default of 16 KB costs a wake-up, a
+    // queued event, a copy and a write per 16 KB: a large download took three
+    // times a plain read loop's time.
     static constexpr qint64 kReceiveBufferBytes = 128 * 1024;
     // Unread body bytes kept before curl is paused, unless set otherwise:
     // several receive buffers, so that a reader who reads on its turn never
@@ -60,8 +61,11 @@ public:
     void setReadBufferSize(qint64 bytes);
     qint64 readBufferSize() const { return m_readBuffer; }
     // From now on body bytes go to sink as they come, those held so far first;
-    // read() has nothing more. A sink that says no ends the transfer (finished,
-    // with stoppedBySink()).
+    // read() has nothing more. curl hands its reads over in 16 KB pieces: they
+    // are gathered into one call per read of the socket (inside curl's
+    // callback once a receive buffer is full, else before changed()), so a
+    // file takes one write where it would take dozens. A sink that says no
+    // ends the transfer (finished, with stoppedBySink()).
     void setBodySink(BodySink sink);
     bool stoppedBySink() const { return m_sinkStopped; }
 
@@ -106,6 +110,7 @@ private:
     void resumeIfRoom();
     void fail(int code, const QString &error);
     void stopForSink();
+    bool deliverToSink();
 
     void *m_easy = nullptr;    // CURL
     void *m_headers = nullptr; // curl_slist
@@ -123,6 +128,8 @@ private:
     qint64 m_received = 0;
     bool m_paused = false;
     BodySink m_sink;
+    QByteArray m_sinkHeld; // gathered for the sink's next call
+    qint64 m_receiveBuffer = kReceiveBufferBytes;
     bool m_sinkStopped = false;
     bool m_finished = false;
     bool m_posted = false;

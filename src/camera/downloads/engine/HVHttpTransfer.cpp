@@ -80,6 +80,8 @@ void HVHttpTransfer::start()
     if (request.transferTimeout() > 0)
         m_timeoutMs = request.transferTimeout();
     request.setTransferTimeout(0);
+    // Nothing waits in memory for a reader: curl may read as much as it can.
+    request.setReceiveBufferSize(NetworkRequest::kLargeBodyReceiveBytes);
     if (m_timeoutMs > 0)
         m_idleTimer.start(m_timeoutMs);
     m_speed.start();
