@@ -679,6 +679,30 @@ TEST_F(DownloadTest, SpeedFallsWhenBytesStopComing)
     camera.stop();
 }
 
+// A camera that sends the whole file and then holds its connection open
+// without ending the body: the file is done at its listed size.
+TEST_F(DownloadTest, TheWholeFileEndsTheDownloadThoughTheBodyNeverEnds)
+{
+    LoopbackHttpServer camera;
+    ASSERT_TRUE(camera.start());
+    qputenv("ZORVIK_CAMERA_HTTP", camera.baseUrl().toUtf8());
+    const QByteArray data = randomBytes(200000, 62);
+    LoopbackHttpServer::Response response;
+    response.delivery = LoopbackHttpServer::Delivery::Framed;
+    response.body = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    response.after = LoopbackHttpServer::After::Hold;
+    camera.setReply(QStringLiteral("/DCIM/100MEDIA/HOLD.MP4"), response);
+
+    ManualClock clock; // no time-out helps it along
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/HOLD.MP4"), data.size());
+    ASSERT_TRUE(waitUntil([&] {
+        return task->status() == HVDownTask::InAlbum || task->status() == HVDownTask::Failed;
+    })) << task->status();
+    EXPECT_EQ(task->status(), HVDownTask::InAlbum) << task->error().toStdString();
+    EXPECT_TRUE(albumHolds(data));
+    camera.stop();
+}
+
 // A disk that takes no more bytes: the row and the log say the phone has no
 // space left, and what was written stays for a resume.
 TEST_F(DownloadTest, AFullDiskSaysThePhoneHasNoSpaceLeft)

@@ -209,6 +209,9 @@ bool HVHttpTransfer::takeBody(const char *data, qint64 size)
         m_verdict = Verdict::Whole;
         return false;
     }
+    // The whole file is here: done, whether or not the body's end follows.
+    if (m_total >= 0 && m_offset + m_read >= m_total)
+        m_verdict = Verdict::Whole;
     return true;
 }
 
