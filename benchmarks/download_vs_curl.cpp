@@ -1,23 +1,30 @@
-// A camera-file download over loopback against curl fetching the same file from
-// the same server, a plain C socket-to-file loop as the limit, and the
-// process's peak memory while it runs.
+// A camera-file download over loopback, through the path the application uses
+// (HVHttpTransfer as the download manager sets it up for a camera file),
+// against curl fetching the same file from the same server, a plain C
+// socket-to-file loop as the limit, and the process's peak memory while it
+// runs.
 //
 //   bench_download_vs_curl --benchmark_counters_tabular=true
 //
-// "vs_curl" is curl's own transfer time ("time_total", without its process
-// start) over ours: at least 1.11 is the goal (ours at most 0.9 of curl's
-// time), on a quiet machine and with another build running beside it (the
-// camera's plain HTTP is read on one thread straight from the socket into the
-// file); each curl run must exit 0 with every byte written. "vs_plain_loop" is
-// the limit's time over ours: a blocking C loop that sends the GET and writes
-// what the socket gives into a file, nothing else. "rss_growth_MB" is how
-// much the peak resident size rose during our transfers: it stays flat as the
-// file grows because the body is streamed to disk.
+// "vs_plain_loop" is the limit's time over ours, the median of the runs': a
+// blocking C loop that sends the GET and writes what the socket gives into a
+// file, nothing else; ours stays above 1/1.2 (at most 1.2 times the loop's
+// time) at 200 MB and 1 GB. "vs_curl" is curl's own transfer time
+// ("time_total", without its process start) over ours, likewise; each curl
+// run must exit 0 with every byte written.
+// "rss_growth_MB" is how much the peak resident size rose during our
+// transfers: it stays flat as the file grows because the body goes to disk
+// as it comes.
+//
+// BM_ReplyReadIntoFile is the buffered reply the other readers use (JSON,
+// pictures): bytes held for read() and written by the reader on its turn.
 #include "BenchmarkMain.h"
 #include "HVHttpTransfer.h"
 #include "HttpFileServer.h"
 
 #include "NetworkAccess.h"
+#include "NetworkReply.h"
+#include "NetworkRequest.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +36,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <memory>
@@ -135,12 +143,15 @@ double plainLoopSeconds(const Fixture &f, qint64 size)
     return complete ? seconds : -1;
 }
 
-double oursSeconds(Fixture &f)
+double oursSeconds(Fixture &f, qint64 size)
 {
     const QString out = QDir(f.dir.path()).filePath(QStringLiteral("ours.out"));
     QFile::remove(out);
     QEventLoop loop;
+    // As the download manager makes it for a camera file.
     HVHttpTransfer transfer(&f.network, QUrl(f.url()), out, 0);
+    transfer.setRedirects(HVHttpTransfer::Redirects::SameHost);
+    transfer.setExpectedTotal(size);
     bool ok = false;
     transfer.onSuccess = [&] {
         ok = true;
@@ -152,11 +163,48 @@ double oursSeconds(Fixture &f)
     transfer.start();
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    ok = ok && QFileInfo(out).size() == size;
     QFile::remove(out);
     return ok ? seconds : 0;
 }
 
-void BM_DownloadVsCurl(benchmark::State &state)
+// The buffered reply: every readyRead's bytes read and written by the reader.
+double replySeconds(Fixture &f, qint64 size)
+{
+    const QString out = QDir(f.dir.path()).filePath(QStringLiteral("reply.out"));
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return 0;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    NetworkReply *reply = f.network.get(NetworkRequest(QUrl(f.url())));
+    reply->setReadBufferSize(256 * 1024);
+    qint64 written = 0;
+    QObject::connect(reply, &NetworkReply::readyRead, &loop, [&] {
+        const QByteArray data = reply->read(reply->bytesAvailable());
+        written += file.write(data);
+    });
+    QObject::connect(reply, &NetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray rest = reply->read(reply->bytesAvailable());
+    written += file.write(rest);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const bool ok = reply->error() == NetworkReply::Error::None && written == size;
+    reply->deleteLater();
+    file.close();
+    QFile::remove(out);
+    return ok ? seconds : 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void compare(benchmark::State &state, double (*ours)(Fixture &, qint64))
 {
     if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
         state.SkipWithError("curl is not installed");
@@ -165,33 +213,45 @@ void BM_DownloadVsCurl(benchmark::State &state)
     const qint64 size = state.range(0) << 20;
     Fixture fixture(size);
     curlSeconds(fixture, size); // warm the page cache
-    double curlTotal = 0;
-    double plainTotal = 0;
-    double oursTotal = 0;
+    // Each run's ratios, and their medians: on a shared machine one run that
+    // meets another's burst of disk or CPU work does not make the figure.
+    std::vector<double> vsCurl;
+    std::vector<double> vsPlain;
     const qint64 rssBefore = peakRssKb();
     for (auto _ : state) {
         const double curl = curlSeconds(fixture, size);
         const double plain = plainLoopSeconds(fixture, size);
-        const double ours = oursSeconds(fixture);
+        const double mine = ours(fixture, size);
         if (curl <= 0 || plain <= 0) {
             state.SkipWithError("a reference download failed");
             return;
         }
-        if (ours <= 0) {
+        if (mine <= 0) {
             state.SkipWithError("the download failed");
             return;
         }
-        curlTotal += curl;
-        plainTotal += plain;
-        oursTotal += ours;
-        state.SetIterationTime(ours);
+        vsCurl.push_back(curl / mine);
+        vsPlain.push_back(plain / mine);
+        state.SetIterationTime(mine);
     }
-    state.counters["vs_curl"] = curlTotal / oursTotal;
-    state.counters["vs_plain_loop"] = plainTotal / oursTotal;
+    state.counters["vs_curl"] = median(vsCurl);
+    state.counters["vs_plain_loop"] = median(vsPlain);
     state.counters["rss_growth_MB"] = double(peakRssKb() - rssBefore) / 1024.0;
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_DownloadVsCurl)->Arg(50)->Arg(200)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DownloadVsCurl(benchmark::State &state)
+{
+    compare(state, &oursSeconds);
+}
+BENCHMARK(BM_DownloadVsCurl)->Arg(200)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadVsCurl)->Arg(1024)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReplyReadIntoFile(benchmark::State &state)
+{
+    compare(state, &replySeconds);
+}
+BENCHMARK(BM_ReplyReadIntoFile)->Arg(200)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

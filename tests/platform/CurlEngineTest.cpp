@@ -340,6 +340,56 @@ TEST(CurlEngine, FailuresSayWhyAndAreLoggedWithoutTheQuery)
     }
 }
 
+// A body sink takes every byte as curl hands it over, in order, and nothing
+// waits to be read; one that says no ends the reply without a log line of
+// the network's (its owner says why).
+TEST(CurlEngine, ABodySinkTakesTheBytesAsTheyComeAndMayEndTheReply)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QByteArray data(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char((i * 131) >> 7);
+    QFile file(root.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    HttpFileServer server(root.path());
+    ASSERT_TRUE(server.start());
+
+    for (const qint64 stopAfter : {qint64(-1), qint64(1024 * 1024)}) {
+        SCOPED_TRACE(stopAfter < 0 ? "takes all" : "says no after 1 MB");
+        NetworkLog log;
+        NetworkAccess access;
+        NetworkReply *reply = access.get(NetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/big.bin"))));
+        QByteArray taken;
+        qint64 mostWaiting = 0;
+        QObject::connect(reply, &NetworkReply::metaDataChanged, reply, [&] {
+            reply->setBodySink([&](const char *bytes, qint64 size) {
+                if (stopAfter >= 0 && taken.size() >= stopAfter)
+                    return false;
+                taken.append(bytes, size);
+                return true;
+            });
+        });
+        QObject::connect(reply, &NetworkReply::readyRead, reply,
+                         [&] { mostWaiting = qMax(mostWaiting, reply->bytesAvailable()); });
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000));
+        EXPECT_EQ(mostWaiting, 0);
+        if (stopAfter < 0) {
+            EXPECT_EQ(reply->error(), NetworkReply::Error::None) << reply->errorString().toStdString();
+            EXPECT_TRUE(taken == data);
+        } else {
+            EXPECT_EQ(reply->error(), NetworkReply::Error::Answer);
+            EXPECT_TRUE(data.startsWith(taken));
+            EXPECT_GE(taken.size(), stopAfter);
+            EXPECT_LT(taken.size(), data.size());
+        }
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        delete reply;
+    }
+}
+
 // Idle connections can be dropped with a transfer still running: it ends
 // well, and the next request is answered on a new connection.
 TEST(CurlEngine, ClearingTheConnectionCacheSparesRunningTransfers)

@@ -25,7 +25,9 @@ class BoundedReply : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kReadAheadBytes = 256 * 1024;
+    // Four of curl's reads (CurlTransfer::kReceiveBufferBytes): a reader
+    // that reads on its turn never makes curl pause.
+    static constexpr qint64 kReadAheadBytes = 512 * 1024;
     // A JSON reply, a picture or the firmware information that takes longer
     // than this fails, however steadily its bytes come: a screen waits on it.
     static constexpr int kTotalTimeMs = 60000;

@@ -55,6 +55,9 @@ CurlTransfer::CurlTransfer(const NetworkRequest &request, QObject *parent)
     // named in the environment must not see the camera's or a loopback address.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    if (request.receiveBufferSize() > 0)
+        m_receiveBuffer = request.receiveBufferSize();
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(m_receiveBuffer));
     if (request.transferTimeout() > 0) {
         // No byte for that long: curl's own limit, as Qt's transfer time-out was.
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -133,6 +136,41 @@ void CurlTransfer::setReadBufferSize(qint64 bytes)
 {
     m_readBuffer = bytes > 0 ? bytes : kDefaultReadBufferBytes;
     resumeIfRoom();
+}
+
+void CurlTransfer::setBodySink(BodySink sink)
+{
+    m_sink = std::move(sink);
+    if (!m_sink)
+        return;
+    m_sinkHeld = std::exchange(m_buffer, QByteArray());
+    if (!deliverToSink()) {
+        stopForSink();
+        return;
+    }
+    m_sinkHeld.reserve(qsizetype(m_receiveBuffer + CURL_MAX_WRITE_SIZE));
+    resumeIfRoom();
+}
+
+bool CurlTransfer::deliverToSink()
+{
+    if (m_sinkHeld.isEmpty() || m_sinkStopped)
+        return !m_sinkStopped;
+    const bool taken = m_sink(m_sinkHeld.constData(), m_sinkHeld.size());
+    m_sinkHeld.resize(0); // keeps its room for the next read
+    if (!taken)
+        m_sinkStopped = true;
+    return taken;
+}
+
+void CurlTransfer::stopForSink()
+{
+    m_sinkStopped = true;
+    if (m_finished)
+        return;
+    if (m_multi)
+        m_multi->remove(this);
+    fail(CURLE_WRITE_ERROR, QStringLiteral("stopped by its reader"));
 }
 
 qint64 CurlTransfer::contentLength() const
@@ -227,6 +265,18 @@ size_t CurlTransfer::header(const char *data, size_t size)
 
 size_t CurlTransfer::body(const char *data, size_t size)
 {
+    if (m_sink) {
+        // No pause and no waiting for the reader's turn: a full read goes to
+        // the sink here, a part of one at the latest before changed().
+        if (m_sinkStopped)
+            return 0;
+        m_received += qint64(size);
+        post();
+        m_sinkHeld.append(data, qsizetype(size));
+        if (m_sinkHeld.size() >= m_receiveBuffer && !deliverToSink())
+            return 0; // curl ends the transfer with CURLE_WRITE_ERROR
+        return size;
+    }
     // Full: curl keeps these bytes, stops reading the socket, and hands them
     // over again once read() has made room.
     if (m_buffer.size() >= m_readBuffer) {
@@ -241,7 +291,7 @@ size_t CurlTransfer::body(const char *data, size_t size)
 
 void CurlTransfer::resumeIfRoom()
 {
-    if (!m_paused || m_finished || !m_easy || m_buffer.size() >= m_readBuffer)
+    if (!m_paused || m_finished || !m_easy || (!m_sink && m_buffer.size() >= m_readBuffer))
         return;
     m_paused = false;
     // The bytes curl kept may come (and pause it again) inside this call.
@@ -250,12 +300,17 @@ void CurlTransfer::resumeIfRoom()
 
 void CurlTransfer::done(int code)
 {
+    if (m_sink && !deliverToSink() && code == CURLE_OK)
+        code = CURLE_WRITE_ERROR;
     m_finished = true;
     m_paused = false;
     if (!m_stoppedAt.isEmpty()) {
         m_code = CURLE_OK;
     } else {
         m_code = code;
+        if (m_sinkStopped) {
+            m_error = QStringLiteral("stopped by its reader");
+        }
         if (code != CURLE_OK && m_error.isEmpty()) {
             m_error = m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer).trimmed()
                                        : QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
@@ -291,6 +346,9 @@ void CurlTransfer::post()
             if (m_aborted)
                 return;
             m_posted = false;
+            // What the sink has not had yet goes to it before anyone is told.
+            if (m_sink && !m_finished && !deliverToSink())
+                stopForSink();
             // Nothing of ours after this: a slot may delete us.
             Q_EMIT changed();
         },

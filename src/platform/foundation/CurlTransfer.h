@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class CurlMulti;
 class NetworkRequest;
@@ -15,7 +16,8 @@ class NetworkRequest;
 // CurlMulti. It keeps the status and headers of the final response and its
 // body bytes until they are read; past readBufferSize() bytes unread, curl is
 // paused and reads no more from the peer until read() makes room, so memory
-// stays flat whatever the framing. It never follows a redirect itself: with
+// stays flat whatever the framing. With a body sink the bytes go to it as curl
+// hands them over instead (a download into a file), and nothing is held. It never follows a redirect itself: with
 // stopAtRedirect() a 3xx with a Location ends the transfer at its head, and
 // the owner decides.
 //
@@ -30,8 +32,21 @@ class CurlTransfer : public QObject
 public:
     // What a reply's head may hold (every interim 1xx head counts too).
     static constexpr qint64 kMaxHeadBytes = 256 * 1024;
-    // Unread body bytes kept before curl is paused, unless set otherwise.
-    static constexpr qint64 kDefaultReadBufferBytes = 256 * 1024;
+    // curl's own bound on one line of a head (CURL_MAX_HTTP_HEADER).
+    static constexpr qint64 kMaxHeadLineBytes = 100 * 1024;
+    // What curl reads from the socket at once (CURLOPT_BUFFERSIZE), unless
+    // the request asks for more. Its default of 16 KB costs a wake-up, a
+    // queued event, a copy and a write per 16 KB: a large download took three
+    // times a plain read loop's time.
+    static constexpr qint64 kReceiveBufferBytes = 128 * 1024;
+    // Unread body bytes kept before curl is paused, unless set otherwise:
+    // several receive buffers, so that a reader who reads on its turn never
+    // makes curl pause (a pause and resume at every piece is slower still).
+    static constexpr qint64 kDefaultReadBufferBytes = 4 * kReceiveBufferBytes;
+
+    // Takes body bytes inside curl's write callback, all of them, or returns
+    // false to end the transfer there. It must not call back into the transfer.
+    using BodySink = std::function<bool(const char *data, qint64 size)>;
 
     explicit CurlTransfer(const NetworkRequest &request, QObject *parent = nullptr);
     ~CurlTransfer() override;
@@ -51,6 +66,14 @@ public:
     // At most this many unread bytes are held; 0 or less: the default.
     void setReadBufferSize(qint64 bytes);
     qint64 readBufferSize() const { return m_readBuffer; }
+    // From now on body bytes go to sink as they come, those held so far first;
+    // read() has nothing more. curl hands its reads over in 16 KB pieces: they
+    // are gathered into one call per read of the socket (inside curl's
+    // callback once a receive buffer is full, else before changed()), so a
+    // file takes one write where it would take dozens. A sink that says no
+    // ends the transfer (finished, with stoppedBySink()).
+    void setBodySink(BodySink sink);
+    bool stoppedBySink() const { return m_sinkStopped; }
 
     QUrl url() const { return m_url; }
     bool isHeadComplete() const { return m_headDone; }
@@ -92,6 +115,8 @@ private:
     void post();
     void resumeIfRoom();
     void fail(int code, const QString &error);
+    void stopForSink();
+    bool deliverToSink();
 
     void *m_easy = nullptr;    // CURL
     void *m_headers = nullptr; // curl_slist
@@ -108,6 +133,10 @@ private:
     qint64 m_readBuffer = kDefaultReadBufferBytes;
     qint64 m_received = 0;
     bool m_paused = false;
+    BodySink m_sink;
+    QByteArray m_sinkHeld; // gathered for the sink's next call
+    qint64 m_receiveBuffer = kReceiveBufferBytes;
+    bool m_sinkStopped = false;
     bool m_finished = false;
     bool m_posted = false;
     bool m_aborted = false;

@@ -42,7 +42,8 @@ QString failureText(int code, bool headDone, const QUrl &url, const QString &cur
     if (headDone)
         return curlWords;
     if (code == CURLE_OUT_OF_MEMORY)
-        return QStringLiteral("the server's reply was broken: a head line longer than 100 KB");
+        return QStringLiteral("the server's reply was broken: a head line longer than %1 bytes")
+            .arg(CurlTransfer::kMaxHeadLineBytes);
     if (code == CURLE_WEIRD_SERVER_REPLY || (code == CURLE_UNSUPPORTED_PROTOCOL && WebAddress::isWeb(url)))
         return QStringLiteral("the server's reply was broken: ") + curlWords;
     return curlWords;
@@ -71,6 +72,8 @@ void NetworkReply::begin(const NetworkRequest &request)
     m_transfer->setReadBufferSize(m_readBuffer);
     if (m_publicOnly)
         m_transfer->setPublicPeersOnly();
+    if (m_sink)
+        m_transfer->setBodySink(m_sink);
     connect(m_transfer, &CurlTransfer::changed, this, &NetworkReply::onChanged);
     // A transfer that cannot start says so on a later turn, as any failure.
     m_transfer->start(m_access ? m_access->multi() : nullptr);
@@ -90,6 +93,12 @@ void NetworkReply::setReadBufferSize(qint64 bytes)
 {
     m_readBuffer = bytes;
     m_transfer->setReadBufferSize(bytes);
+}
+
+void NetworkReply::setBodySink(BodySink sink)
+{
+    m_sink = std::move(sink);
+    m_transfer->setBodySink(m_sink);
 }
 
 void NetworkReply::abort()
@@ -233,7 +242,7 @@ void NetworkReply::finishWith(Error error, int code, const QString &why)
     m_error = error;
     m_errorCode = code;
     m_errorString = why;
-    if (error != Error::None)
+    if (error != Error::None && !(m_transfer && m_transfer->stoppedBySink()))
         qCWarning(lcNetwork).noquote() << "GET" << WebAddress::forLog(m_currentUrl) << "failed:" << why;
     Q_EMIT finished();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class CurlTransfer;
 class NetworkAccess;
@@ -38,6 +39,13 @@ public:
     // At most this many bytes are read from the network ahead of read() (0:
     // the default, CurlTransfer::kDefaultReadBufferBytes; never unbounded).
     void setReadBufferSize(qint64 bytes);
+    // Takes body bytes as curl hands them over, inside its callback, in place
+    // of read() (bytes already held go to it first); it must not touch the
+    // reply. readyRead() still tells that bytes came. A sink that returns
+    // false ends the reply: finished() with Error::Answer and no log line (its
+    // owner knows why and says so).
+    using BodySink = std::function<bool(const char *data, qint64 size)>;
+    void setBodySink(BodySink sink);
     void abort();
     bool isFinished() const { return m_finished; }
     // Under RedirectPolicy::UserVerified, after redirected(): follow it.
@@ -77,6 +85,7 @@ private:
     QUrl m_currentUrl;
     QUrl m_pendingRedirect;
     qint64 m_readBuffer = 0;
+    BodySink m_sink;
     qint64 m_toldBytes = 0;
     int m_redirects = 0;
     bool m_publicOnly = false; // a hop from a web host to a host name: judged as it resolves

@@ -51,6 +51,12 @@ public:
     int transferTimeout() const { return m_transferTimeoutMs; }
     void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
 
+    // What curl reads from the socket at once; 0: the engine's default. A
+    // body that goes into a file asks for kLargeBodyReceiveBytes.
+    static constexpr qint64 kLargeBodyReceiveBytes = 512 * 1024; // curl's largest
+    qint64 receiveBufferSize() const { return m_receiveBuffer; }
+    void setReceiveBufferSize(qint64 bytes) { m_receiveBuffer = bytes; }
+
     RedirectPolicy redirectPolicy() const { return m_redirects; }
     void setRedirectPolicy(RedirectPolicy policy) { m_redirects = policy; }
 
@@ -67,5 +73,6 @@ private:
     QUrl m_url;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_transferTimeoutMs = 0;
+    qint64 m_receiveBuffer = 0;
     RedirectPolicy m_redirects = RedirectPolicy::NoLessSafe;
 };

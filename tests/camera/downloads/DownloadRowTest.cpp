@@ -139,7 +139,8 @@ TEST_F(RowTest, MessagesAndSpeedsFitTheRow)
     const QString longest =
         QStringLiteral("Error transferring http://127.0.0.1:8080/DCIM/100MEDIA/ZRVK0001.MP4 - server "
                        "replied: Requested Range Not Satisfiable, and then some more words");
-    for (const QString &message : {localized("download_incomplete"), localized("download_bad_redirect"), longest}) {
+    for (const QString &message : {localized("download_incomplete"), localized("download_bad_redirect"),
+                                   localized("camera_file_download_error"), longest}) {
         SCOPED_TRACE(message.toStdString());
         task.setError(message);
         task.setStatus(HVDownTask::Failed);

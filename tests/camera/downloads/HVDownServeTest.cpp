@@ -292,7 +292,8 @@ TEST_F(HVDownServeTest, FailingItemIsRetriedAFewTimesWithGrowingPauses)
         clock.advance(delay - 1);
         EXPECT_EQ(serve->downOperation(), nullptr) << "attempt " << attempt;
         clock.advance(1);
-        EXPECT_NE(serve->downOperation(), nullptr) << "attempt " << attempt;
+        // Started: running, or already answered on a connection kept from the last try.
+        EXPECT_TRUE(serve->downOperation() != nullptr || m_server->requestCount() > attempt) << "attempt " << attempt;
     }
     ASSERT_TRUE(waitUntil([&] { return m_server->requestCount() == HVDownServe::kMaxAttempts; }, 10000));
     ASSERT_TRUE(waitUntil([&] { return serve->ququeManager().isEmpty() && !serve->downOperation(); }));

@@ -5,7 +5,9 @@
 #include "HVFileUtilPlus.h"
 #include "HttpFileServer.h"
 #include "JNSettingProperties.h"
+#include "Localization.h"
 #include "LogCapture.h"
+#include "LoopbackHttpServer.h"
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -646,3 +649,88 @@ TEST_F(DownloadTest, FirmwareTransferLeavesTheQueueOneTransfer)
 }
 
 } // namespace
+
+// The speed a running download shows is what arrives now: bytes that stop
+// coming make it fall within a second or two of the clock, long before the
+// low-speed rule ends the transfer.
+TEST_F(DownloadTest, SpeedFallsWhenBytesStopComing)
+{
+    LoopbackHttpServer camera;
+    ASSERT_TRUE(camera.start());
+    qputenv("ZORVIK_CAMERA_HTTP", camera.baseUrl().toUtf8());
+    LoopbackHttpServer::Valve valve;
+    LoopbackHttpServer::Response response;
+    response.delivery = LoopbackHttpServer::Delivery::Metered;
+    response.body = randomBytes(1000000, 60);
+    response.valve = &valve;
+    camera.setReply(QStringLiteral("/DCIM/100MEDIA/STALL.MP4"), response);
+
+    ManualClock clock;
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/STALL.MP4"), response.body.size());
+    valve.allow(300000);
+    ASSERT_TRUE(waitUntil([&] { return HVFileDownManager::fileSizeForPath(task->savePath()) == 300000; }));
+    ASSERT_EQ(task->status(), HVDownTask::Downloading);
+    clock.advance(1000);
+    EXPECT_EQ(task->speed(), QStringLiteral("300 KB"));
+    const int loading = loadingCount(task);
+    // Nothing more comes.
+    clock.advance(1000);
+    EXPECT_EQ(task->speed(), HVDownTask::formatByteCount(0));
+    EXPECT_EQ(loadingCount(task), loading + 1) << "the row is told";
+    EXPECT_EQ(task->status(), HVDownTask::Downloading);
+    // And it rises again with the bytes.
+    valve.allow(500000);
+    ASSERT_TRUE(waitUntil([&] { return HVFileDownManager::fileSizeForPath(task->savePath()) == 800000; }));
+    clock.advance(1000);
+    EXPECT_EQ(task->speed(), QStringLiteral("500 KB"));
+    m->removeDownTask();
+    camera.stop();
+}
+
+// A camera that sends the whole file and then holds its connection open
+// without ending the body: the file is done at its listed size.
+TEST_F(DownloadTest, TheWholeFileEndsTheDownloadThoughTheBodyNeverEnds)
+{
+    LoopbackHttpServer camera;
+    ASSERT_TRUE(camera.start());
+    qputenv("ZORVIK_CAMERA_HTTP", camera.baseUrl().toUtf8());
+    const QByteArray data = randomBytes(200000, 62);
+    LoopbackHttpServer::Response response;
+    response.delivery = LoopbackHttpServer::Delivery::Framed;
+    response.body = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    response.after = LoopbackHttpServer::After::Hold;
+    camera.setReply(QStringLiteral("/DCIM/100MEDIA/HOLD.MP4"), response);
+
+    ManualClock clock; // no time-out helps it along
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/HOLD.MP4"), data.size());
+    ASSERT_TRUE(waitUntil([&] {
+        return task->status() == HVDownTask::InAlbum || task->status() == HVDownTask::Failed;
+    })) << task->status();
+    EXPECT_EQ(task->status(), HVDownTask::InAlbum) << task->error().toStdString();
+    EXPECT_TRUE(albumHolds(data));
+    camera.stop();
+}
+
+// A disk that takes no more bytes: the row and the log say the phone has no
+// space left, and what was written stays for a resume.
+TEST_F(DownloadTest, AFullDiskSaysThePhoneHasNoSpaceLeft)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    const QByteArray data = putFile(QStringLiteral("DCIM/100MEDIA/FULL.MP4"), 300000, 61);
+    m->setContinuance(0);
+    HVDownTask *task = queue(QStringLiteral("DCIM/100MEDIA/FULL.MP4"), data.size());
+    // The download's file is a device that answers every write with ENOSPC.
+    QFile::remove(task->savePath());
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(task->savePath()).constData()), 0);
+    LogCapture capture;
+    m->setContinuance(1);
+    ASSERT_TRUE(waitUntil([&] { return task->status() == HVDownTask::Failed; }));
+    EXPECT_EQ(task->error(), localized("camera_file_download_error"));
+    const QStringList warnings = capture.warnings("zorvik.downloads");
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.first().endsWith("failed: " + localized("camera_file_download_error")))
+        << qPrintable(warnings.first());
+    EXPECT_TRUE(QFileInfo(task->savePath()).isSymLink()) << "a full disk keeps what it holds";
+    QFile::remove(task->savePath());
+}

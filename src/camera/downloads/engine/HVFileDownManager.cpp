@@ -59,7 +59,7 @@ HVFileDownManager *HVFileDownManager::sharedFileDownManager()
     return instance;
 }
 
-HVFileDownManager::HVFileDownManager(QObject *parent) : QObject(parent), m_poll(this)
+HVFileDownManager::HVFileDownManager(QObject *parent) : QObject(parent), m_poll(this), m_speedTick(this)
 {
     m_freeSpace = [] { return HVFileUtilPlus::freeDiskSpaceNotString(); };
     m_albumMove = &HVFileDownManager::removeTaskToAublm;
@@ -68,6 +68,8 @@ HVFileDownManager::HVFileDownManager(QObject *parent) : QObject(parent), m_poll(
     // is still being saved to the album).
     m_poll.setInterval(100);
     connect(&m_poll, &ClockTimer::timeout, this, &HVFileDownManager::startStep);
+    m_speedTick.setInterval(1000);
+    connect(&m_speedTick, &ClockTimer::timeout, this, &HVFileDownManager::onSpeedTick);
 }
 
 void HVFileDownManager::setFreeSpaceProvider(std::function<qint64()> provider)
@@ -390,6 +392,7 @@ void HVFileDownManager::startDownload(HVDownTask *task)
     };
     m_operation = transfer;
     transfer->start();
+    m_speedTick.start();
 }
 
 bool HVFileDownManager::onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced)
@@ -404,16 +407,32 @@ bool HVFileDownManager::onProgress(HVDownTask *task, qint64 chunk, qint64 readIn
                            HVDownTask::formatByteCount(task->totalSize()));
     const double fraction = task->totalSize() > 0 ? double(done) / double(task->totalSize()) : 0.0;
     task->setProgress(qBound(0.0, fraction, 1.0));
+    return postSpeedIfDue(task);
+}
+
+bool HVFileDownManager::postSpeedIfDue(HVDownTask *task)
+{
     const qint64 now = Clock::nowMs();
     const double elapsed = double(now - task->date()) / 1000.0;
-    if (elapsed >= 1.0) {
-        task->setSpeed(HVDownTask::formatByteCount(qint64(double(task->total()) / elapsed)));
-        task->setTotal(0);
-        task->setDate(now);
-        post(kLoading, task);
-        return true;
+    if (elapsed < 1.0)
+        return false;
+    task->setSpeed(HVDownTask::formatByteCount(qint64(double(task->total()) / elapsed)));
+    task->setTotal(0);
+    task->setDate(now);
+    post(kLoading, task);
+    return true;
+}
+
+void HVFileDownManager::onSpeedTick()
+{
+    // Bytes that stop coming must show as a speed that falls, not the last one.
+    HVDownTask *task = m_runningTask;
+    if (!task || !m_operation || !m_operation->isRunning()) {
+        m_speedTick.stop();
+        return;
     }
-    return false;
+    if (task->status() == HVDownTask::Downloading)
+        postSpeedIfDue(task);
 }
 
 void HVFileDownManager::onSuccess(HVDownTask *task)

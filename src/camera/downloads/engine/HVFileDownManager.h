@@ -88,6 +88,10 @@ private:
     bool isBeingSaved(const HVDownTask *task) const;
     // Returns whether it posted a progress notification.
     bool onProgress(HVDownTask *task, qint64 chunk, qint64 readInTransfer, qint64 announced);
+    // The speed of the last second or more, posted once a second has passed:
+    // from the transfer's progress, and from a tick when no byte comes.
+    bool postSpeedIfDue(HVDownTask *task);
+    void onSpeedTick();
     void onSuccess(HVDownTask *task);
     void failedTheTaskWithError(HVDownTask *task, const QString &error, bool keepFile = false);
     void removeDownTaskAndSaveDataFromQueue(HVDownTask *task);
@@ -105,6 +109,7 @@ private:
     HVHttpTransfer *m_requestOperation = nullptr;
     NetworkAccess *m_network = nullptr;
     ClockTimer m_poll;
+    ClockTimer m_speedTick;
     bool m_startScheduled = false;
     int m_transferTimeoutMs = 30000;
     std::function<qint64()> m_freeSpace;

@@ -6,11 +6,13 @@
 #include "WebAddress.h"
 
 #include <QRegularExpression>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
-constexpr qint64 kReadBuffer = 256 * 1024; // keeps memory flat whatever the file size
-constexpr qsizetype kMaxHead = 64 * 1024;
-constexpr double kConnectTimeoutSeconds = 20;
+// Body bytes held before the head is checked (the body then goes straight
+// into the file): a few of curl's reads, whatever the file's size.
+constexpr qint64 kReadAheadBeforeHead = 512 * 1024;
 
 int defaultPort(const QUrl &url)
 {
@@ -56,7 +58,7 @@ void HVHttpTransfer::start()
     if (m_running)
         return;
     m_running = true;
-    // Unbuffered: each chunk goes to disk in one write, without a copy.
+    // Unbuffered: each piece goes to disk in one write, without a copy.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         const QString error = m_file.errorString();
         QMetaObject::invokeMethod(
@@ -78,14 +80,12 @@ void HVHttpTransfer::start()
     if (request.transferTimeout() > 0)
         m_timeoutMs = request.transferTimeout();
     request.setTransferTimeout(0);
-    m_request = request;
+    // Nothing waits in memory for a reader: curl may read as much as it can.
+    request.setReceiveBufferSize(NetworkRequest::kLargeBodyReceiveBytes);
     if (m_timeoutMs > 0)
         m_idleTimer.start(m_timeoutMs);
     m_speed.start();
-    if (m_url.scheme() == QLatin1String("http"))
-        startSocket(m_url);
-    else
-        startReply(request);
+    startReply(request);
 }
 
 void HVHttpTransfer::pause()
@@ -105,11 +105,8 @@ void HVHttpTransfer::stop()
         reply->abort(); // closes the connection at once
         reply->deleteLater();
     }
-    dropSocket();
-    if (m_file.isOpen()) {
-        m_file.flush();
+    if (m_file.isOpen())
         m_file.close();
-    }
 }
 
 void HVHttpTransfer::fail(const QString &error, bool keepsFile)
@@ -184,49 +181,93 @@ bool HVHttpTransfer::checkHead(const Head &head)
     return true;
 }
 
-// Writes body bytes, never past the announced end; false once the transfer
-// has ended (failed, or complete at the end).
-bool HVHttpTransfer::writeBody(const char *data, qsizetype size)
+// Inside curl's write callback: checks the bounds and writes, never past the
+// announced end. Whatever it decides is acted on at the reply's next signal.
+bool HVHttpTransfer::takeBody(const char *data, qint64 size)
 {
-    if (m_timeoutMs > 0)
-        m_idleTimer.start(m_timeoutMs);
+    if (m_verdict != Verdict::None)
+        return false;
     const qint64 room = m_total >= 0 ? m_total - m_offset - m_read : -1;
-    bool overflow = false;
-    if (room >= 0 && size > room) {
+    bool whole = false;
+    if (room >= 0 && size >= room) {
         // A server that sends more than it announced is cut off there.
-        size = qsizetype(room);
-        overflow = true;
+        whole = size > room;
+        size = room;
     }
     if (m_maxTotal > 0 && m_offset + m_read + size > m_maxTotal) {
         // No total to stop at, and more than any such file can be.
-        fail(localized("download_too_large"), false);
+        m_verdict = Verdict::TooLarge;
         return false;
     }
-    if (size > 0) {
-        if (m_file.write(data, size) != size) {
-            fail(m_file.errorString());
+    if (size > 0 && !writeAll(data, size)) {
+        m_verdict = Verdict::WriteFailed;
+        return false;
+    }
+    m_read += size;
+    m_speed.count(size);
+    if (whole) {
+        m_verdict = Verdict::Whole;
+        return false;
+    }
+    // The whole file is here: done, whether or not the body's end follows.
+    if (m_total >= 0 && m_offset + m_read >= m_total)
+        m_verdict = Verdict::Whole;
+    return true;
+}
+
+bool HVHttpTransfer::writeAll(const char *data, qint64 size)
+{
+    const int fd = m_file.handle();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            // A full disk is the user's to mend: say so, not "Unknown error".
+            m_writeError =
+                error == ENOSPC || error == EDQUOT ? localized("camera_file_download_error") : qt_error_string(error);
             return false;
         }
-        m_read += size;
-        m_speed.count(size);
-        if (onProgress)
-            onProgress(size, m_read, m_announced);
-        if (!m_running)
-            return false;
+        data += n;
+        size -= n;
     }
-    if (overflow || (m_total >= 0 && m_offset + m_read >= m_total && m_socket)) {
-        finishIfComplete();
+    return true;
+}
+
+void HVHttpTransfer::reportProgress()
+{
+    if (m_read == m_told)
+        return;
+    if (m_timeoutMs > 0)
+        m_idleTimer.start(m_timeoutMs);
+    const qint64 chunk = m_read - m_told;
+    m_told = m_read;
+    if (onProgress)
+        onProgress(chunk, m_read, m_announced);
+}
+
+// True when the sink's verdict ended the transfer.
+bool HVHttpTransfer::actOnVerdict()
+{
+    switch (m_verdict) {
+    case Verdict::None:
         return false;
+    case Verdict::Whole:
+        finishIfComplete();
+        break;
+    case Verdict::TooLarge:
+        fail(localized("download_too_large"), false);
+        break;
+    case Verdict::WriteFailed:
+        fail(m_writeError);
+        break;
     }
     return true;
 }
 
 void HVHttpTransfer::finishIfComplete()
 {
-    if (!m_file.flush()) {
-        fail(m_file.errorString());
-        return;
-    }
     const qint64 size = m_file.size();
     // Exact or failed: a short range, an early end or a file that does not match
     // the announced total is kept for a resume, never reported as done.
@@ -250,20 +291,18 @@ void HVHttpTransfer::complete()
             reply->abort();
         reply->deleteLater();
     }
-    dropSocket();
     m_file.close();
     if (onSuccess)
         onSuccess();
 }
-
-// ---------------------------------------------------------------- NetworkAccess
 
 void HVHttpTransfer::startReply(const NetworkRequest &requestIn)
 {
     NetworkRequest request = requestIn;
     request.setRedirectPolicy(NetworkRequest::RedirectPolicy::UserVerified);
     m_reply = m_network->get(request);
-    m_reply->setReadBufferSize(kReadBuffer);
+    m_reply->setReadBufferSize(kReadAheadBeforeHead);
+    connect(m_reply, &NetworkReply::metaDataChanged, this, &HVHttpTransfer::onHead);
     connect(m_reply, &NetworkReply::readyRead, this, &HVHttpTransfer::onReadyRead);
     connect(m_reply, &NetworkReply::finished, this, &HVHttpTransfer::onFinished);
     connect(m_reply, &NetworkReply::redirected, this, &HVHttpTransfer::onRedirected);
@@ -273,7 +312,7 @@ void HVHttpTransfer::onRedirected(const QUrl &target)
 {
     if (!m_running || !m_reply)
         return;
-    if (!redirectAllowed(m_redirects, m_currentUrl, target)) {
+    if (++m_redirectCount > kMaxRedirects || !redirectAllowed(m_redirects, m_currentUrl, target)) {
         fail(localized("download_bad_redirect"), false);
         return;
     }
@@ -281,29 +320,38 @@ void HVHttpTransfer::onRedirected(const QUrl &target)
     m_reply->redirectAllowed();
 }
 
-bool HVHttpTransfer::writeAvailable()
+// The final answer's head: checked before any byte of its body is written;
+// from then on the body goes from curl's callback straight into the file.
+void HVHttpTransfer::onHead()
 {
-    const qint64 available = m_reply->bytesAvailable();
-    if (available <= 0)
-        return true;
-    const QByteArray data = m_reply->read(available);
-    return writeBody(data.constData(), data.size());
-}
-
-void HVHttpTransfer::onReadyRead()
-{
-    if (!m_running || !m_reply)
+    if (!m_running || !m_reply || m_checked)
         return;
     const int status = m_reply->statusCode();
-    if (status < 200 || status > 299)
-        return; // reported when the reply finishes
+    if (status == 0)
+        return;
     Head head;
     head.status = status;
     head.contentRange = m_reply->rawHeader("Content-Range");
     head.contentLength = m_reply->contentLength();
     if (!checkHead(head))
         return;
-    writeAvailable();
+    m_reply->setBodySink([this](const char *data, qint64 size) { return takeBody(data, size); });
+    reportProgress();
+    if (m_running)
+        actOnVerdict();
+}
+
+void HVHttpTransfer::onReadyRead()
+{
+    if (!m_running || !m_reply)
+        return;
+    if (!m_checked) {
+        onHead();
+        return;
+    }
+    reportProgress();
+    if (m_running)
+        actOnVerdict();
 }
 
 void HVHttpTransfer::onFinished()
@@ -311,249 +359,31 @@ void HVHttpTransfer::onFinished()
     if (!m_running || !m_reply)
         return;
     NetworkReply *reply = m_reply;
-    const int status = reply->statusCode();
+    if (!m_checked && reply->error() == NetworkReply::Error::None) {
+        onHead();
+        if (!m_running || m_reply != reply)
+            return;
+    }
+    if (m_checked) {
+        reportProgress();
+        if (!m_running || actOnVerdict())
+            return;
+    }
     if (reply->error() != NetworkReply::Error::None) {
+        if (reply->statusCode() >= 400) {
+            fail(localized("download_http_error").arg(reply->statusCode()), false);
+            return;
+        }
         // A lost connection leaves good bytes to resume from; an answer that
-        // refuses the request (404, 416, ...) does not.
-        fail(reply->errorString(), reply->error() == NetworkReply::Error::Connection);
+        // refuses the request does not. Once the body has begun, the user
+        // reads that it ended early (the network's log line says how).
+        const bool lost = reply->error() == NetworkReply::Error::Connection;
+        fail(lost && m_checked ? localized("download_incomplete") : reply->errorString(), lost);
         return;
     }
-    if (status < 200 || status > 299) {
-        fail(localized("download_http_error").arg(status), false);
+    if (!m_checked) {
+        fail(localized("download_http_error").arg(reply->statusCode()), false);
         return;
     }
-    onReadyRead();
-    if (!m_running || m_reply != reply)
-        return;
-    finishIfComplete();
-}
-
-// ---------------------------------------------------------------- socket (plain HTTP)
-
-void HVHttpTransfer::startSocket(const QUrl &url)
-{
-    dropSocket();
-    m_currentUrl = url;
-    m_headBytes.clear();
-    m_headDone = false;
-    m_chunked = false;
-    m_chunkLeft = 0;
-    m_chunkLine.clear();
-    m_chunkStage = 0;
-    m_socket = new AsyncSocket(this, this);
-    m_socket->setReadLimit(kReadBuffer);
-    QString why;
-    if (!m_socket->connectToHostOnPortWithTimeout(url.host(), quint16(defaultPort(url)), kConnectTimeoutSeconds,
-                                                  &why)) {
-        QMetaObject::invokeMethod(
-            this, [this, why] { fail(why); }, Qt::QueuedConnection);
-    }
-}
-
-void HVHttpTransfer::dropSocket()
-{
-    if (!m_socket)
-        return;
-    AsyncSocket *socket = m_socket;
-    m_socket = nullptr;
-    socket->setDelegate(nullptr);
-    socket->disconnect();
-    socket->deleteLater();
-}
-
-void HVHttpTransfer::onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &, quint16)
-{
-    if (sock != m_socket)
-        return;
-    QByteArray path = m_currentUrl.path(QUrl::FullyEncoded).toLatin1();
-    if (path.isEmpty())
-        path = "/";
-    if (m_currentUrl.hasQuery())
-        path += '?' + m_currentUrl.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = m_currentUrl.host(QUrl::FullyEncoded).toLatin1();
-    if (m_currentUrl.port() > 0)
-        host += ':' + QByteArray::number(m_currentUrl.port());
-    QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    for (const QPair<QByteArray, QByteArray> &header : m_request.rawHeaders())
-        request += header.first + ": " + header.second + "\r\n";
-    request += "Connection: close\r\nAccept-Encoding: identity\r\n\r\n";
-    sock->writeDataWithTimeoutTag(request, -1, 0);
-    sock->readDataWithTimeoutTag(-1, 0);
-}
-
-void HVHttpTransfer::onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long)
-{
-    if (sock != m_socket)
-        return;
-    readSocketBytes(data.constData(), data.size());
-    if (m_running && sock == m_socket)
-        sock->readDataWithTimeoutTag(-1, 0);
-}
-
-void HVHttpTransfer::readSocketBytes(const char *data, qsizetype size)
-{
-    if (!m_headDone) {
-        m_headBytes.append(data, size);
-        const qsizetype end = m_headBytes.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_headBytes.size() > kMaxHead)
-                fail(localized("download_http_error").arg(0), false);
-            return;
-        }
-        const QByteArray rest = m_headBytes.mid(end + 4);
-        m_headBytes.truncate(end + 2);
-        m_headDone = true;
-        if (!parseHead() || !m_running || !m_socket)
-            return;
-        if (!rest.isEmpty())
-            takeBody(rest.constData(), rest.size());
-        return;
-    }
-    takeBody(data, size);
-}
-
-bool HVHttpTransfer::parseHead()
-{
-    const QList<QByteArray> lines = m_headBytes.split('\n');
-    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-    bool ok = false;
-    Head head;
-    head.status = statusLine.value(1).toInt(&ok);
-    if (!ok || !statusLine.value(0).startsWith("HTTP/1.")) {
-        fail(localized("download_http_error").arg(0), false);
-        return false;
-    }
-    QByteArray location;
-    QByteArrayList ranges;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length")
-            head.contentLength = value.toLongLong(&ok) >= 0 && ok ? value.toLongLong() : -1;
-        else if (name == "content-range")
-            ranges << value;
-        else if (name == "transfer-encoding")
-            m_chunked = value.toLower().contains("chunked");
-        else if (name == "location")
-            location = value;
-    }
-    head.contentRange = ranges.join(", ");
-    if (m_chunked)
-        head.contentLength = -1; // the chunks say the length
-    if (head.status >= 300 && head.status < 400 && !location.isEmpty()) {
-        const QUrl target = m_currentUrl.resolved(QUrl::fromEncoded(location));
-        if (++m_redirectCount > kMaxRedirects || !redirectAllowed(m_redirects, m_currentUrl, target)) {
-            fail(localized("download_bad_redirect"), false);
-            return false;
-        }
-        if (target.scheme() != QLatin1String("http")) {
-            // Only the camera's plain HTTP is read on the socket.
-            fail(localized("download_bad_redirect"), false);
-            return false;
-        }
-        startSocket(target);
-        return false;
-    }
-    return checkHead(head);
-}
-
-bool HVHttpTransfer::takeBody(const char *data, qsizetype size)
-{
-    if (!m_chunked)
-        return writeBody(data, size);
-    // "size CRLF data CRLF ... 0 CRLF CRLF", one piece at a time.
-    qsizetype i = 0;
-    while (i < size && m_running) {
-        switch (m_chunkStage) {
-        case 0: {
-            const char *nl = static_cast<const char *>(memchr(data + i, '\n', size_t(size - i)));
-            const qsizetype upto = nl ? (nl - data) + 1 : size;
-            m_chunkLine.append(data + i, upto - i);
-            i = upto;
-            if (m_chunkLine.size() > 1024) {
-                fail(localized("download_incomplete"));
-                return false;
-            }
-            if (!nl)
-                break;
-            bool ok = false;
-            const QByteArray sizeText = m_chunkLine.trimmed().split(';').value(0);
-            m_chunkLeft = sizeText.toLongLong(&ok, 16);
-            m_chunkLine.clear();
-            if (!ok || m_chunkLeft < 0) {
-                fail(localized("download_incomplete"));
-                return false;
-            }
-            m_chunkStage = m_chunkLeft == 0 ? 3 : 1;
-            if (m_chunkStage == 3) {
-                finishIfComplete();
-                return false;
-            }
-            break;
-        }
-        case 1: {
-            const qsizetype take = qsizetype(qMin<qint64>(m_chunkLeft, size - i));
-            if (!writeBody(data + i, take))
-                return false;
-            m_chunkLeft -= take;
-            i += take;
-            if (m_chunkLeft == 0)
-                m_chunkStage = 2;
-            break;
-        }
-        case 2: {
-            // The CRLF after a chunk's data.
-            const char *nl = static_cast<const char *>(memchr(data + i, '\n', size_t(size - i)));
-            if (!nl) {
-                i = size;
-                break;
-            }
-            i = (nl - data) + 1;
-            m_chunkStage = 0;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return m_running;
-}
-
-void HVHttpTransfer::onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error)
-{
-    if (sock != m_socket)
-        return;
-    // Bytes that came with the close still count.
-    const QByteArray unread = sock->unreadData();
-    if (!unread.isEmpty())
-        readSocketBytes(unread.constData(), unread.size());
-    if (m_running && sock == m_socket)
-        socketEnded(error);
-}
-
-void HVHttpTransfer::onSocketDidDisconnect(AsyncSocket *sock)
-{
-    if (sock == m_socket)
-        socketEnded(SocketError{});
-}
-
-void HVHttpTransfer::socketEnded(const SocketError &error)
-{
-    if (!m_running)
-        return;
-    if (error.isError()) {
-        // Refused, unreachable, reset: the bytes so far are good to resume from.
-        fail(error.message);
-        return;
-    }
-    if (!m_headDone || (m_chunked && m_chunkStage != 3)) {
-        fail(localized("download_incomplete"));
-        return;
-    }
-    // A body without a length ends with the connection.
     finishIfComplete();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AsyncSocket.h"
 #include "Clock.h"
 #include "Logging.h"
 #include "LowSpeedRule.h"
@@ -23,11 +22,10 @@ class NetworkReply;
 // run on the thread the transfer lives on (the main thread). pause() stops it
 // without running any callback and keeps the bytes written so far.
 //
-// A plain http:// address (the camera's) is read on this thread straight from
-// its socket into the file, one reused buffer and no second thread; https://
-// goes through the NetworkAccess. Both keep the same checks, time-outs
-// and error texts.
-class HVHttpTransfer : public QObject, private AsyncSocketDelegate
+// Every address, the camera's plain http:// among them, goes through the
+// NetworkAccess: once the head is accepted, the body goes from curl's
+// callback straight into the file, without a copy or a turn of its own.
+class HVHttpTransfer : public QObject
 {
     Q_OBJECT
 public:
@@ -39,7 +37,6 @@ public:
     enum class Redirects { SameHost, HttpsOnly, SecureOnly };
 
     static constexpr int kMaxRedirects = 5;
-
     HVHttpTransfer(NetworkAccess *network, const QUrl &url, const QString &filePath, qint64 offset,
                    QObject *parent = nullptr);
     ~HVHttpTransfer() override;
@@ -87,28 +84,21 @@ private:
         QByteArray contentRange;
         qint64 contentLength = -1;
     };
+    // What the body sink decided inside curl's callback, acted on at the
+    // reply's next signal (the sink may not touch the reply).
+    enum class Verdict { None, Whole, TooLarge, WriteFailed };
 
-    // The NetworkAccess path.
     void startReply(const NetworkRequest &request);
+    void onHead();
     void onReadyRead();
     void onFinished();
     void onRedirected(const QUrl &target);
-    bool writeAvailable();
-
-    // The socket path (plain HTTP).
-    void startSocket(const QUrl &url);
-    void onSocketDidConnectToHostPort(AsyncSocket *sock, const QString &host, quint16 port) override;
-    void onSocketDidReadDataWithTag(AsyncSocket *sock, const QByteArray &data, long tag) override;
-    void onSocketWillDisconnectWithError(AsyncSocket *sock, const SocketError &error) override;
-    void onSocketDidDisconnect(AsyncSocket *sock) override;
-    void readSocketBytes(const char *data, qsizetype size);
-    bool parseHead();
-    bool takeBody(const char *data, qsizetype size);
-    void socketEnded(const SocketError &error);
-    void dropSocket();
+    bool takeBody(const char *data, qint64 size);
+    bool writeAll(const char *data, qint64 size);
+    void reportProgress();
+    bool actOnVerdict();
 
     bool checkHead(const Head &head);
-    bool writeBody(const char *data, qsizetype size);
     void finishIfComplete();
     void complete();
     void fail(const QString &error, bool keepsFile = true);
@@ -117,32 +107,25 @@ private:
     NetworkAccess *m_network;
     QUrl m_url;
     QUrl m_currentUrl;
-    NetworkRequest m_request;
     QFile m_file;
     qint64 m_offset;
     qint64 m_read = 0;
+    qint64 m_told = 0; // bytes already reported through onProgress
     qint64 m_announced = -1;
     qint64 m_total = -1; // the whole file's size this transfer must end at
     qint64 m_expectedTotal = -1;
     qint64 m_maxTotal = 0;
     int m_timeoutMs = 30000;
+    int m_redirectCount = 0;
     Redirects m_redirects = Redirects::SameHost;
     bool m_checked = false;
     bool m_running = false;
+    Verdict m_verdict = Verdict::None;
+    QString m_writeError;
     const QLoggingCategory &(*m_logCategory)() = lcDownloads;
     bool m_failureKeepsFile = true;
     QPointer<NetworkReply> m_reply;
     ClockTimer m_idleTimer;
     // A trickle holds the only transfer slot: it is given up, the bytes stay.
     LowSpeedRule m_speed;
-
-    // Socket path state.
-    AsyncSocket *m_socket = nullptr;
-    QByteArray m_headBytes; // the response head while it arrives
-    bool m_headDone = false;
-    bool m_chunked = false;
-    qint64 m_chunkLeft = 0; // bytes left in the current chunk
-    QByteArray m_chunkLine; // a chunk-size line while it arrives
-    int m_chunkStage = 0;   // 0: size line, 1: data, 2: CRLF after data, 3: done
-    int m_redirectCount = 0;
 };
