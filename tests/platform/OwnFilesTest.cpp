@@ -38,10 +38,13 @@ int modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
+// What the camera host reads when zorvik.ini is not read.
+const QString kNoFileHost = QStringLiteral("none in the file");
+
 // The camera host zorvik.ini names (the tests' environment names another).
 QString fileCameraHost()
 {
-    return Endpoints::setting(QStringLiteral("camera_host"), QStringLiteral("192.168.42.1"));
+    return Endpoints::setting(QStringLiteral("camera_host"), kNoFileHost);
 }
 
 // Something other than a file of ours in a settings file's place.
@@ -80,7 +83,7 @@ TEST(OwnSettingsFiles, SomethingElseInTheirPlaceIsMovedAsideAndTheDefaultsAreUse
             LogCapture log;
             // Before the mend a FIFO blocked here for ever, and a link was read.
             UserDefaults::standard().reload();
-            EXPECT_EQ(fileCameraHost(), QStringLiteral("192.168.42.1"));
+            EXPECT_EQ(fileCameraHost(), kNoFileHost);
             EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("probe")));
             UserDefaults::standard().setObjectForKey(QStringLiteral("de"), QStringLiteral("probe"));
             EXPECT_EQ(log.warnings("zorvik.app", {QString::fromLatin1(name), QStringLiteral("moved aside")}).size(), 1)
@@ -93,7 +96,7 @@ TEST(OwnSettingsFiles, SomethingElseInTheirPlaceIsMovedAsideAndTheDefaultsAreUse
             LogCapture next;
             UserDefaults::standard().reload();
             EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("probe")), QStringLiteral("de"));
-            EXPECT_EQ(fileCameraHost(), QStringLiteral("192.168.42.1"));
+            EXPECT_EQ(fileCameraHost(), kNoFileHost);
             EXPECT_TRUE(next.warnings("zorvik.app").isEmpty()) << next.all().toStdString();
             EXPECT_EQ(modeOf(QDir(Paths::config()).filePath(QStringLiteral("userdefaults.ini"))), 0600);
 
@@ -146,8 +149,8 @@ TEST(OwnSettingsFiles, OneOthersCouldHaveWrittenIsNotRead)
         LogCapture log;
         UserDefaults::standard().reload();
         EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("probe")));
-        EXPECT_EQ(fileCameraHost(), QStringLiteral("192.168.42.1"));
-        EXPECT_EQ(fileCameraHost(), QStringLiteral("192.168.42.1"));
+        EXPECT_EQ(fileCameraHost(), kNoFileHost);
+        EXPECT_EQ(fileCameraHost(), kNoFileHost);
         EXPECT_EQ(log.warnings("zorvik.app", {QStringLiteral("zorvik.ini"), QStringLiteral("not read")}).size(), 1)
             << log.all().toStdString();
         EXPECT_EQ(log.warnings("zorvik.app", {QStringLiteral("userdefaults.ini"), QStringLiteral("not read")}).size(),
