@@ -84,6 +84,8 @@ void PNFileMainViewController::viewDidLoad()
 
     m_countTemp = 0;
     m_validateUseCount = 0;
+    // The screen that asks takes the replies: it is in front before it asks.
+    KDSocketServe::sharedSocketServe()->setDelegate(this);
     HVSendCommandHandler::lsParam(QString::fromLatin1(kDcimPath));
 }
 

@@ -48,6 +48,10 @@ public:
     // it. Null when there was none or it is gone.
     KDSocketServeDelegate *requester() const;
     void setRequester(KDSocketServeDelegate *requester);
+    // Whether a screen was in front when the command was queued; a command
+    // queued with none (or set on the link from outside) answers to the
+    // screen in front when its reply comes.
+    bool hasRequester() const { return m_hasRequester; }
 
 private:
     QString m_cmd;
@@ -59,6 +63,7 @@ private:
     qint64 m_allSize = 0;
     QString m_status;
     std::weak_ptr<KDSocketServeDelegate *> m_requester;
+    bool m_hasRequester = false;
 };
 
 using HVSendObjectPtr = std::shared_ptr<HVSendObject>;

@@ -666,8 +666,13 @@ void KDSocketServe::deliverSuccess(const HVSendObjectPtr &command, const QVarian
     // Only the screen that asked: one that came after it would take the reply
     // for its own command's. A reply whose screen is gone is dropped; its
     // command has ended all the same.
-    if (KDSocketServeDelegate *requester = command->requester())
+    if (KDSocketServeDelegate *requester = answerTo(command))
         requester->socketServeSuccess(this, reply);
+}
+
+KDSocketServeDelegate *KDSocketServe::answerTo(const HVSendObjectPtr &command) const
+{
+    return command->hasRequester() ? command->requester() : m_delegate;
 }
 
 void KDSocketServe::failCommand(const HVSendObjectPtr &command, const QVariantMap &reply)
@@ -677,7 +682,7 @@ void KDSocketServe::failCommand(const HVSendObjectPtr &command, const QVariantMa
         m_earlyData.clear();
     }
     success();
-    if (KDSocketServeDelegate *requester = command->requester())
+    if (KDSocketServeDelegate *requester = answerTo(command))
         requester->socketServeFail(this, reply);
     if (command->isDataRequest())
         post(LinkNotification::LoadFailed);

@@ -168,6 +168,7 @@ private:
     void endUnreadReply(int msgId, const char *why);
     void replyOverdue();
     void deliverSuccess(const HVSendObjectPtr &command, const QVariantMap &reply);
+    KDSocketServeDelegate *answerTo(const HVSendObjectPtr &command) const;
     void failCommand(const HVSendObjectPtr &command, const QVariantMap &reply);
     void heardFromCamera();
     void cameraWentSilent();
