@@ -124,9 +124,7 @@ void JNGuidingViewController::setupViewWithPageNumberBackgroundColorHeaderTitleD
 
     auto *detail = new QLabel(detailTitle, page);
     detail->setObjectName(QStringLiteral("guideDetail"));
-    // Across the rule's width, on two lines where one is not enough.
-    detail->setGeometry(QRectF(30, 95.5, w - 60, 44).toRect());
-    detail->setWordWrap(true);
+    detail->setGeometry(QRectF(30, 95.5, 243, 50).toRect());
     detail->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     detail->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(PlatformColors::lightTextCss()));

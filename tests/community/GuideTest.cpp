@@ -120,6 +120,11 @@ TEST_F(GuideTest, ThreeColouredPagesSteppedByTheirButtons)
         expectDrawnIn("guideHeader", Qt::white);
         const QRgb pageColour = pages[n - 1].colour.rgb();
         expectDrawnIn("guideDetail", QColor(LightText::over(pageColour)));
+        // The subtitle on one line in its own (30, 95.5, 243, 50), its top on
+        // the pixel 95.5 rounds to.
+        const QLabel *detail = page->findChild<QLabel *>("guideDetail");
+        EXPECT_EQ(detail->geometry(), QRect(30, 96, 243, 50));
+        EXPECT_FALSE(detail->wordWrap());
         // The rule below it in the same colour.
         const QWidget *rule = page->findChild<QWidget *>("guideRule");
         EXPECT_TRUE(LightText::isOver(shot.pixel(rule->geometry().center()), pageColour));

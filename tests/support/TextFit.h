@@ -49,6 +49,51 @@ inline bool labelShowsAll(const QLabel *label)
     return labelFitsFrame(label) && label->window()->rect().contains(labelTextInWindow(label));
 }
 
+// Where a label's text puts ink when nothing cuts it off, in the window's
+// coordinates (empty when it draws nothing): a copy of the label, with room
+// to spare on the sides its alignment lets grow, draws over background, and
+// every pixel unlike background is ink. Read from the pixels, so a word whose
+// advance is a fraction wider than its frame but whose strokes lie inside
+// counts as whole. (A wrapped text only where widening keeps its lines.)
+inline QRect labelInkInWindow(const QLabel *label, QRgb background)
+{
+    constexpr int kRoom = 20;
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    const int left = align & Qt::AlignLeft ? 0 : (align & Qt::AlignRight ? 2 * kRoom : kRoom);
+    const int right = align & Qt::AlignRight ? 0 : (align & Qt::AlignLeft ? 2 * kRoom : kRoom);
+    const int top = align & Qt::AlignTop ? 0 : (align & Qt::AlignBottom ? 2 * kRoom : kRoom);
+    const int bottom = align & Qt::AlignBottom ? 0 : (align & Qt::AlignTop ? 2 * kRoom : kRoom);
+    QLabel copy;
+    copy.setStyleSheet(label->styleSheet());
+    copy.setFont(label->font());
+    copy.setPalette(label->palette());
+    copy.setAlignment(label->alignment());
+    copy.setWordWrap(label->wordWrap());
+    copy.setIndent(label->indent());
+    copy.setMargin(label->margin());
+    copy.setContentsMargins(label->contentsMargins());
+    copy.setText(label->text());
+    copy.resize(label->width() + left + right, label->height() + top + bottom);
+    QImage drawn(copy.size(), QImage::Format_RGB32);
+    drawn.fill(background);
+    QPainter painter(&drawn);
+    copy.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if ((drawn.pixel(x, y) & RGB_MASK) != (background & RGB_MASK))
+                ink |= QRect(x, y, 1, 1);
+    return ink.isEmpty() ? QRect() : ink.translated(label->mapTo(label->window(), QPoint(-left, -top)));
+}
+
+// Whether every stroke of a label's text lies inside its own frame.
+inline bool labelInkFitsFrame(const QLabel *label, QRgb background)
+{
+    const QRect ink = labelInkInWindow(label, background);
+    return !ink.isEmpty() && inWindow(label).contains(ink);
+}
+
 // The width a button's title needs, with room for its padding.
 inline int buttonTextWidth(const QAbstractButton *button, int padding = 4)
 {

@@ -187,17 +187,10 @@ void HVCameraBottomView::layoutContent()
     const int stripTop = screenHeight > 568 ? H - 258 : (screenHeight == 568 ? H - 218 : H - 148);
     m_viewParamSelect->setGeometry(W / 2 - 160, stripTop, 320, 30);
     m_viewCameraPhoneValue->setGeometry(-1, H - 60, W + 2, 61);
-    // The captions are 40 points wide unless their word needs more ("Phone");
-    // the levels move over rather than be written over.
-    const auto captionWidth = [](const QLabel *caption) {
-        return qMax(40, caption->fontMetrics().horizontalAdvance(caption->text()) + 4);
-    };
-    const int cameraCaption = captionWidth(m_labelCamera);
-    m_labelCamera->setGeometry(10, 0, cameraCaption, 60);
-    m_labelCameraVlaue->setGeometry(10 + cameraCaption, 0, 40, 60);
-    m_label->setGeometry(50 + cameraCaption, 8, 40, 30);
-    const int phoneCaption = captionWidth(m_labelPhone);
-    m_labelPhone->setGeometry(W - 60 - phoneCaption, 0, phoneCaption, 60);
+    m_labelCamera->setGeometry(10, 0, 40, 60);
+    m_labelCameraVlaue->setGeometry(50, 0, 40, 60);
+    m_label->setGeometry(90, 8, 40, 30);
+    m_labelPhone->setGeometry(W - 100, 0, 40, 60);
     m_labelPhoneVlaue->setGeometry(W - 60, 0, 40, 60);
     m_labelPhoneTips->setGeometry(W - 20, 8, 20, 30);
 }

@@ -44,10 +44,9 @@ void HVSDCardViewController::viewInit()
     const int w = MainScreen::width();
     QWidget *content = scrolleView();
 
-    // Wider than its given 200 points so two sizes in any language fit.
     m_labelSapce = new QLabel(localized("sdcard_size").arg(QStringLiteral("0G"), QStringLiteral("0G")), content);
     m_labelSapce->setObjectName(QStringLiteral("labelSapce"));
-    m_labelSapce->setGeometry(20, 30, w - 100, 20);
+    m_labelSapce->setGeometry(20, 30, 200, 20);
     QFont font = m_labelSapce->font();
     font.setPixelSize(14);
     m_labelSapce->setFont(font);
@@ -56,7 +55,7 @@ void HVSDCardViewController::viewInit()
     m_labelProgress = new QLabel(QStringLiteral("0%"), content);
     m_labelProgress->setObjectName(QStringLiteral("labelProgress"));
     m_labelProgress->setGeometry(w - 70, 40, 50, 20);
-    // The sizes' 14 points: at the platform's 17 a share such as "50.0%"
+    // The sizes' 14 points: at the platform's 17 a share such as "100.0%"
     // would not fit its 50 points.
     m_labelProgress->setFont(font);
     m_labelProgress->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
@@ -119,18 +118,8 @@ void HVSDCardViewController::dealNumber()
     m_labelSapce->setText(
         localized("sdcard_size").arg(HVFileUtilPlus::turnToGMK(free), HVFileUtilPlus::turnToGMK(total)));
     m_labelProgress->setText(QString::asprintf("%.1f%%", used * 100));
-    placePercentage();
     m_progress->setProgress(used);
     m_shownProgress = used;
-}
-
-void HVSDCardViewController::placePercentage()
-{
-    // At (W - 70, 40, 50, 20), unless the text needs more than 50 points
-    // ("100.0%" does): then it grows to the right, its text starting where
-    // every other share starts.
-    const int width = qMax(50, m_labelProgress->fontMetrics().horizontalAdvance(m_labelProgress->text()) + 2);
-    m_labelProgress->setGeometry(MainScreen::width() - 70, 40, width, 20);
 }
 
 bool HVSDCardViewController::hasUnfinishedDownloads()

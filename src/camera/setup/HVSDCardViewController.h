@@ -47,7 +47,6 @@ public:
 
 private:
     static void abandonDownloads();
-    void placePercentage();
 
     QVariantList m_mutArrSpace;
     QLabel *m_labelSapce = nullptr;

@@ -88,6 +88,7 @@ TEST_F(LiveViewBars, BottomBarGeometryFollowsTheScreenHeight)
         EXPECT_EQ(bar.buttonFileManager()->geometry().x(), qRound(80 - 38.25));
         EXPECT_EQ(bar.buttonCapture()->geometry().x(), qRound(240 - 4.75));
         EXPECT_EQ(bar.viewCameraPhoneValue()->geometry(), QRect(-1, H - 60, 322, 61));
+        EXPECT_EQ(bar.label()->geometry(), QRect(90, 8, 40, 30));
         EXPECT_EQ(bar.labelPhoneTips()->geometry(), QRect(300, 8, 20, 30));
         EXPECT_EQ(bar.viewCameraPhoneValue()->styleSheet().contains("1px"), c.border);
         EXPECT_EQ(bar.labelTime()->geometry().y(), c.height >= 568 ? 50 : 20);
@@ -234,8 +235,9 @@ TEST_F(LiveViewBars, OptionTextsStandApart)
     saveScreenshot(&bar, QStringLiteral("live_view_timelapse_strip"));
 }
 
-// The battery panel's captions are drawn in their dark grey, whole, and keep
-// clear of the levels beside them.
+// The battery panel's captions sit in their 40-point frames with every
+// stroke inside ("Phone" advances 40.45 pixels, its strokes fewer), drawn in
+// their dark grey, and keep clear of the levels beside them.
 TEST_F(LiveViewBars, BatteryCaptionsAreWholeInTheirGreyAndStandApartFromTheLevels)
 {
     QWidget screen;
@@ -247,12 +249,17 @@ TEST_F(LiveViewBars, BatteryCaptionsAreWholeInTheirGreyAndStandApartFromTheLevel
     struct Case
     {
         QLabel *caption;
+        QRect frame;
         QLabel *level;
+        QRect levelFrame;
     };
     for (const Case &c :
-         {Case{bar->labelCamera(), bar->labelCameraVlaue()}, Case{bar->labelPhone(), bar->labelPhoneVlaue()}}) {
+         {Case{bar->labelCamera(), QRect(10, 0, 40, 60), bar->labelCameraVlaue(), QRect(50, 0, 40, 60)},
+          Case{bar->labelPhone(), QRect(275, 0, 40, 60), bar->labelPhoneVlaue(), QRect(315, 0, 40, 60)}}) {
         SCOPED_TRACE(c.caption->text().toStdString());
-        EXPECT_TRUE(TextFit::labelShowsAll(c.caption));
+        EXPECT_EQ(c.caption->geometry(), c.frame);
+        EXPECT_EQ(c.level->geometry(), c.levelFrame);
+        EXPECT_TRUE(TextFit::labelInkFitsFrame(c.caption, qRgb(31, 31, 33)));
         EXPECT_FALSE(TextFit::labelTextInWindow(c.caption).intersects(TextFit::labelTextInWindow(c.level)));
         EXPECT_EQ(TextFit::inkColour(shot, TextFit::labelTextInWindow(c.caption), qRgb(31, 31, 33)),
                   qRgb(72, 72, 72) & RGB_MASK);

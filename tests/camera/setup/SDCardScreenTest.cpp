@@ -76,17 +76,14 @@ TEST_P(CardSpace, ShowsFreeAndTotalWithTheUsedShare)
     EXPECT_EQ(screen->labelProgress()->text(), c.percent);
     EXPECT_DOUBLE_EQ(screen->shownProgress(), c.share);
     EXPECT_EQ(screen->labelSapce()->text(), localized("sdcard_size").arg(c.freeText, c.totalText));
-    // The share at (W - 70, 40, 50, 20), its text starting at the frame's left
-    // edge as a plain label's does; the bar at (20, 75, W - 40, 10); both texts
-    // whole and apart. A share that needs more than 50 points grows its label
-    // to the right.
+    // The sizes at (20, 30, 200, 20) and the share at (W - 70, 40, 50, 20) in
+    // the sizes' 14 pixels, its text starting at the frame's left edge as a
+    // plain label's does; the bar at (20, 75, W - 40, 10); both texts whole
+    // in their frames ("100.0%" too) and apart.
     const int w = MainScreen::width();
-    const QRect share = screen->labelProgress()->geometry();
-    EXPECT_EQ(share.topLeft(), QPoint(w - 70, 40));
-    EXPECT_EQ(share.height(), 20);
-    if (screen->labelProgress()->fontMetrics().horizontalAdvance(c.percent) < 48) {
-        EXPECT_EQ(share.width(), 50);
-    }
+    EXPECT_EQ(screen->labelSapce()->geometry(), QRect(20, 30, 200, 20));
+    EXPECT_EQ(screen->labelProgress()->geometry(), QRect(w - 70, 40, 50, 20));
+    EXPECT_EQ(screen->labelProgress()->font().pixelSize(), 14);
     EXPECT_EQ(TextFit::labelTextInWindow(screen->labelProgress()).left(),
               TextFit::inWindow(screen->labelProgress()).left());
     EXPECT_EQ(screen->progress()->geometry(), QRect(20, 75, w - 40, 10));
@@ -103,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardSpace,
                          ::testing::Values(SpaceCase{"Half", 31250000, 15625000, "50.0%", 0.5, "14.9G", "29.8G"},
                                            SpaceCase{"NoSize", 0, 0, "0.0%", 0.0, "0.0K", "0.0K"},
                                            SpaceCase{"FreeAboveTotal", 1000, 2000, "0.0%", 0.0, "2.0M", "1000.0K"},
-                                           SpaceCase{"Full", 2048, 0, "100.0%", 1.0, "0.0K", "2.0M"}),
+                                           SpaceCase{"Full", 2048, 0, "100.0%", 1.0, "0.0K", "2.0M"},
+                                           SpaceCase{"WidestSizes", 1048576, 1047552, "0.1%", 0.0009765625, "1023.0M",
+                                                     "1024.0M"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct FormatCase
