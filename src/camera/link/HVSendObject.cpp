@@ -26,5 +26,5 @@ KDSocketServeDelegate *HVSendObject::requester() const
 void HVSendObject::setRequester(KDSocketServeDelegate *requester)
 {
     m_requester = requester ? requester->weakHandle() : std::weak_ptr<KDSocketServeDelegate *>();
-    m_hasRequester = requester != nullptr;
+    m_hasRequester = true;
 }

@@ -48,9 +48,9 @@ public:
     // it. Null when there was none or it is gone.
     KDSocketServeDelegate *requester() const;
     void setRequester(KDSocketServeDelegate *requester);
-    // Whether a screen was in front when the command was queued; a command
-    // queued with none (or set on the link from outside) answers to the
-    // screen in front when its reply comes.
+    // Whether the command came through the link's queue, which names its
+    // requester (none, when no screen was in front). A command set on the
+    // link from outside answers to the screen in front when its reply comes.
     bool hasRequester() const { return m_hasRequester; }
 
 private:
