@@ -106,7 +106,8 @@ private:
     QStringList m_arrarPrama;
     static constexpr int kOptionFontSize = 22;
     static constexpr int kSmallestOptionFontSize = 12;
-    // The room left beside an option's text, split between its two sides.
-    static constexpr int kOptionGap = 8;
+    // The room left beside an option's text, split between its two sides: the
+    // options stand apart at the strip's own 22 points.
+    static constexpr int kOptionGap = 6;
     int m_optionFontSize = kOptionFontSize;
 };

@@ -225,6 +225,7 @@ TEST_F(LiveViewBars, OptionTextsStandApart)
             for (QPushButton *option : options) {
                 const int text = QFontMetrics(option->font()).horizontalAdvance(option->text());
                 EXPECT_LE(text + 6, option->width()) << option->text().toStdString();
+                EXPECT_EQ(option->font().pixelSize(), 22) << "the strip's own size holds every text";
             }
         }
         for (qsizetype i = 1; i < options.size(); ++i)
