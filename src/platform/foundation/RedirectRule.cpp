@@ -1,5 +1,7 @@
 #include "RedirectRule.h"
 
+#include "WebAddress.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <arpa/inet.h>
@@ -54,10 +56,8 @@ bool isLocalV6(const in6_addr &v6)
 
 bool isLiteralAddress(const QString &host)
 {
-    const QByteArray text = host.toLatin1();
-    in_addr v4{};
     in6_addr v6{};
-    return ::inet_pton(AF_INET, text.constData(), &v4) == 1 || ::inet_pton(AF_INET6, text.constData(), &v6) == 1;
+    return WebAddress::parseIpAddress(host, &v6);
 }
 
 curl_socket_t openGuarded(void *clientp, curlsocktype, curl_sockaddr *address)
@@ -88,14 +88,8 @@ bool isLocalAddress(const QString &host)
     const QString name = host.toLower();
     if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
         return true;
-    const QByteArray text = host.toLatin1();
-    if (text.size() != host.size())
-        return false;
-    in_addr v4{};
-    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
-        return isLocalV4(ntohl(v4.s_addr));
     in6_addr v6{};
-    return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && isLocalV6(v6);
+    return WebAddress::parseIpAddress(host, &v6) && isLocalV6(v6);
 }
 
 Verdict judge(const QUrl &from, const QByteArray &fromPeer, const QUrl &to)

@@ -18,18 +18,27 @@ bool isWeb(const QString &address)
     return isWeb(QUrl(address));
 }
 
-bool isLoopbackHost(const QString &host)
+bool parseIpAddress(const QString &host, in6_addr *address)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
     const QByteArray text = host.toLatin1();
     if (text.size() != host.size())
         return false;
     in_addr v4{};
-    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1) {
+        *address = in6_addr{};
+        address->s6_addr[10] = address->s6_addr[11] = 0xff;
+        std::memcpy(address->s6_addr + 12, &v4.s_addr, 4);
+        return true;
+    }
+    return ::inet_pton(AF_INET6, text.constData(), address) == 1;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
     in6_addr v6{};
-    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+    if (!parseIpAddress(host, &v6))
         return false;
     static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     static const unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <netinet/in.h>
 
 // The one rule for an address that an outside peer names (the maker's server,
 // its feed, the camera): only http and https are loaded, played or handed to a
@@ -15,6 +16,9 @@ bool isWeb(const QString &address);
 // "localhost" (in any case), an IPv4 address in 127.0.0.0/8, or ::1 (an IPv4
 // loopback address mapped into IPv6 too): a host on this machine.
 bool isLoopbackHost(const QString &host);
+// A host written as an IP address, IPv4 given in its IPv6-mapped form
+// (::ffff:a.b.c.d); false for a name.
+bool parseIpAddress(const QString &host, in6_addr *address);
 // The address as a log line may show it: no user, password, query or
 // fragment (a query may carry a token or a key).
 QString forLog(const QUrl &url);
